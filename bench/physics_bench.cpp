@@ -1,0 +1,185 @@
+// PhysicsWorld beside bare Bullet doing the same work.
+//
+// Trigger step: 500 box volumes, 50 kinematic spheres moved through them every step.
+//   Ours: setPose for each mover, step() (manifold scan, enter/stay/exit), takeEvents().
+//   Bare: setWorldTransform for each mover, stepSimulation with the same objects and
+//   filter bits, nothing read back.
+// Sphere sweeps: 0.3 m spheres swept 5 m in a world of 500 static boxes.
+//   Ours: sphereCast (layer mask, trigger rule, start-overlap rule).
+//   Bare: convexSweepTest with Bullet's ClosestConvexResultCallback.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "gloam/physics.h"
+
+namespace {
+
+using namespace gloam;
+
+constexpr int kVolumes = 500;
+constexpr int kMovers = 50;
+constexpr float kMoverStep = 0.1f;  // metres per physics step (5 m/s)
+constexpr float kStripLength = 75.0f;
+
+Vec3 volumeAt(int i) { return {float(i % 25) * 3.0f, 0, float(i / 25) * 3.0f}; }
+Vec3 moverAt(int i, long step) {
+    float x = std::fmod(float(i) * 1.37f + float(step) * kMoverStep, kStripLength);
+    return {x, 0.3f * float(i % 3) - 0.3f, float(i % 20) * 3.0f + 0.4f};
+}
+
+// --- trigger step --------------------------------------------------------------------
+
+void BM_TriggerStep_Ours(benchmark::State& state) {
+    PhysicsWorld w;
+    for (int i = 0; i < kVolumes; ++i) {
+        ColliderDesc d;
+        d.shape = Shape::box({2, 2, 2});
+        d.pose.position = volumeAt(i);
+        d.trigger = true;
+        w.create(d);
+    }
+    std::vector<ColliderId> movers;
+    for (int i = 0; i < kMovers; ++i) {
+        ColliderDesc d;
+        d.shape = Shape::sphere(0.5f);
+        d.pose.position = moverAt(i, 0);
+        d.motion = Motion::Kinematic;
+        movers.push_back(w.create(d));
+    }
+    long step = 0;
+    std::size_t events = 0;
+    for (auto _ : state) {
+        ++step;
+        for (int i = 0; i < kMovers; ++i) w.setPose(movers[i], Pose{moverAt(i, step)});
+        w.step();
+        events += w.takeEvents().size();
+    }
+    state.counters["events/step"] = benchmark::Counter(double(events) / double(step));
+}
+BENCHMARK(BM_TriggerStep_Ours)->Unit(benchmark::kMicrosecond);
+
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    BareWorld() { world.setGravity(btVector3(0, -9.81f, 0)); }
+    ~BareWorld() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+    btRigidBody* add(std::unique_ptr<btCollisionShape> shape, btVector3 at, int flags) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        body->setCollisionFlags(flags);
+        if (flags & (btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(body.get(), 1, -1);  // the game's layer bits, explicitly
+        shapes.push_back(std::move(shape));
+        bodies.push_back(std::move(body));
+        return bodies.back().get();
+    }
+};
+
+void BM_TriggerStep_BareBullet(benchmark::State& state) {
+    BareWorld b;
+    for (int i = 0; i < kVolumes; ++i) {
+        Vec3 p = volumeAt(i);
+        b.add(std::make_unique<btBoxShape>(btVector3(1, 1, 1)), btVector3(p.x, p.y, p.z),
+              btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    std::vector<btRigidBody*> movers;
+    for (int i = 0; i < kMovers; ++i) {
+        Vec3 p = moverAt(i, 0);
+        movers.push_back(b.add(std::make_unique<btSphereShape>(0.5f), btVector3(p.x, p.y, p.z),
+                               btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+    long step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (int i = 0; i < kMovers; ++i) {
+            Vec3 p = moverAt(i, step);
+            movers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        }
+        b.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    }
+}
+BENCHMARK(BM_TriggerStep_BareBullet)->Unit(benchmark::kMicrosecond);
+
+// --- sphere sweeps -------------------------------------------------------------------
+
+struct SweepScene {
+    std::vector<Vec3> boxes;
+    std::vector<std::pair<Vec3, Vec3>> sweeps;  // origin, unit direction
+    SweepScene() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(0, 50), y(0, 4), z(0, 50), d(-1, 1);
+        for (int i = 0; i < 500; ++i) boxes.push_back({x(rng), y(rng), z(rng)});
+        for (int i = 0; i < 256; ++i) {
+            Vec3 dir{d(rng), d(rng) * 0.2f, d(rng)};
+            sweeps.push_back({{x(rng), 1.5f, z(rng)}, dir.normalized()});
+        }
+    }
+};
+const SweepScene& sweepScene() {
+    static SweepScene s;
+    return s;
+}
+constexpr float kSweepRadius = 0.3f;
+constexpr float kSweepLength = 5.0f;
+
+void BM_SphereSweep_Ours(benchmark::State& state) {
+    const SweepScene& scene = sweepScene();
+    PhysicsWorld w;
+    for (Vec3 p : scene.boxes) {
+        ColliderDesc d;
+        d.shape = Shape::box({1, 1, 1});
+        d.pose.position = p;
+        w.create(d);
+    }
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto& [o, dir] = scene.sweeps[i++ % scene.sweeps.size()];
+        auto hit = w.sphereCast(o, kSweepRadius, dir, kSweepLength);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit ratio"] = benchmark::Counter(double(hits) / double(i));
+}
+BENCHMARK(BM_SphereSweep_Ours);
+
+void BM_SphereSweep_BareBullet(benchmark::State& state) {
+    const SweepScene& scene = sweepScene();
+    BareWorld b;
+    for (Vec3 p : scene.boxes)
+        b.add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z),
+              btCollisionObject::CF_STATIC_OBJECT);
+    b.world.updateAabbs();
+    b.world.computeOverlappingPairs();
+    btSphereShape sphere(kSweepRadius);
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto& [o, dir] = scene.sweeps[i++ % scene.sweeps.size()];
+        btVector3 from(o.x, o.y, o.z);
+        btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * kSweepLength;
+        btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+        b.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                btTransform(btQuaternion::getIdentity(), to), cb);
+        hits += cb.hasHit();
+        benchmark::DoNotOptimize(cb.m_closestHitFraction);
+    }
+    state.counters["hit ratio"] = benchmark::Counter(double(hits) / double(i));
+}
+BENCHMARK(BM_SphereSweep_BareBullet);
+
+}  // namespace

@@ -1,0 +1,281 @@
+#pragma once
+// The physics world: colliders, trigger volumes, rigid bodies and queries.
+//
+// Everything here is our own small types; the backend stays behind PhysicsWorld's
+// private implementation. A world belongs to one loaded scene: make a fresh one per
+// scene, create colliders in a stable order and step it only by step(), so the same
+// inputs give the same run.
+//
+// Units: metres, seconds, kilograms; velocities in m/s, angular velocities in rad/s.
+// Poses use the frame of gloam/math.h (left-handed, Y up, Z forward).
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "gloam/math.h"
+
+namespace gloam {
+
+/// A collider of a PhysicsWorld. The generation makes an id of a destroyed collider
+/// stale: every operation on it reads as "none" (isValid false, getters empty,
+/// setters ignored), also after its slot has been reused. The default id is none.
+struct ColliderId {
+    uint32_t index = 0;       // slot + 1; 0 means none
+    uint32_t generation = 0;
+
+    constexpr explicit operator bool() const { return index != 0; }
+    constexpr bool operator==(const ColliderId&) const = default;
+    constexpr auto operator<=>(const ColliderId&) const = default;
+};
+
+inline constexpr int kLayerCount = 32;
+/// Colliders on this layer are never met by rays or sweeps that use the default mask.
+inline constexpr int kIgnoreRaysLayer = 2;
+
+/// A set of physics layers (0..31), one bit per layer.
+struct LayerMask {
+    uint32_t bits = 0;
+
+    static constexpr LayerMask none() { return {0}; }
+    static constexpr LayerMask all() { return {0xffffffffu}; }
+    /// Every layer but kIgnoreRaysLayer: what rays and sweeps use unless told otherwise.
+    static constexpr LayerMask defaultQuery() { return {~(1u << kIgnoreRaysLayer)}; }
+    /// The mask holding just `layer`; a layer outside 0..31 gives the empty mask.
+    static constexpr LayerMask of(int layer) {
+        return {layer >= 0 && layer < kLayerCount ? 1u << layer : 0u};
+    }
+    constexpr bool has(int layer) const { return (bits & of(layer).bits) != 0; }
+    constexpr LayerMask with(int layer) const { return {bits | of(layer).bits}; }
+    constexpr LayerMask without(int layer) const { return {bits & ~of(layer).bits}; }
+    constexpr bool operator==(const LayerMask&) const = default;
+};
+
+/// A collider's shape in the local space of its object. Dimensions are before the
+/// object's scale; `center` is the shape's centre in the object's local space.
+/// Scale: a box scales per axis; a sphere's radius by the largest |scale| component;
+/// a capsule's radius by the larger |scale| of its two cross axes and its height by
+/// its own axis; a mesh's vertices per axis.
+struct Shape {
+    enum class Kind : uint8_t { Box, Sphere, Capsule, Mesh };
+
+    Kind kind = Kind::Box;
+    Vec3 size{1, 1, 1};    // box: full edge lengths
+    float radius = 0.5f;   // sphere, capsule
+    float height = 2.0f;   // capsule: full height, caps included, along `axis`
+    int axis = 1;          // capsule: 0 = X, 1 = Y, 2 = Z
+    Vec3 center{};
+    std::vector<Vec3> vertices;    // mesh
+    std::vector<uint32_t> indices; // mesh: three per triangle
+
+    static Shape box(Vec3 size, Vec3 center = {});
+    static Shape sphere(float radius, Vec3 center = {});
+    static Shape capsule(float radius, float height, int axis = 1, Vec3 center = {});
+    /// A triangle mesh. It is hollow (a body wholly inside meets no triangle) and is
+    /// met only from the front side (counter-clockwise seen from outside, left-handed),
+    /// so use it for level geometry; trigger volumes should be convex shapes.
+    static Shape mesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices, Vec3 center = {});
+};
+
+/// An object's placement in world space.
+struct Pose {
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+};
+
+/// How a collider moves.
+/// - Static: placed by setPose only, rarely. Two static colliders never report one another.
+/// - Kinematic: moved by setPose (scripts that set the transform); pushes dynamic bodies,
+///   is not pushed; its velocity is measured from pose to pose.
+/// - Dynamic: a rigid body moved by the simulation (forces, gravity, contacts).
+enum class Motion : uint8_t { Static, Kinematic, Dynamic };
+
+/// Freezing axes of a dynamic body, in world space. Freezing zeroes the frozen
+/// components of the current velocity at once.
+struct Constraints {
+    enum : uint8_t {
+        FreezePositionX = 1, FreezePositionY = 2, FreezePositionZ = 4,
+        FreezeRotationX = 8, FreezeRotationY = 16, FreezeRotationZ = 32,
+        FreezePosition = 7, FreezeRotation = 56, FreezeAll = 63,
+    };
+    uint8_t bits = 0;
+    constexpr bool operator==(const Constraints&) const = default;
+};
+
+/// Rigid-body settings; they matter only for Motion::Dynamic.
+struct BodySettings {
+    float mass = 1.0f;                 // kg, > 0
+    bool useGravity = true;
+    float linearDamping = 0.0f;        // 0..1 per second
+    float angularDamping = 0.05f;      // 0..1 per second
+    float maxAngularVelocity = 7.0f;   // rad/s
+    Constraints constraints{};
+};
+
+struct ColliderDesc {
+    Shape shape{};
+    Pose pose{};
+    int layer = 0;            // 0..31; other values are clamped into range
+    bool trigger = false;     // a volume: reports overlaps, makes no contacts
+    bool enabled = true;
+    Motion motion = Motion::Static;
+    BodySettings body{};
+    uint64_t userData = 0;    // the owner's own value, handed back untouched
+};
+
+/// Space in which a force or torque is given.
+enum class Space : uint8_t { World, Self };
+
+/// An event of a step, or of a disable or destroy between steps, for the owner to deliver.
+/// Volume events: `self` is the trigger volume, `other` the collider inside it.
+/// ContactBegan: one record per side, `self` the receiving collider; `relativeVelocity`
+/// is the other's velocity minus self's at the contact point, measured before the
+/// step that made the contact; `point`/`normal` (normal towards self) describe the contact.
+/// The ids may be stale by the time the owner reads them (a destroyed collider).
+struct PhysicsEvent {
+    enum class Kind : uint8_t { VolumeEntered, VolumeStaying, VolumeExited, ContactBegan };
+    Kind kind = Kind::VolumeEntered;
+    ColliderId self{};
+    ColliderId other{};
+    uint64_t selfUserData = 0;
+    uint64_t otherUserData = 0;
+    Vec3 relativeVelocity{};
+    Vec3 point{};
+    Vec3 normal{};
+};
+
+/// The nearest collider met by a ray or sweep.
+struct QueryHit {
+    ColliderId collider{};
+    uint64_t userData = 0;
+    Vec3 point{};      // on the collider's surface
+    Vec3 normal{};     // surface normal at `point`, unit length
+    float distance = 0; // along the direction, from the origin (a sweep: of the sphere's centre)
+};
+
+/// Project-wide physics settings, given to every world.
+struct PhysicsSettings {
+    Vec3 gravity{0, -9.81f, 0};
+    /// Whether rays and sweeps meet trigger volumes. Off by default: volumes are
+    /// invisible to queries (sight lines, taps, gaze rays pass through them).
+    bool queriesHitTriggers = false;
+    /// Row L: the layers that colliders on layer L collide with and sense. Symmetric;
+    /// use setLayersCollide to keep it so. All layers collide by default.
+    std::array<uint32_t, kLayerCount> layerCollisions = allLayersCollide();
+
+    void setLayersCollide(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+    static std::array<uint32_t, kLayerCount> allLayersCollide();
+};
+
+/// The fixed physics step in seconds.
+inline constexpr float kFixedStep = 0.02f;
+/// Rays and sweeps asked for an unbounded length stop here (metres).
+inline constexpr float kMaxQueryDistance = 100000.0f;
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(PhysicsSettings settings = {});
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    const PhysicsSettings& settings() const;
+
+    // --- colliders -----------------------------------------------------------------
+    /// Creates a collider. Returns none for a shape the backend cannot build (a mesh
+    /// without triangles or with out-of-range indices, a non-positive dimension) and for
+    /// a dynamic mesh (concave dynamic bodies are not supported).
+    ColliderId create(const ColliderDesc& desc);
+    /// Destroys the collider at once. Volumes it was inside (or that were around it)
+    /// get VolumeExited in the next takeEvents(); then the id is stale.
+    void destroy(ColliderId id);
+    bool isValid(ColliderId id) const;
+
+    /// A disabled collider takes no part in the simulation or in queries; disabling one
+    /// reports VolumeExited for every overlap it was part of, as destroy does.
+    void setEnabled(ColliderId id, bool enabled);
+    bool isEnabled(ColliderId id) const;
+
+    /// Changing the layer, trigger flag, motion or shape re-inserts the collider: its
+    /// overlaps and contacts are found afresh (exits and enters are reported as needed).
+    void setLayer(ColliderId id, int layer);
+    int layer(ColliderId id) const;            // -1 for none
+    void setTrigger(ColliderId id, bool trigger);
+    bool isTrigger(ColliderId id) const;
+    void setMotion(ColliderId id, Motion motion);
+    std::optional<Motion> motion(ColliderId id) const;
+    /// Returns false (and keeps the old shape) when the shape cannot be built.
+    bool setShape(ColliderId id, const Shape& shape);
+    uint64_t userData(ColliderId id) const;    // 0 for none
+    void setUserData(ColliderId id, uint64_t value);
+
+    /// Places the collider (its object's pose). Kinematic colliders are moved this way
+    /// every step; for a dynamic body this is a teleport. A changed scale rebuilds the shape.
+    void setPose(ColliderId id, const Pose& pose);
+    /// The object's pose as the simulation left it (position and rotation of the
+    /// object, not of the shape's centre).
+    std::optional<Pose> pose(ColliderId id) const;
+    /// World-space bounds of the collider's shape; none for a stale or disabled id.
+    std::optional<std::pair<Vec3, Vec3>> bounds(ColliderId id) const;
+
+    // --- rigid bodies (dynamic colliders; ignored for others) ------------------------
+    /// Every setter wakes the body.
+    void setBodySettings(ColliderId id, const BodySettings& body);
+    std::optional<BodySettings> bodySettings(ColliderId id) const;
+    void setMass(ColliderId id, float mass);
+    void setUseGravity(ColliderId id, bool useGravity);
+    void setMaxAngularVelocity(ColliderId id, float radiansPerSecond);
+    void setConstraints(ColliderId id, Constraints constraints);
+    void setVelocity(ColliderId id, Vec3 velocity);
+    void setAngularVelocity(ColliderId id, Vec3 radiansPerSecond);
+    /// Linear velocity; for a kinematic collider, the one measured over the last step.
+    Vec3 velocity(ColliderId id) const;
+    Vec3 angularVelocity(ColliderId id) const;
+    /// A force (N) or torque (N·m) acting through the next step only, at the centre of
+    /// mass; `space` Self means the body's own axes.
+    void addForce(ColliderId id, Vec3 force, Space space = Space::World);
+    void addTorque(ColliderId id, Vec3 torque, Space space = Space::World);
+    bool isSleeping(ColliderId id) const;
+
+    // --- stepping and events -------------------------------------------------------
+    /// Advances the world by kFixedStep and records the step's events.
+    void step();
+    /// Hands out (and forgets) the events recorded since the last call, in order:
+    /// exits from disable/destroy as they happened, then each step's events sorted by
+    /// volume/contact pair in creation order of the colliders.
+    std::vector<PhysicsEvent> takeEvents();
+    /// The colliders inside `volume` after the last step, in collider order.
+    std::vector<ColliderId> overlaps(ColliderId volume) const;
+
+    // --- queries -------------------------------------------------------------------
+    /// The nearest collider on `mask` met by the ray from `origin` along `direction`
+    /// (need not be unit length) within `maxDistance`. A ray starting inside a convex
+    /// shape does not meet that shape. Triggers are met only if settings say so.
+    std::optional<QueryHit> raycast(Vec3 origin, Vec3 direction,
+                                    float maxDistance = std::numeric_limits<float>::infinity(),
+                                    LayerMask mask = LayerMask::defaultQuery()) const;
+    /// The nearest collider met by a sphere of `radius` swept from `origin` along
+    /// `direction` over `maxDistance`. Colliders the sphere already overlaps at `origin`
+    /// are not met. Triggers as for raycast.
+    std::optional<QueryHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
+                                       float maxDistance = std::numeric_limits<float>::infinity(),
+                                       LayerMask mask = LayerMask::defaultQuery()) const;
+    /// The colliders on `mask` that a sphere at `center` overlaps, in collider order.
+    std::vector<ColliderId> overlapSphere(Vec3 center, float radius,
+                                          LayerMask mask = LayerMask::defaultQuery()) const;
+
+    /// Number of live colliders (enabled or not).
+    std::size_t colliderCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gloam

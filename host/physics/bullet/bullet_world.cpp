@@ -1,0 +1,1031 @@
+// PhysicsWorld on Bullet.
+//
+// Every collider is one btRigidBody (mass 0 unless dynamic) with a shape of its own,
+// so scale and shape changes never touch another collider. The body's transform is
+// the object's pose moved by the scaled shape centre; reading a pose undoes that.
+//
+// Trigger volumes are bodies with CF_NO_CONTACT_RESPONSE that never sleep. After each
+// step the dispatcher's manifolds that involve a volume are scanned: a pair overlaps
+// only when a point is at negative distance (bounding boxes are not enough), and those
+// manifolds are cleared so that a pair that parted reads as parted in the next step.
+// The inside-set is kept by our own ids; disabling or destroying a collider reports
+// its exits from that set, since Bullet reports none.
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "gloam/physics.h"
+
+namespace gloam {
+
+namespace {
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(Quat q) {
+    Quat n = q.normalized();
+    return {n.x, n.y, n.z, n.w};
+}
+Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+int clampLayer(int layer) { return std::clamp(layer, 0, kLayerCount - 1); }
+
+// Pairs closer than this at the start of a sweep are checked for an initial overlap.
+constexpr float kStartOverlapProbe = 0.01f;
+
+}  // namespace
+
+// --- Shape and settings helpers ------------------------------------------------------
+
+Shape Shape::box(Vec3 size, Vec3 center) {
+    Shape s;
+    s.kind = Kind::Box;
+    s.size = size;
+    s.center = center;
+    return s;
+}
+
+Shape Shape::sphere(float radius, Vec3 center) {
+    Shape s;
+    s.kind = Kind::Sphere;
+    s.radius = radius;
+    s.center = center;
+    return s;
+}
+
+Shape Shape::capsule(float radius, float height, int axis, Vec3 center) {
+    Shape s;
+    s.kind = Kind::Capsule;
+    s.radius = radius;
+    s.height = height;
+    s.axis = axis;
+    s.center = center;
+    return s;
+}
+
+Shape Shape::mesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices, Vec3 center) {
+    Shape s;
+    s.kind = Kind::Mesh;
+    s.vertices = std::move(vertices);
+    s.indices = std::move(indices);
+    s.center = center;
+    return s;
+}
+
+std::array<uint32_t, kLayerCount> PhysicsSettings::allLayersCollide() {
+    std::array<uint32_t, kLayerCount> rows{};
+    rows.fill(0xffffffffu);
+    return rows;
+}
+
+void PhysicsSettings::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
+    if (collide) {
+        layerCollisions[a] |= 1u << b;
+        layerCollisions[b] |= 1u << a;
+    } else {
+        layerCollisions[a] &= ~(1u << b);
+        layerCollisions[b] &= ~(1u << a);
+    }
+}
+
+bool PhysicsSettings::layersCollide(int a, int b) const {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return false;
+    return (layerCollisions[a] >> b) & 1u;
+}
+
+// --- The world -----------------------------------------------------------------------
+
+namespace {
+
+struct Body;
+
+// One rigid body per collider; the slot index links it back to our table.
+struct Body : btRigidBody {
+    using btRigidBody::btRigidBody;
+    uint32_t slot = 0;
+    float maxAngularVelocity = 7.0f;
+};
+
+// btDiscreteDynamicsWorld has no angular speed limit of its own (only a per-step
+// rotation cap); clamping here, between the solver and the integration, is exact.
+class ClampingWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Static colliders (volumes included) only move through setPose, which updates
+    // their bounds there; Bullet would refresh every awake object's bounds each step.
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) updateSingleAabb(body);
+        }
+    }
+
+protected:
+    void integrateTransforms(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            btVector3 w = body->getAngularVelocity();
+            btScalar speed = w.length();
+            if (speed > body->maxAngularVelocity && speed > 0)
+                body->setAngularVelocity(w * (body->maxAngularVelocity / speed));
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+};
+
+// Pairs that can neither report nor respond are dropped before the narrow phase:
+// two volumes, two static colliders, and solid pairs with no dynamic body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!a || !b) return true;  // query objects of Bullet's own
+        bool triggerA = !a->hasContactResponse(), triggerB = !b->hasContactResponse();
+        if (triggerA && triggerB) return false;
+        if (a->isStaticObject() && b->isStaticObject()) return false;
+        if (!triggerA && !triggerB && a->isStaticOrKinematicObject() &&
+            b->isStaticOrKinematicObject())
+            return false;
+        return true;
+    }
+};
+
+struct Slot {
+    uint32_t generation = 1;
+    bool live = false;
+    uint32_t serial = 0;  // creation order, for sorting events deterministically
+    std::unique_ptr<Body> body;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    Shape shapeDesc;
+    Pose pose;
+    btVector3 centerOffset{0, 0, 0};  // scaled shape centre in object space
+    int layer = 0;
+    bool trigger = false;
+    bool enabled = true;
+    bool inWorld = false;
+    Motion motion = Motion::Static;
+    BodySettings bodySettings;
+    uint64_t userData = 0;
+    // Pre-step snapshot for contact velocities.
+    btVector3 snapLinear{0, 0, 0}, snapAngular{0, 0, 0}, snapCom{0, 0, 0};
+};
+
+// An ordered pair of slots. For volumes `a` is the volume; for contacts `a` has the
+// lower serial. The key sorts by the two serials.
+struct Pair {
+    uint64_t key = 0;
+    uint32_t a = 0, b = 0;
+    bool operator<(const Pair& o) const { return key < o.key; }
+    bool operator==(const Pair& o) const { return key == o.key; }
+};
+
+struct ContactInfo {
+    Pair pair;
+    btVector3 point;
+    btVector3 normalOnB;  // from b towards a
+};
+
+struct BuiltShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    btVector3 center{0, 0, 0};
+};
+
+std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
+    BuiltShape out;
+    Vec3 a{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    out.center = toBt(gloam::scale(s.center, scale));
+    auto finite = [](float v) { return std::isfinite(v); };
+    switch (s.kind) {
+    case Shape::Kind::Box: {
+        Vec3 half = gloam::scale(s.size, a) * 0.5f;
+        if (!(half.x > 0 && half.y > 0 && half.z > 0) || !finite(half.x + half.y + half.z))
+            return std::nullopt;
+        out.shape = std::make_unique<btBoxShape>(toBt(half));
+        break;
+    }
+    case Shape::Kind::Sphere: {
+        float r = s.radius * std::max({a.x, a.y, a.z});
+        if (!(r > 0) || !finite(r)) return std::nullopt;
+        out.shape = std::make_unique<btSphereShape>(r);
+        break;
+    }
+    case Shape::Kind::Capsule: {
+        if (s.axis < 0 || s.axis > 2) return std::nullopt;
+        float along = s.axis == 0 ? a.x : s.axis == 1 ? a.y : a.z;
+        float across = s.axis == 0 ? std::max(a.y, a.z)
+                       : s.axis == 1 ? std::max(a.x, a.z)
+                                     : std::max(a.x, a.y);
+        float r = s.radius * across;
+        float h = s.height * along;
+        if (!(r > 0) || !finite(r) || !finite(h)) return std::nullopt;
+        // A capsule shorter than its two caps is a sphere.
+        float cylinder = std::max(0.0f, h - 2 * r);
+        if (s.axis == 0)
+            out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (s.axis == 1)
+            out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else
+            out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        break;
+    }
+    case Shape::Kind::Mesh: {
+        if (s.indices.empty() || s.indices.size() % 3 != 0) return std::nullopt;
+        for (uint32_t i : s.indices)
+            if (i >= s.vertices.size()) return std::nullopt;
+        out.mesh = std::make_unique<btTriangleMesh>(true, false);
+        for (std::size_t i = 0; i < s.indices.size(); i += 3) {
+            auto v = [&](std::size_t k) {
+                return toBt(gloam::scale(s.vertices[s.indices[i + k]], scale));
+            };
+            out.mesh->addTriangle(v(0), v(1), v(2), true);
+        }
+        out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+        break;
+    }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    PhysicsSettings settings;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    PairFilter pairFilter;
+    ClampingWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+    uint32_t nextSerial = 1;
+    std::size_t liveCount = 0;
+
+    std::vector<Pair> overlaps;   // sorted, after the last step
+    std::vector<Pair> contacts;   // sorted, after the last step
+    std::vector<PhysicsEvent> events;
+
+    // Scratch, kept to avoid allocating every step.
+    std::vector<Pair> scanOverlaps;
+    std::vector<ContactInfo> scanContacts;
+
+    // The probe sphere of queries; mutable because queries are logically const.
+    mutable btSphereShape probeShape{1.0f};
+    mutable btCollisionObject probe;
+
+    explicit Impl(PhysicsSettings s) : settings(s) {
+        world.setGravity(toBt(settings.gravity));
+        world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+        world.setInternalTickCallback(&Impl::preTick, this, true);
+        probe.setCollisionShape(&probeShape);
+    }
+
+    ~Impl() {
+        for (auto& s : slots)
+            if (s.live && s.inWorld) world.removeRigidBody(s.body.get());
+    }
+
+    Slot* get(ColliderId id) {
+        if (!id || id.index > slots.size()) return nullptr;
+        Slot& s = slots[id.index - 1];
+        return s.live && s.generation == id.generation ? &s : nullptr;
+    }
+    const Slot* get(ColliderId id) const { return const_cast<Impl*>(this)->get(id); }
+
+    ColliderId idOf(uint32_t slot) const { return {slot + 1, slots[slot].generation}; }
+    static uint32_t slotOf(const btCollisionObject* o) {
+        return static_cast<const Body*>(o)->slot;
+    }
+
+    static void preTick(btDynamicsWorld* w, btScalar) {
+        auto* self = static_cast<Impl*>(w->getWorldUserInfo());
+        for (auto& s : self->slots) {
+            if (!s.live || !s.inWorld || s.motion == Motion::Static) continue;
+            s.snapLinear = s.body->getLinearVelocity();
+            s.snapAngular = s.body->getAngularVelocity();
+            s.snapCom = s.body->getCenterOfMassPosition();
+        }
+    }
+
+    btTransform bodyTransform(const Slot& s) const {
+        btQuaternion q = toBt(s.pose.rotation);
+        btTransform t(q, toBt(s.pose.position));
+        t.setOrigin(t.getOrigin() + quatRotate(q, s.centerOffset));
+        return t;
+    }
+
+    int group(const Slot& s) const { return int(1u << s.layer); }
+    int mask(const Slot& s) const { return int(settings.layerCollisions[s.layer]); }
+
+    // Puts the body's flags, mass and activation in line with the slot.
+    void configure(Slot& s) {
+        Body& b = *s.body;
+        int flags = b.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (s.motion == Motion::Dynamic) {
+            btVector3 inertia(0, 0, 0);
+            s.shape->calculateLocalInertia(s.bodySettings.mass, inertia);
+            b.setMassProps(s.bodySettings.mass, inertia);
+            b.updateInertiaTensor();
+            b.setDamping(s.bodySettings.linearDamping, s.bodySettings.angularDamping);
+            b.maxAngularVelocity = s.bodySettings.maxAngularVelocity;
+            if (!s.bodySettings.useGravity) b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            else b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        } else {
+            b.setMassProps(0, btVector3(0, 0, 0));
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 0, 0));
+            flags |= s.motion == Motion::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                : btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b.setCollisionFlags(flags);
+        applyConstraints(s);
+        // Volumes and kinematic colliders never sleep: a sleeping pair is not tested,
+        // and a volume's manifolds are cleared every step.
+        if (s.trigger || s.motion == Motion::Kinematic)
+            b.forceActivationState(DISABLE_DEACTIVATION);
+        else
+            b.forceActivationState(ACTIVE_TAG);
+    }
+
+    void applyConstraints(Slot& s) {
+        Body& b = *s.body;
+        if (s.motion != Motion::Dynamic) {
+            b.setLinearFactor(btVector3(1, 1, 1));
+            b.setAngularFactor(btVector3(1, 1, 1));
+            return;
+        }
+        uint8_t c = s.bodySettings.constraints.bits;
+        btVector3 lin(c & Constraints::FreezePositionX ? 0 : 1, c & Constraints::FreezePositionY ? 0 : 1,
+                      c & Constraints::FreezePositionZ ? 0 : 1);
+        btVector3 ang(c & Constraints::FreezeRotationX ? 0 : 1, c & Constraints::FreezeRotationY ? 0 : 1,
+                      c & Constraints::FreezeRotationZ ? 0 : 1);
+        b.setLinearFactor(lin);
+        b.setAngularFactor(ang);
+        // Factors only scale what the solver adds; the frozen part of the present
+        // velocity has to go as well.
+        b.setLinearVelocity(b.getLinearVelocity() * lin);
+        b.setAngularVelocity(b.getAngularVelocity() * ang);
+    }
+
+    void applyGravity(Slot& s) {
+        if (s.motion != Motion::Dynamic) return;
+        Body& b = *s.body;
+        if (s.bodySettings.useGravity) {
+            b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            b.setGravity(world.getGravity());
+        } else {
+            b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    void insert(Slot& s) {
+        if (s.inWorld || !s.enabled) return;
+        world.addRigidBody(s.body.get(), group(s), mask(s));
+        applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
+        s.inWorld = true;
+    }
+
+    void remove(Slot& s) {
+        if (!s.inWorld) return;
+        world.removeRigidBody(s.body.get());
+        s.inWorld = false;
+    }
+
+    // Re-adds the collider so that Bullet rebuilds its pairs with the new settings.
+    template <class F>
+    void reinsert(Slot& s, F&& change) {
+        bool was = s.inWorld;
+        remove(s);
+        change();
+        configure(s);
+        if (was) insert(s);
+    }
+
+    PhysicsEvent makeEvent(PhysicsEvent::Kind kind, uint32_t self, uint32_t other) const {
+        PhysicsEvent e;
+        e.kind = kind;
+        e.self = idOf(self);
+        e.other = idOf(other);
+        e.selfUserData = slots[self].userData;
+        e.otherUserData = slots[other].userData;
+        return e;
+    }
+
+    // Reports the exits of every overlap that `slot` is part of and forgets its pairs.
+    void dropPairs(uint32_t slot) {
+        auto involves = [slot](const Pair& p) { return p.a == slot || p.b == slot; };
+        for (const Pair& p : overlaps)
+            if (involves(p)) events.push_back(makeEvent(PhysicsEvent::Kind::VolumeExited, p.a, p.b));
+        std::erase_if(overlaps, involves);
+        std::erase_if(contacts, involves);
+    }
+
+    Pair makePair(uint32_t a, uint32_t b) const {
+        return {(uint64_t(slots[a].serial) << 32) | slots[b].serial, a, b};
+    }
+
+    void scanManifolds() {
+        scanOverlaps.clear();
+        scanContacts.clear();
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            bool t0 = !o0->hasContactResponse(), t1 = !o1->hasContactResponse();
+            if (t0 || t1) {
+                bool inside = false;
+                for (int k = 0; k < m->getNumContacts(); ++k)
+                    if (m->getContactPoint(k).getDistance() < 0) { inside = true; break; }
+                // Stale points would keep a parted pair "inside" for several steps.
+                m->clearManifold();
+                if (!inside) continue;
+                uint32_t s0 = slotOf(o0), s1 = slotOf(o1);
+                if (t0) scanOverlaps.push_back(makePair(s0, s1));
+                if (t1) scanOverlaps.push_back(makePair(s1, s0));
+            } else if (m->getNumContacts() > 0) {
+                uint32_t s0 = slotOf(o0), s1 = slotOf(o1);
+                bool swap = slots[s0].serial > slots[s1].serial;
+                const btManifoldPoint& pt = m->getContactPoint(0);
+                ContactInfo c;
+                c.pair = swap ? makePair(s1, s0) : makePair(s0, s1);
+                c.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                c.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                scanContacts.push_back(c);
+            }
+        }
+        std::sort(scanOverlaps.begin(), scanOverlaps.end());
+        scanOverlaps.erase(std::unique(scanOverlaps.begin(), scanOverlaps.end()), scanOverlaps.end());
+        // Compound or mesh pairs give several manifolds: keep the first of each pair.
+        std::stable_sort(scanContacts.begin(), scanContacts.end(),
+                         [](const ContactInfo& x, const ContactInfo& y) { return x.pair < y.pair; });
+        scanContacts.erase(std::unique(scanContacts.begin(), scanContacts.end(),
+                                       [](const ContactInfo& x, const ContactInfo& y) {
+                                           return x.pair == y.pair;
+                                       }),
+                           scanContacts.end());
+    }
+
+    void emitVolumeEvents() {
+        auto p = overlaps.begin(), pe = overlaps.end();
+        auto c = scanOverlaps.begin(), ce = scanOverlaps.end();
+        while (p != pe || c != ce) {
+            if (c == ce || (p != pe && p->key < c->key)) {
+                events.push_back(makeEvent(PhysicsEvent::Kind::VolumeExited, p->a, p->b));
+                ++p;
+            } else if (p == pe || c->key < p->key) {
+                events.push_back(makeEvent(PhysicsEvent::Kind::VolumeEntered, c->a, c->b));
+                ++c;
+            } else {
+                events.push_back(makeEvent(PhysicsEvent::Kind::VolumeStaying, c->a, c->b));
+                ++p, ++c;
+            }
+        }
+        overlaps.swap(scanOverlaps);
+    }
+
+    btVector3 pointVelocity(const Slot& s, const btVector3& p) const {
+        if (s.motion == Motion::Static) return {0, 0, 0};
+        return s.snapLinear + s.snapAngular.cross(p - s.snapCom);
+    }
+
+    void emitContactEvents() {
+        auto p = contacts.begin(), pe = contacts.end();
+        for (const ContactInfo& c : scanContacts) {
+            while (p != pe && p->key < c.pair.key) ++p;
+            if (p != pe && p->key == c.pair.key) continue;  // touching before
+            const Slot& a = slots[c.pair.a];
+            const Slot& b = slots[c.pair.b];
+            btVector3 va = pointVelocity(a, c.point), vb = pointVelocity(b, c.point);
+            PhysicsEvent ea = makeEvent(PhysicsEvent::Kind::ContactBegan, c.pair.a, c.pair.b);
+            ea.relativeVelocity = fromBt(vb - va);
+            ea.point = fromBt(c.point);
+            ea.normal = fromBt(c.normalOnB);
+            PhysicsEvent eb = makeEvent(PhysicsEvent::Kind::ContactBegan, c.pair.b, c.pair.a);
+            eb.relativeVelocity = fromBt(va - vb);
+            eb.point = ea.point;
+            eb.normal = -ea.normal;
+            events.push_back(ea);
+            events.push_back(eb);
+        }
+        contacts.clear();
+        for (const ContactInfo& c : scanContacts) contacts.push_back(c.pair);
+    }
+
+    bool queryAccepts(const btCollisionObject* o, LayerMask m) const {
+        if (!(m.bits & uint32_t(o->getBroadphaseHandle()->m_collisionFilterGroup))) return false;
+        return settings.queriesHitTriggers || o->hasContactResponse();
+    }
+
+    // Whether a sphere at `center` overlaps `other` (points at negative distance).
+    bool sphereOverlaps(const btVector3& center, float radius, const btCollisionObject* other) const {
+        probeShape.setUnscaledRadius(radius);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+        struct Cb : btCollisionWorld::ContactResultCallback {
+            bool hit = false;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                if (cp.getDistance() < 0) hit = true;
+                return 0;
+            }
+        } cb;
+        const_cast<ClampingWorld&>(world).contactPairTest(&probe, const_cast<btCollisionObject*>(other), cb);
+        return cb.hit;
+    }
+};
+
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
+
+ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
+    Impl& w = *impl_;
+    if (desc.motion == Motion::Dynamic && desc.shape.kind == Shape::Kind::Mesh) return {};
+    if (desc.motion == Motion::Dynamic && !(desc.body.mass > 0)) return {};
+    auto built = buildShape(desc.shape, desc.pose.scale);
+    if (!built) return {};
+
+    uint32_t index;
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        index = uint32_t(w.slots.size());
+        w.slots.emplace_back();
+    }
+    Slot& s = w.slots[index];
+    s.live = true;
+    s.serial = w.nextSerial++;
+    s.shape = std::move(built->shape);
+    s.mesh = std::move(built->mesh);
+    s.centerOffset = built->center;
+    s.shapeDesc = desc.shape;
+    s.pose = desc.pose;
+    s.layer = clampLayer(desc.layer);
+    s.trigger = desc.trigger;
+    s.enabled = desc.enabled;
+    s.inWorld = false;
+    s.motion = desc.motion;
+    s.bodySettings = desc.body;
+    s.userData = desc.userData;
+    s.snapLinear = s.snapAngular = btVector3(0, 0, 0);
+
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shape.get());
+    s.body = std::make_unique<Body>(info);
+    s.body->slot = index;
+    s.body->setUserIndex(int(index));
+    btTransform t = w.bodyTransform(s);
+    s.body->setWorldTransform(t);
+    s.body->setInterpolationWorldTransform(t);
+    s.snapCom = t.getOrigin();
+    w.configure(s);
+    w.insert(s);
+    ++w.liveCount;
+    return w.idOf(index);
+}
+
+void PhysicsWorld::destroy(ColliderId id) {
+    Impl& w = *impl_;
+    Slot* s = w.get(id);
+    if (!s) return;
+    uint32_t index = id.index - 1;
+    w.dropPairs(index);
+    w.remove(*s);
+    s->body.reset();
+    s->shape.reset();
+    s->mesh.reset();
+    s->shapeDesc = {};
+    s->live = false;
+    ++s->generation;
+    w.freeSlots.push_back(index);
+    --w.liveCount;
+}
+
+bool PhysicsWorld::isValid(ColliderId id) const { return impl_->get(id) != nullptr; }
+
+void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
+    Impl& w = *impl_;
+    Slot* s = w.get(id);
+    if (!s || s->enabled == enabled) return;
+    s->enabled = enabled;
+    if (enabled) {
+        btTransform t = w.bodyTransform(*s);
+        s->body->setWorldTransform(t);
+        s->body->setInterpolationWorldTransform(t);
+        w.configure(*s);
+        w.insert(*s);
+    } else {
+        // A disabled body stays where the simulation left it.
+        if (s->motion == Motion::Dynamic) s->pose = *pose(id);
+        // Bullet reports nothing for a removed body; a zero mask instead would leave
+        // its pairs alive for several steps.
+        w.dropPairs(id.index - 1);
+        w.remove(*s);
+    }
+}
+
+bool PhysicsWorld::isEnabled(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s && s->enabled;
+}
+
+void PhysicsWorld::setLayer(ColliderId id, int layer) {
+    Slot* s = impl_->get(id);
+    if (!s || s->layer == clampLayer(layer)) return;
+    impl_->reinsert(*s, [&] { s->layer = clampLayer(layer); });
+}
+
+int PhysicsWorld::layer(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s ? s->layer : -1;
+}
+
+void PhysicsWorld::setTrigger(ColliderId id, bool trigger) {
+    Slot* s = impl_->get(id);
+    if (!s || s->trigger == trigger) return;
+    impl_->reinsert(*s, [&] { s->trigger = trigger; });
+}
+
+bool PhysicsWorld::isTrigger(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s && s->trigger;
+}
+
+void PhysicsWorld::setMotion(ColliderId id, Motion motion) {
+    Slot* s = impl_->get(id);
+    if (!s || s->motion == motion) return;
+    if (motion == Motion::Dynamic &&
+        (s->shapeDesc.kind == Shape::Kind::Mesh || !(s->bodySettings.mass > 0)))
+        return;
+    impl_->reinsert(*s, [&] { s->motion = motion; });
+    if (motion == Motion::Dynamic) s->body->activate(true);
+}
+
+std::optional<Motion> PhysicsWorld::motion(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    if (!s) return std::nullopt;
+    return s->motion;
+}
+
+bool PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
+    Impl& w = *impl_;
+    Slot* s = w.get(id);
+    if (!s) return false;
+    if (s->motion == Motion::Dynamic && shape.kind == Shape::Kind::Mesh) return false;
+    auto built = buildShape(shape, s->pose.scale);
+    if (!built) return false;
+    // Keep the object where it is while the shape's centre moves.
+    Pose current = *pose(id);
+    w.reinsert(*s, [&] {
+        s->shape = std::move(built->shape);
+        s->mesh = std::move(built->mesh);
+        s->centerOffset = built->center;
+        s->shapeDesc = shape;
+        s->pose = current;
+        s->body->setCollisionShape(s->shape.get());
+        btTransform t = w.bodyTransform(*s);
+        s->body->setWorldTransform(t);
+        s->body->setInterpolationWorldTransform(t);
+    });
+    return true;
+}
+
+uint64_t PhysicsWorld::userData(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s ? s->userData : 0;
+}
+
+void PhysicsWorld::setUserData(ColliderId id, uint64_t value) {
+    if (Slot* s = impl_->get(id)) s->userData = value;
+}
+
+void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
+    Impl& w = *impl_;
+    Slot* s = w.get(id);
+    if (!s) return;
+    if (p.scale != s->pose.scale) {
+        auto built = buildShape(s->shapeDesc, p.scale);
+        if (built) {
+            w.reinsert(*s, [&] {
+                s->shape = std::move(built->shape);
+                s->mesh = std::move(built->mesh);
+                s->centerOffset = built->center;
+                s->body->setCollisionShape(s->shape.get());
+            });
+        }
+    }
+    s->pose = p;
+    btTransform t = w.bodyTransform(*s);
+    s->body->setWorldTransform(t);
+    if (s->motion != Motion::Kinematic) {
+        // Kinematic colliders keep the last step's transform as the interpolation
+        // start, from which Bullet measures their velocity.
+        s->body->setInterpolationWorldTransform(t);
+    }
+    if (s->motion == Motion::Dynamic) s->body->activate(true);
+    if (s->inWorld) w.world.updateSingleAabb(s->body.get());
+}
+
+std::optional<Pose> PhysicsWorld::pose(ColliderId id) const {
+    const Impl& w = *impl_;
+    const Slot* s = w.get(id);
+    if (!s) return std::nullopt;
+    if (s->motion != Motion::Dynamic) return s->pose;
+    const btTransform& t = s->body->getWorldTransform();
+    btQuaternion q = t.getRotation();
+    Pose p;
+    p.rotation = fromBt(q);
+    p.position = fromBt(t.getOrigin() - quatRotate(q, s->centerOffset));
+    p.scale = s->pose.scale;
+    return p;
+}
+
+std::optional<std::pair<Vec3, Vec3>> PhysicsWorld::bounds(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    if (!s || !s->enabled) return std::nullopt;
+    btVector3 lo, hi;
+    s->shape->getAabb(s->body->getWorldTransform(), lo, hi);
+    return std::pair{fromBt(lo), fromBt(hi)};
+}
+
+void PhysicsWorld::setBodySettings(ColliderId id, const BodySettings& body) {
+    Slot* s = impl_->get(id);
+    if (!s || !(body.mass > 0)) return;
+    s->bodySettings = body;
+    if (s->motion != Motion::Dynamic) return;
+    impl_->configure(*s);
+    impl_->applyGravity(*s);
+    s->body->activate(true);
+}
+
+std::optional<BodySettings> PhysicsWorld::bodySettings(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    if (!s) return std::nullopt;
+    return s->bodySettings;
+}
+
+void PhysicsWorld::setMass(ColliderId id, float mass) {
+    if (auto b = bodySettings(id)) {
+        b->mass = mass;
+        setBodySettings(id, *b);
+    }
+}
+
+void PhysicsWorld::setUseGravity(ColliderId id, bool useGravity) {
+    if (auto b = bodySettings(id)) {
+        b->useGravity = useGravity;
+        setBodySettings(id, *b);
+    }
+}
+
+void PhysicsWorld::setMaxAngularVelocity(ColliderId id, float radiansPerSecond) {
+    if (auto b = bodySettings(id)) {
+        b->maxAngularVelocity = std::max(0.0f, radiansPerSecond);
+        setBodySettings(id, *b);
+    }
+}
+
+void PhysicsWorld::setConstraints(ColliderId id, Constraints constraints) {
+    if (auto b = bodySettings(id)) {
+        b->constraints = constraints;
+        setBodySettings(id, *b);
+    }
+}
+
+void PhysicsWorld::setVelocity(ColliderId id, Vec3 velocity) {
+    Slot* s = impl_->get(id);
+    if (!s || s->motion != Motion::Dynamic) return;
+    s->body->setLinearVelocity(toBt(velocity) * s->body->getLinearFactor());
+    s->body->activate(true);
+}
+
+void PhysicsWorld::setAngularVelocity(ColliderId id, Vec3 w) {
+    Slot* s = impl_->get(id);
+    if (!s || s->motion != Motion::Dynamic) return;
+    s->body->setAngularVelocity(toBt(w) * s->body->getAngularFactor());
+    s->body->activate(true);
+}
+
+Vec3 PhysicsWorld::velocity(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    if (!s || s->motion == Motion::Static) return {};
+    return fromBt(s->body->getLinearVelocity());
+}
+
+Vec3 PhysicsWorld::angularVelocity(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    if (!s || s->motion == Motion::Static) return {};
+    return fromBt(s->body->getAngularVelocity());
+}
+
+void PhysicsWorld::addForce(ColliderId id, Vec3 force, Space space) {
+    Slot* s = impl_->get(id);
+    if (!s || s->motion != Motion::Dynamic) return;
+    btVector3 f = toBt(force);
+    if (space == Space::Self) f = s->body->getWorldTransform().getBasis() * f;
+    s->body->applyCentralForce(f);
+    s->body->activate(true);
+}
+
+void PhysicsWorld::addTorque(ColliderId id, Vec3 torque, Space space) {
+    Slot* s = impl_->get(id);
+    if (!s || s->motion != Motion::Dynamic) return;
+    btVector3 t = toBt(torque);
+    // Bullet's torques are world-space.
+    if (space == Space::Self) t = s->body->getWorldTransform().getBasis() * t;
+    s->body->applyTorque(t);
+    s->body->activate(true);
+}
+
+bool PhysicsWorld::isSleeping(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s && s->motion == Motion::Dynamic && s->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::step() {
+    Impl& w = *impl_;
+    // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
+    w.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    w.scanManifolds();
+    w.emitVolumeEvents();
+    w.emitContactEvents();
+}
+
+std::vector<PhysicsEvent> PhysicsWorld::takeEvents() {
+    std::vector<PhysicsEvent> out;
+    out.swap(impl_->events);
+    return out;
+}
+
+std::vector<ColliderId> PhysicsWorld::overlaps(ColliderId volume) const {
+    const Impl& w = *impl_;
+    std::vector<ColliderId> out;
+    if (!w.get(volume)) return out;
+    uint32_t slot = volume.index - 1;
+    for (const Pair& p : w.overlaps)
+        if (p.a == slot) out.push_back(w.idOf(p.b));
+    return out;
+}
+
+std::optional<QueryHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                              LayerMask mask) const {
+    const Impl& w = *impl_;
+    Vec3 dir = direction.normalized();
+    if (dir == Vec3{} || !(maxDistance >= 0)) return std::nullopt;
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+
+    struct Cb : btCollisionWorld::ClosestRayResultCallback {
+        const Impl* w;
+        LayerMask mask;
+        Cb(const btVector3& a, const btVector3& b, const Impl* w_, LayerMask m)
+            : ClosestRayResultCallback(a, b), w(w_), mask(m) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            // One-way test on our layers; Bullet's two-way default would need the
+            // collider's mask to contain the callback's group.
+            return w->queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+        }
+    } cb(from, to, &w, mask);
+    cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    w.world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.m_collisionObject) return std::nullopt;
+    uint32_t slot = Impl::slotOf(cb.m_collisionObject);
+    QueryHit hit;
+    hit.collider = w.idOf(slot);
+    hit.userData = w.slots[slot].userData;
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
+    hit.distance = cb.m_closestHitFraction * len;
+    return hit;
+}
+
+std::optional<QueryHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
+                                                 float maxDistance, LayerMask mask) const {
+    const Impl& w = *impl_;
+    Vec3 dir = direction.normalized();
+    if (dir == Vec3{} || !(radius > 0) || !(maxDistance >= 0)) return std::nullopt;
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+    btTransform tFrom(btQuaternion::getIdentity(), from), tTo(btQuaternion::getIdentity(), to);
+
+    // Bullet meets a collider that the sphere overlaps at the start at fraction 0 when
+    // the motion goes into it. Hits that close to the start are set aside during the
+    // one sweep and checked against the start sphere afterwards; the nearest of them
+    // that does not really overlap wins, else the nearest hit beyond them.
+    struct Hit {
+        const btCollisionObject* object = nullptr;
+        btScalar fraction = 1;
+        btVector3 point{0, 0, 0}, normal{0, 0, 0};
+    };
+    struct Cb : btCollisionWorld::ConvexResultCallback {
+        const Impl* w;
+        LayerMask mask;
+        btScalar earlyFraction;
+        Hit best;
+        std::vector<Hit> early;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w->queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+            Hit h{r.m_hitCollisionObject, r.m_hitFraction, r.m_hitPointLocal,
+                  normalInWorld ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal};
+            if (h.fraction <= earlyFraction) {
+                early.push_back(h);
+                return m_closestHitFraction;  // keeps farther candidates in play
+            }
+            if (h.fraction < m_closestHitFraction) {
+                m_closestHitFraction = h.fraction;
+                best = h;
+            }
+            return m_closestHitFraction;
+        }
+    } cb;
+    cb.w = &w;
+    cb.mask = mask;
+    cb.earlyFraction = len > 0 ? kStartOverlapProbe / len : 1;
+
+    btSphereShape sphere(radius);
+    w.world.convexSweepTest(&sphere, tFrom, tTo, cb);
+    const Hit* chosen = cb.best.object ? &cb.best : nullptr;
+    if (!cb.early.empty()) {
+        std::stable_sort(cb.early.begin(), cb.early.end(),
+                         [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+        const btCollisionObject* checked = nullptr;
+        bool overlapped = false;
+        for (const Hit& h : cb.early) {
+            // A mesh reports one hit per triangle: check each object once.
+            if (h.object != checked) {
+                checked = h.object;
+                overlapped = w.sphereOverlaps(from, radius, h.object);
+            }
+            if (!overlapped) {
+                chosen = &h;
+                break;
+            }
+        }
+    }
+    if (!chosen) return std::nullopt;
+    uint32_t slot = Impl::slotOf(chosen->object);
+    QueryHit hit;
+    hit.collider = w.idOf(slot);
+    hit.userData = w.slots[slot].userData;
+    hit.point = fromBt(chosen->point);
+    hit.normal = fromBt(chosen->normal.normalized());
+    hit.distance = chosen->fraction * len;
+    return hit;
+}
+
+std::vector<ColliderId> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) const {
+    const Impl& w = *impl_;
+    std::vector<ColliderId> out;
+    if (!(radius > 0)) return out;
+    w.probeShape.setUnscaledRadius(radius);
+    w.probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    struct Cb : btCollisionWorld::ContactResultCallback {
+        const Impl* w;
+        LayerMask mask;
+        std::vector<uint32_t> slots;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w->queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (cp.getDistance() >= 0) return 0;
+            const btCollisionObject* other =
+                a->getCollisionObject() == &w->probe ? b->getCollisionObject() : a->getCollisionObject();
+            slots.push_back(Impl::slotOf(other));
+            return 0;
+        }
+    } cb;
+    cb.w = &w;
+    cb.mask = mask;
+    const_cast<ClampingWorld&>(w.world).contactTest(&w.probe, cb);
+    std::sort(cb.slots.begin(), cb.slots.end(),
+              [&](uint32_t x, uint32_t y) { return w.slots[x].serial < w.slots[y].serial; });
+    cb.slots.erase(std::unique(cb.slots.begin(), cb.slots.end()), cb.slots.end());
+    for (uint32_t s : cb.slots) out.push_back(w.idOf(s));
+    return out;
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->liveCount; }
+
+}  // namespace gloam

@@ -1,0 +1,728 @@
+// PhysicsWorld on real Bullet worlds: ids, triggers, contacts, queries, rigid bodies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "gloam/physics.h"
+
+namespace gloam {
+namespace {
+
+using Kind = PhysicsEvent::Kind;
+
+ColliderDesc staticBox(Vec3 pos, Vec3 size = {1, 1, 1}, int layer = 0) {
+    ColliderDesc d;
+    d.shape = Shape::box(size);
+    d.pose.position = pos;
+    d.layer = layer;
+    return d;
+}
+
+ColliderDesc volume(Vec3 pos, Vec3 size = {2, 2, 2}) {
+    ColliderDesc d = staticBox(pos, size);
+    d.trigger = true;
+    return d;
+}
+
+ColliderDesc kinematicSphere(Vec3 pos, float r = 0.5f) {
+    ColliderDesc d;
+    d.shape = Shape::sphere(r);
+    d.pose.position = pos;
+    d.motion = Motion::Kinematic;
+    return d;
+}
+
+ColliderDesc dynamicSphere(Vec3 pos, float r = 0.5f) {
+    ColliderDesc d = kinematicSphere(pos, r);
+    d.motion = Motion::Dynamic;
+    return d;
+}
+
+float turnDegrees(Quat q) { return 2 * std::acos(std::min(1.0f, std::fabs(q.w))) * kRadToDeg; }
+
+void moveTo(PhysicsWorld& w, ColliderId id, Vec3 p) {
+    Pose pose = *w.pose(id);
+    pose.position = p;
+    w.setPose(id, pose);
+}
+
+// Compact event log: "E(v,o) S(v,o) X(v,o)" in the order handed out.
+struct Log {
+    PhysicsWorld& w;
+    std::vector<std::pair<ColliderId, std::string>> names = {};
+
+    std::string name(ColliderId id) const {
+        for (auto& [i, n] : names)
+            if (i == id) return n;
+        return "?";
+    }
+    std::string take(bool withStays = true) {
+        std::string out;
+        for (const PhysicsEvent& e : w.takeEvents()) {
+            char k = e.kind == Kind::VolumeEntered ? 'E'
+                     : e.kind == Kind::VolumeStaying ? 'S'
+                     : e.kind == Kind::VolumeExited  ? 'X'
+                                                     : 'C';
+            if (k == 'S' && !withStays) continue;
+            if (!out.empty()) out += ' ';
+            out += k;
+            out += "(" + name(e.self) + "," + name(e.other) + ")";
+        }
+        return out;
+    }
+};
+
+// --- ids and shapes ------------------------------------------------------------------
+
+TEST(PhysicsIds, StaleIdReadsAsNoneAfterDestroyAndSlotReuse) {
+    PhysicsWorld w;
+    ColliderId a = w.create(staticBox({0, 0, 0}));
+    ASSERT_TRUE(a);
+    w.setUserData(a, 42);
+    w.destroy(a);
+    EXPECT_FALSE(w.isValid(a));
+    EXPECT_EQ(w.userData(a), 0u);
+    EXPECT_FALSE(w.pose(a).has_value());
+    EXPECT_EQ(w.layer(a), -1);
+
+    ColliderId b = w.create(staticBox({5, 0, 0}));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b.index, a.index);  // the slot is reused...
+    EXPECT_NE(b, a);              // ...under a new generation
+    EXPECT_FALSE(w.isValid(a));
+    w.setPose(a, Pose{{100, 100, 100}});  // ignored: must not move b
+    EXPECT_EQ(w.pose(b)->position, (Vec3{5, 0, 0}));
+    w.destroy(a);  // ignored
+    EXPECT_TRUE(w.isValid(b));
+    EXPECT_EQ(w.colliderCount(), 1u);
+    EXPECT_FALSE(ColliderId{});
+}
+
+TEST(PhysicsShapes, UnbuildableShapesGiveNone) {
+    struct Case {
+        const char* what;
+        Shape shape;
+        Motion motion;
+    };
+    const Case cases[] = {
+        {"flat box", Shape::box({1, 0, 1}), Motion::Static},
+        {"negative radius", Shape::sphere(-1), Motion::Static},
+        {"capsule on a bad axis", Shape::capsule(0.5f, 2, 3), Motion::Static},
+        {"mesh without triangles", Shape::mesh({{0, 0, 0}}, {}), Motion::Static},
+        {"mesh index out of range", Shape::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}),
+         Motion::Static},
+        {"dynamic mesh", Shape::mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}), Motion::Dynamic},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        ColliderDesc d;
+        d.shape = c.shape;
+        d.motion = c.motion;
+        EXPECT_FALSE(w.create(d)) << c.what;
+        EXPECT_EQ(w.colliderCount(), 0u) << c.what;
+    }
+}
+
+TEST(PhysicsShapes, CentreOffsetAndScaleFollowThePose) {
+    PhysicsWorld w;
+    ColliderDesc d;
+    d.shape = Shape::box({1, 2, 1}, {0, 1, 0});
+    d.pose.position = {5, 0, 0};
+    d.pose.rotation = Quat::angleAxis(90, Vec3::forward());  // local up -> world -x
+    d.pose.scale = {2, 2, 2};
+    ColliderId id = w.create(d);
+    ASSERT_TRUE(id);
+    auto [lo, hi] = *w.bounds(id);
+    Vec3 c = (lo + hi) * 0.5f;
+    EXPECT_NEAR(c.x, 3.0f, 1e-3f);  // centre (0,1,0) scaled by 2, turned onto -x
+    EXPECT_NEAR(c.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hi.x - lo.x, 4.0f, 0.1f);  // the 2 m edge, scaled, lies along x
+    EXPECT_NEAR(hi.y - lo.y, 2.0f, 0.1f);
+    // The object's pose comes back, not the shape centre's.
+    EXPECT_NEAR(w.pose(id)->position.x, 5.0f, 1e-5f);
+}
+
+// --- trigger volumes -------------------------------------------------------------------
+
+struct VolumeFixture : ::testing::Test {
+    PhysicsWorld w;
+    Log log{w};
+    ColliderId vol, ball;
+
+    void SetUp() override {
+        vol = w.create(volume({0, 0, 0}));
+        ball = w.create(kinematicSphere({-5, 0, 0}));
+        log.names = {{vol, "v"}, {ball, "b"}};
+    }
+};
+
+TEST_F(VolumeFixture, EnterStayExitAsAKinematicColliderPassesThrough) {
+    w.step();
+    EXPECT_EQ(log.take(), "");
+    moveTo(w, ball, {0, 0, 0});
+    w.step();
+    EXPECT_EQ(log.take(), "E(v,b)");
+    for (int i = 0; i < 3; ++i) {
+        w.step();
+        EXPECT_EQ(log.take(), "S(v,b)");
+    }
+    EXPECT_EQ(w.overlaps(vol), std::vector<ColliderId>{ball});
+    moveTo(w, ball, {5, 0, 0});
+    w.step();
+    EXPECT_EQ(log.take(), "X(v,b)");
+    w.step();
+    EXPECT_EQ(log.take(), "");
+}
+
+TEST_F(VolumeFixture, OverlapIsDecidedOnTheShapesNotTheBounds) {
+    // Table of ball centres around the 2 m volume (faces at +-1) for a 0.5 m ball.
+    struct Case {
+        Vec3 at;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, true},
+        {{1.4f, 0, 0}, true},           // 0.1 m into the face
+        {{1.505f, 0, 0}, false},        // 5 mm off the face
+        {{1.3f, 1.3f, 1.3f}, false},    // bounds overlap at the corner, shapes do not
+        {{1.2f, 1.2f, 0}, true},        // the ball reaches over the edge
+    };
+    for (const Case& c : cases) {
+        moveTo(w, ball, c.at);
+        for (int i = 0; i < 10; ++i) w.step();
+        EXPECT_EQ(w.overlaps(vol).size(), c.inside ? 1u : 0u)
+            << c.at.x << "," << c.at.y << "," << c.at.z;
+        moveTo(w, ball, {-5, 0, 0});
+        w.step();
+        w.takeEvents();
+    }
+}
+
+TEST_F(VolumeFixture, ExitIsReportedWithoutLagWhenTheBallLeaves) {
+    moveTo(w, ball, {1.3f, 0, 0});
+    w.step();
+    moveTo(w, ball, {1.52f, 0, 0});  // just out: stale points would keep it inside
+    w.step();
+    EXPECT_EQ(log.take(), "E(v,b) X(v,b)");
+}
+
+TEST_F(VolumeFixture, DisablingOrDestroyingReportsExitsAtOnce) {
+    struct Case {
+        const char* what;
+        void (*act)(PhysicsWorld&, ColliderId vol, ColliderId ball);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"other disabled", [](PhysicsWorld& w, ColliderId, ColliderId b) { w.setEnabled(b, false); },
+         "X(v,b)"},
+        {"other destroyed", [](PhysicsWorld& w, ColliderId, ColliderId b) { w.destroy(b); }, "X(v,b)"},
+        {"volume disabled", [](PhysicsWorld& w, ColliderId v, ColliderId) { w.setEnabled(v, false); },
+         "X(v,b)"},
+        {"volume destroyed", [](PhysicsWorld& w, ColliderId v, ColliderId) { w.destroy(v); }, "X(v,b)"},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        Log log{w};
+        ColliderId v = w.create(volume({0, 0, 0}));
+        ColliderId b = w.create(kinematicSphere({0, 0, 0}));
+        log.names = {{v, "v"}, {b, "b"}};
+        w.step();
+        ASSERT_EQ(log.take(), "E(v,b)") << c.what;
+        c.act(w, v, b);
+        EXPECT_EQ(log.take(), c.expected) << c.what;  // before any further step
+        w.step();
+        w.step();
+        EXPECT_EQ(log.take(), "") << c.what;
+    }
+}
+
+TEST_F(VolumeFixture, ReEnabledColliderEntersAgain) {
+    moveTo(w, ball, {0, 0, 0});
+    w.step();
+    w.setEnabled(ball, false);
+    w.step();
+    EXPECT_EQ(log.take(), "E(v,b) X(v,b)");
+    w.setEnabled(ball, true);
+    w.step();
+    EXPECT_EQ(log.take(), "E(v,b)");
+}
+
+TEST_F(VolumeFixture, DisabledColliderIsNotMovedIntoVolumesByPoseChanges) {
+    w.setEnabled(ball, false);
+    moveTo(w, ball, {0, 0, 0});
+    w.step();
+    EXPECT_EQ(log.take(), "");
+    EXPECT_FALSE(w.bounds(ball).has_value());
+}
+
+TEST(PhysicsVolumes, WhoSensesWhom) {
+    struct Case {
+        const char* what;
+        ColliderDesc inside;
+        bool sensed;
+    };
+    ColliderDesc staticSolid = staticBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    ColliderDesc otherVolume = volume({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    otherVolume.motion = Motion::Kinematic;
+    ColliderDesc otherLayer = kinematicSphere({0, 0, 0});
+    otherLayer.layer = 5;
+    const Case cases[] = {
+        {"kinematic collider", kinematicSphere({0, 0, 0}), true},
+        {"dynamic body", [] { auto d = dynamicSphere({0, 0, 0}); d.body.useGravity = false; return d; }(),
+         true},
+        {"static collider (two statics never report)", staticSolid, false},
+        {"another volume", otherVolume, false},
+        {"a layer that does not collide with the volume's", otherLayer, false},
+    };
+    for (const Case& c : cases) {
+        PhysicsSettings s;
+        s.setLayersCollide(0, 5, false);
+        PhysicsWorld w(s);
+        ColliderId v = w.create(volume({0, 0, 0}));
+        ColliderId o = w.create(c.inside);
+        ASSERT_TRUE(o) << c.what;
+        w.step();
+        w.step();
+        EXPECT_EQ(w.overlaps(v).size(), c.sensed ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(PhysicsVolumes, StaticColliderMadeKinematicIsSensed) {
+    PhysicsWorld w;
+    ColliderId v = w.create(volume({0, 0, 0}));
+    ColliderId wall = w.create(staticBox({5, 0, 0}));
+    w.setMotion(wall, Motion::Kinematic);
+    moveTo(w, wall, {0.5f, 0, 0});
+    w.step();
+    EXPECT_EQ(w.overlaps(v), std::vector<ColliderId>{wall});
+}
+
+TEST(PhysicsVolumes, FallingBodyEntersAndLeaves) {
+    PhysicsWorld w;
+    Log log{w};
+    ColliderId v = w.create(volume({0, 0, 0}, {4, 1, 4}));
+    ColliderId b = w.create(dynamicSphere({0, 3, 0}, 0.25f));
+    log.names = {{v, "v"}, {b, "b"}};
+    std::string all;
+    for (int i = 0; i < 100; ++i) {
+        w.step();
+        std::string s = log.take(false);
+        if (!s.empty()) all += (all.empty() ? "" : " ") + s;
+    }
+    EXPECT_EQ(all, "E(v,b) X(v,b)");
+}
+
+TEST(PhysicsVolumes, EventsComeInCreationOrderOfThePairs) {
+    PhysicsWorld w;
+    Log log{w};
+    ColliderId v1 = w.create(volume({0, 0, 0}));
+    ColliderId v2 = w.create(volume({0, 0, 0}));
+    ColliderId a = w.create(kinematicSphere({0, 0, 0}));
+    ColliderId b = w.create(kinematicSphere({0, 0, 0}));
+    log.names = {{v1, "v1"}, {v2, "v2"}, {a, "a"}, {b, "b"}};
+    w.step();
+    EXPECT_EQ(log.take(), "E(v1,a) E(v1,b) E(v2,a) E(v2,b)");
+    moveTo(w, a, {9, 0, 0});
+    w.step();
+    EXPECT_EQ(log.take(), "X(v1,a) S(v1,b) X(v2,a) S(v2,b)");
+}
+
+// --- contacts --------------------------------------------------------------------------
+
+TEST(PhysicsContacts, BeganOncePerPairWithTheImpactSpeed) {
+    PhysicsWorld w;
+    ColliderId ground = w.create(staticBox({0, -0.5f, 0}, {10, 1, 10}));
+    ColliderId ball = w.create(dynamicSphere({0, 1.5f, 0}, 0.5f));  // falls 1 m
+    std::vector<PhysicsEvent> began;
+    for (int i = 0; i < 150; ++i) {
+        w.step();
+        for (const PhysicsEvent& e : w.takeEvents())
+            if (e.kind == Kind::ContactBegan) began.push_back(e);
+    }
+    ASSERT_EQ(began.size(), 2u);  // one record per side, once
+    const PhysicsEvent& onBall = began[0].self == ball ? began[0] : began[1];
+    const PhysicsEvent& onGround = began[0].self == ball ? began[1] : began[0];
+    EXPECT_EQ(onBall.other, ground);
+    EXPECT_EQ(onGround.other, ball);
+    float expected = std::sqrt(2 * 9.81f * 1.0f);  // 4.43 m/s
+    EXPECT_NEAR(onBall.relativeVelocity.length(), expected, 0.15f);
+    EXPECT_GT(onBall.relativeVelocity.y, 0);  // the ground comes up at the ball
+    EXPECT_GT(onBall.normal.y, 0.9f);         // normal towards the ball
+    EXPECT_LT(onGround.normal.y, -0.9f);
+    EXPECT_NEAR(onBall.point.y, 0.0f, 0.05f);
+}
+
+TEST(PhysicsContacts, TriggersAndDisabledPairsMakeNoContacts) {
+    PhysicsWorld w;
+    w.create(volume({0, 0, 0}, {10, 1, 10}));
+    ColliderId ball = w.create(dynamicSphere({0, 1, 0}, 0.5f));
+    for (int i = 0; i < 30; ++i) w.step();
+    for (const PhysicsEvent& e : w.takeEvents()) EXPECT_NE(e.kind, Kind::ContactBegan);
+    EXPECT_LT(w.pose(ball)->position.y, 0);  // fell through the volume
+}
+
+TEST(PhysicsContacts, BeganAgainAfterSeparation) {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.5f, 0}, {10, 1, 10}));
+    ColliderId ball = w.create(dynamicSphere({0, 0.6f, 0}, 0.5f));
+    auto count = [&](int steps) {
+        int n = 0;
+        for (int i = 0; i < steps; ++i) {
+            w.step();
+            for (const PhysicsEvent& e : w.takeEvents())
+                if (e.kind == Kind::ContactBegan && e.self == ball) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(50), 1);
+    w.setPose(ball, Pose{{0, 3, 0}});
+    w.setVelocity(ball, {});
+    EXPECT_EQ(count(100), 1);
+    // Disabling and enabling forgets the pair: resting again is a new contact.
+    w.setEnabled(ball, false);
+    w.setEnabled(ball, true);
+    EXPECT_EQ(count(5), 1);
+}
+
+// --- rays and sweeps -------------------------------------------------------------------
+
+struct QueryFixture : ::testing::Test {
+    PhysicsWorld w;
+    ColliderId near_, far_;
+    void SetUp() override {
+        near_ = w.create(staticBox({0, 0, 5}));
+        far_ = w.create(staticBox({0, 0, 10}));
+    }
+};
+
+TEST_F(QueryFixture, RayMeetsTheNearestColliderWithinReach) {
+    auto hit = w.raycast({0, 0, 0}, {0, 0, 2});  // direction need not be unit
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, near_);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 1}, 4.4f));
+    EXPECT_TRUE(w.raycast({0, 0, 0}, {0, 0, 1}, 4.6f));
+    EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, -1}));
+    EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 0}));
+}
+
+TEST_F(QueryFixture, RayLayersAndFlags) {
+    struct Case {
+        const char* what;
+        void (*setup)(PhysicsWorld&, ColliderId near_);
+        LayerMask mask;
+        bool hitsNear;
+    };
+    const Case cases[] = {
+        {"default mask", [](PhysicsWorld&, ColliderId) {}, LayerMask::defaultQuery(), true},
+        {"ignore-rays layer under the default mask",
+         [](PhysicsWorld& w, ColliderId n) { w.setLayer(n, kIgnoreRaysLayer); }, LayerMask::defaultQuery(),
+         false},
+        {"ignore-rays layer asked for explicitly",
+         [](PhysicsWorld& w, ColliderId n) { w.setLayer(n, kIgnoreRaysLayer); },
+         LayerMask::of(kIgnoreRaysLayer), true},
+        {"layer outside the mask", [](PhysicsWorld& w, ColliderId n) { w.setLayer(n, 7); },
+         LayerMask::of(0), false},
+        // A collider on a layer that collides with nothing is still met by queries.
+        {"layer with no collisions", [](PhysicsWorld& w, ColliderId n) { w.setLayer(n, 31); },
+         LayerMask::of(31), true},
+        {"trigger volume", [](PhysicsWorld& w, ColliderId n) { w.setTrigger(n, true); },
+         LayerMask::defaultQuery(), false},
+        {"disabled", [](PhysicsWorld& w, ColliderId n) { w.setEnabled(n, false); }, LayerMask::all(),
+         false},
+        {"destroyed", [](PhysicsWorld& w, ColliderId n) { w.destroy(n); }, LayerMask::all(), false},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        ColliderId n = w.create(staticBox({0, 0, 5}));
+        ColliderId f = w.create(staticBox({0, 0, 10}));
+        c.setup(w, n);
+        auto ray = w.raycast({0, 0, 0}, {0, 0, 1}, 100, c.mask);
+        auto sweep = w.sphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, 100, c.mask);
+        ColliderId expected = c.hitsNear ? n : f;
+        bool farOnMask = c.mask.has(0);
+        if (!c.hitsNear && !farOnMask) {
+            EXPECT_FALSE(ray) << c.what;
+            EXPECT_FALSE(sweep) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(ray) << c.what;
+        ASSERT_TRUE(sweep) << c.what;
+        EXPECT_EQ(ray->collider, expected) << c.what;
+        EXPECT_EQ(sweep->collider, expected) << c.what;
+    }
+}
+
+TEST(PhysicsQueries, TriggersAreMetWhenTheProjectSaysSo) {
+    PhysicsSettings s;
+    s.queriesHitTriggers = true;
+    PhysicsWorld w(s);
+    ColliderId v = w.create(volume({0, 0, 5}));
+    auto ray = w.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(ray);
+    EXPECT_EQ(ray->collider, v);
+    ASSERT_TRUE(w.sphereCast({0, 0, 0}, 0.3f, {0, 0, 1}));
+}
+
+TEST(PhysicsQueries, RayFromInsideAConvexShapeDoesNotMeetIt) {
+    PhysicsWorld w;
+    w.create(staticBox({0, 0, 0}, {2, 2, 2}));
+    ColliderId wall = w.create(staticBox({0, 0, 5}));
+    auto hit = w.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, wall);
+}
+
+TEST(PhysicsQueries, MeshIsMetFromTheFrontOnly) {
+    PhysicsWorld w;
+    // A floor quad at y = 0 whose front faces up.
+    ColliderDesc d;
+    d.shape = Shape::mesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3});
+    ColliderId floor = w.create(d);
+    ASSERT_TRUE(floor);
+    auto down = w.raycast({0, 2, 0}, {0, -1, 0});
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->collider, floor);
+    EXPECT_NEAR(down->distance, 2.0f, 1e-3f);
+    EXPECT_FALSE(w.raycast({0, -2, 0}, {0, 1, 0}));
+}
+
+TEST(PhysicsQueries, UnboundedRayReachesFarColliders) {
+    PhysicsWorld w;
+    w.create(staticBox({0, 0, 5000}, {10, 10, 10}));
+    auto hit = w.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 4995.0f, 0.5f);
+}
+
+TEST(PhysicsQueries, SweepCases) {
+    // The sphere of radius 0.3 starts at the origin and moves along +z for 10 m.
+    struct Case {
+        const char* what;
+        std::vector<ColliderDesc> world;
+        int expectedHit;  // index into world, -1 for none
+        float distance;
+    };
+    const Case cases[] = {
+        {"clear path", {staticBox({3, 0, 5})}, -1, 0},
+        {"blocker ahead", {staticBox({0, 0, 5})}, 0, 4.2f},
+        // Met at the edge x = 0.2: 4.5 - sqrt(0.3^2 - 0.2^2); Bullet rounds box edges a little.
+        {"grazing blocker within the radius", {staticBox({0.7f, 0, 5})}, 0, 4.276f},
+        {"blocker beyond the length", {staticBox({0, 0, 12})}, -1, 0},
+        {"overlapped at the start, moving into it, is skipped",
+         {staticBox({0, 0, 0.6f}), staticBox({0, 0, 6})}, 1, 5.2f},
+        {"centre inside a box at the start", {staticBox({0, 0, 0}, {2, 2, 2}), staticBox({0, 0, 6})}, 1,
+         5.2f},
+        {"touching at the start is not overlapping", {staticBox({0, 0, 0.8f})}, 0, 0.0f},
+        // Two boxes with a 0.4 m gap between them along the line: the 0.6 m sphere does not pass.
+        {"gap narrower than the sphere",
+         {staticBox({-0.65f, 0, 5}, {1, 1, 1}), staticBox({0.75f, 0, 5}, {1, 1, 1})}, 0, 4.24f},
+        {"gap wider than the sphere",
+         {staticBox({-0.9f, 0, 5}, {1, 1, 1}), staticBox({0.9f, 0, 5}, {1, 1, 1})}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        std::vector<ColliderId> ids;
+        for (const ColliderDesc& d : c.world) ids.push_back(w.create(d));
+        auto hit = w.sphereCast({0, 0, 0}, 0.3f, {0, 0, 1}, 10);
+        if (c.expectedHit < 0) {
+            EXPECT_FALSE(hit) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->collider, ids[c.expectedHit]) << c.what;
+        EXPECT_NEAR(hit->distance, c.distance, 0.03f) << c.what;
+    }
+}
+
+TEST(PhysicsQueries, OverlapSphereListsShapesNotBounds) {
+    PhysicsWorld w;
+    ColliderId a = w.create(staticBox({0, 0, 0}));
+    w.create(staticBox({1.75f, 0.85f, 0.85f}));  // bounds overlap the sphere, the box does not
+    w.create(volume({0, 0, 0}));                 // triggers are not listed by default
+    EXPECT_EQ(w.overlapSphere({0.9f, 0, 0}, 0.5f), std::vector<ColliderId>{a});
+    EXPECT_TRUE(w.overlapSphere({0.9f, 0, 0}, 0.5f, LayerMask::of(3)).empty());
+}
+
+// --- rigid bodies ----------------------------------------------------------------------
+
+ColliderId floatingBox(PhysicsWorld& w, Quat rotation = {}) {
+    ColliderDesc d;
+    d.shape = Shape::box({1, 1, 1});
+    d.pose.rotation = rotation;
+    d.motion = Motion::Dynamic;
+    d.body.useGravity = false;
+    d.body.angularDamping = 0;
+    return w.create(d);
+}
+
+TEST(PhysicsBodies, GravityOnAndOff) {
+    PhysicsWorld w;
+    ColliderId on = w.create(dynamicSphere({0, 100, 0}));
+    ColliderDesc off = dynamicSphere({5, 100, 0});
+    off.body.useGravity = false;
+    ColliderId offId = w.create(off);
+    for (int i = 0; i < 50; ++i) w.step();
+    // Semi-implicit Euler over 50 steps of 0.02 s: g dt^2 n(n+1)/2.
+    EXPECT_NEAR(w.pose(on)->position.y, 100 - 9.81f * 0.0004f * 1275, 1e-3f);
+    EXPECT_FLOAT_EQ(w.pose(offId)->position.y, 100);
+    w.setUseGravity(offId, true);
+    w.step();
+    EXPECT_LT(w.pose(offId)->position.y, 100);
+    w.setUseGravity(on, false);
+    Vec3 v = w.velocity(on);
+    w.step();
+    EXPECT_NEAR(w.velocity(on).y, v.y, 1e-4f);
+}
+
+TEST(PhysicsBodies, ForcesAndTorquesInWorldAndBodyFrame) {
+    struct Case {
+        const char* what;
+        Space space;
+        bool torque;
+        Vec3 expected;  // direction of the resulting (angular) velocity
+    };
+    // The body is turned 90 degrees about Y: its own forward (z) is world +x.
+    const Case cases[] = {
+        {"force in world space", Space::World, false, {0, 0, 1}},
+        {"force in the body's frame", Space::Self, false, {1, 0, 0}},
+        {"torque in world space", Space::World, true, {0, 0, 1}},
+        {"torque in the body's frame", Space::Self, true, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        ColliderId b = floatingBox(w, Quat::angleAxis(90, Vec3::up()));
+        if (c.torque) w.addTorque(b, {0, 0, 1}, c.space);
+        else w.addForce(b, {0, 0, 1}, c.space);
+        w.step();
+        Vec3 v = (c.torque ? w.angularVelocity(b) : w.velocity(b)).normalized();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-3f) << c.what;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-3f) << c.what;
+        EXPECT_NEAR(v.z, c.expected.z, 1e-3f) << c.what;
+        // The force acts for one step only.
+        Vec3 after = c.torque ? w.angularVelocity(b) : w.velocity(b);
+        w.step();
+        Vec3 later = c.torque ? w.angularVelocity(b) : w.velocity(b);
+        EXPECT_NEAR((later - after).length(), 0, 1e-4f) << c.what;
+    }
+    // Force of 1 N on 1 kg for 0.02 s.
+    PhysicsWorld w;
+    ColliderId b = floatingBox(w);
+    w.addForce(b, {0, 0, 1});
+    w.step();
+    EXPECT_NEAR(w.velocity(b).z, 0.02f, 1e-5f);
+}
+
+TEST(PhysicsBodies, MaximumAngularVelocityIsEnforced) {
+    PhysicsWorld w;
+    ColliderId b = floatingBox(w);
+    w.setMaxAngularVelocity(b, 3);
+    w.setAngularVelocity(b, {0, 10, 0});
+    w.step();
+    EXPECT_NEAR(w.angularVelocity(b).length(), 3.0f, 1e-4f);
+    // And the rotation integrated in that step used the clamped speed.
+    EXPECT_NEAR(turnDegrees(w.pose(b)->rotation), 3.0f * 0.02f * kRadToDeg, 0.01f);
+    w.addTorque(b, {0, 1000, 0});
+    w.step();
+    EXPECT_NEAR(w.angularVelocity(b).length(), 3.0f, 1e-4f);
+    w.setMaxAngularVelocity(b, 50);
+    w.setAngularVelocity(b, {0, 40, 0});
+    w.step();
+    EXPECT_NEAR(w.angularVelocity(b).length(), 40.0f, 1e-3f);
+}
+
+TEST(PhysicsBodies, ConstraintsFreezeAndZeroComponents) {
+    PhysicsWorld w;
+    ColliderDesc d = dynamicSphere({0, 10, 0});
+    ColliderId b = w.create(d);
+    w.setVelocity(b, {1, 2, 3});
+    w.setAngularVelocity(b, {4, 5, 6});
+    w.setConstraints(b, {Constraints::FreezePositionY | Constraints::FreezeRotationX});
+    EXPECT_EQ(w.velocity(b), (Vec3{1, 0, 3}));
+    EXPECT_EQ(w.angularVelocity(b), (Vec3{0, 5, 6}));
+    for (int i = 0; i < 20; ++i) w.step();
+    EXPECT_FLOAT_EQ(w.pose(b)->position.y, 10);  // gravity cannot move it down
+    EXPECT_NEAR(w.pose(b)->position.x, 20 * 0.02f, 1e-4f);
+    w.setConstraints(b, {});
+    w.step();
+    EXPECT_LT(w.pose(b)->position.y, 10);
+}
+
+TEST(PhysicsBodies, SleepingBodyWakesWhenPushed) {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.5f, 0}, {20, 1, 20}));
+    ColliderDesc d;
+    d.shape = Shape::box({1, 1, 1});
+    d.pose.position = {0, 0.5f, 0};
+    d.motion = Motion::Dynamic;
+    ColliderId b = w.create(d);
+    for (int i = 0; i < 300 && !w.isSleeping(b); ++i) w.step();
+    ASSERT_TRUE(w.isSleeping(b));
+    w.setVelocity(b, {2, 0, 0});
+    EXPECT_FALSE(w.isSleeping(b));
+    w.step();
+    EXPECT_GT(w.pose(b)->position.x, 0.01f);
+}
+
+TEST(PhysicsBodies, KinematicVelocityIsMeasuredFromPoses) {
+    PhysicsWorld w;
+    ColliderId k = w.create(kinematicSphere({0, 0, 0}));
+    for (int i = 1; i <= 3; ++i) {
+        moveTo(w, k, {0.1f * i, 0, 0});
+        w.step();
+    }
+    EXPECT_NEAR(w.velocity(k).x, 5.0f, 1e-3f);
+}
+
+TEST(PhysicsBodies, KinematicColliderPushesDynamicBodies) {
+    PhysicsWorld w;
+    ColliderId k = w.create(kinematicSphere({-2, 0, 0}));
+    ColliderDesc d = dynamicSphere({0, 0, 0});
+    d.body.useGravity = false;
+    ColliderId b = w.create(d);
+    for (int i = 1; i <= 30; ++i) {
+        moveTo(w, k, {-2 + 0.1f * i, 0, 0});
+        w.step();
+    }
+    EXPECT_GT(w.pose(b)->position.x, 0.5f);
+    EXPECT_NEAR(w.pose(k)->position.x, 1.0f, 1e-5f);
+}
+
+// --- determinism -----------------------------------------------------------------------
+
+uint64_t runAndHash() {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.5f, 0}, {20, 1, 20}));
+    std::vector<ColliderId> bodies;
+    for (int i = 0; i < 40; ++i) {
+        ColliderDesc d = dynamicSphere({float(i % 5) * 0.3f, 1.0f + i * 0.7f, float(i / 5) * 0.2f}, 0.3f);
+        bodies.push_back(w.create(d));
+    }
+    w.create(volume({0, 1, 0}, {3, 2, 3}));
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (int s = 0; s < 300; ++s) {
+        w.step();
+        for (const PhysicsEvent& e : w.takeEvents()) mix(&e.kind, 1), mix(&e.other, sizeof e.other);
+    }
+    for (ColliderId b : bodies) {
+        Pose p = *w.pose(b);
+        mix(&p.position, sizeof p.position);
+        mix(&p.rotation, sizeof p.rotation);
+    }
+    return h;
+}
+
+TEST(PhysicsDeterminism, SameInputsGiveTheSameRun) { EXPECT_EQ(runAndHash(), runAndHash()); }
+
+}  // namespace
+}  // namespace gloam
