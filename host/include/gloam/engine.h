@@ -1,0 +1,229 @@
+#pragma once
+// The engine: owns the scene graph, runs the frame loop (docs/frame.md), loads scenes from data
+// (docs/scene-format.md) and carries the services every script uses. One engine runs at a time;
+// scripts reach it through their component (engine()) or gloam::engine().
+
+#include <gloam/clock.h>
+#include <gloam/collider.h>
+#include <gloam/input.h>
+#include <gloam/log.h>
+#include <gloam/overlay.h>
+#include <gloam/random.h>
+#include <gloam/ref.h>
+#include <gloam/scene_object.h>
+#include <gloam/script_component.h>
+#include <gloam/sequence.h>
+#include <gloam/settings_store.h>
+#include <gloam/signal.h>
+#include <gloam/value.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gloam {
+
+class ScriptRegistry;
+struct SceneData;
+
+/// Screen and rendering settings that scripts read and set. Headless, nothing is drawn; changes
+/// are traced so a run shows them.
+struct Screen {
+    int width = 1280, height = 720;         // the screen, pixels
+    int displayWidth = 1920, displayHeight = 1080;  // the device's display resolution
+    int renderWidth = 1280, renderHeight = 720;     // the rendering resolution
+    int qualityLevel = 5;                   // the engine's ladder, 0 (lowest) to 5
+    int targetFrameRate = -1;               // -1: the platform default
+};
+
+/// A subsystem of the engine (physics, navigation, animation) that the frame loop steps.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// After every PhysicsTick of a fixed step; deliver volume and contact hooks from here.
+    virtual void fixedStep(float /*dt*/) {}
+    /// Once per frame after Tick, sequences and delayed calls, before LateTick.
+    virtual void update(float /*dt*/) {}
+    /// A scene finished loading (its objects exist and have run Created and Activated).
+    virtual void sceneLoaded() {}
+    /// The current scene is about to be unloaded.
+    virtual void sceneUnloading() {}
+};
+
+/// An asynchronous scene load that a sequence can wait on: `co_await loadSceneAsync("X")`.
+class LoadOperation {
+public:
+    LoadOperation() = default;
+    explicit LoadOperation(uint32_t id) : id_(id) {}
+    bool isDone() const;
+    uint32_t id() const { return id_; }
+
+    bool await_ready() const noexcept { return isDone(); }
+    bool await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+
+private:
+    uint32_t id_ = 0;
+};
+
+enum class MessageMode {
+    RequireReceiver,  // no component with the operation: an error in the log
+    DontRequireReceiver,
+};
+
+struct EngineConfig {
+    std::filesystem::path scenesDir;   // the folder of build.json and the scene files
+    std::filesystem::path dataDir;     // the settings store's folder; empty: in memory only
+    uint64_t seed = 1;
+    float frameTime = 1.0f / 60.0f;    // unscaled seconds per frame
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {}, const ScriptRegistry* registry = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The running engine, or null.
+    static Engine* current();
+
+    // ---- services
+    GameClock& clock() { return clock_; }
+    RandomSource& random() { return random_; }
+    SettingsStore& settings() { return *settings_; }
+    Log& log() { return log_; }
+    Overlay& overlay() { return overlay_; }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    const EngineConfig& config() const { return config_; }
+    const ScriptRegistry& registry() const { return *registry_; }
+
+    void addSystem(std::unique_ptr<EngineSystem> system);
+    template <class S>
+    S* system() const {
+        for (auto& s : systems_)
+            if (auto* p = dynamic_cast<S*>(s.get())) return p;
+        return nullptr;
+    }
+
+    // ---- scene graph
+    /// A new active root object (or a child of `parent`) in the current scene.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// Marks the object and its descendants destroyed: handles read none at once, their
+    /// sequences stop; Deactivated and Destroyed run and memory is freed at the end of the frame.
+    void destroy(SceneObject& object);
+    /// Destroys one component at the end of the frame (handles read none at once).
+    void destroy(ScriptComponent& component);
+    /// Keeps a root object (and its subtree) alive across scene loads.
+    void dontDestroyOnLoad(SceneObject& object);
+    /// A deep copy of `original` (fields copied, references inside the copied subtree remapped to
+    /// the copies), placed at `position`/`rotation` when given, under `parent` (null: a root).
+    SceneObject& instantiate(const SceneObject& original, std::optional<Vec3> position = std::nullopt,
+                             std::optional<Quat> rotation = std::nullopt, SceneObject* parent = nullptr);
+
+    /// The first active object with this tag, in scene order; none when there is none.
+    Ref<SceneObject> findWithTag(std::string_view tag) const;
+    /// The first active object with this name, or a path "A/B/C" from a root; none when absent.
+    Ref<SceneObject> find(std::string_view nameOrPath) const;
+    /// The first object (active ones first, then inactive) named so, or carrying a component of
+    /// that class when `name` starts with ':'.
+    Ref<SceneObject> findForTool(std::string_view target) const;
+    /// Root objects of the current scene and the kept objects, in scene order.
+    std::vector<SceneObject*> roots() const;
+    /// Every live object in scene order (depth first), templates excluded.
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+
+    // ---- scenes
+    /// The headless runner's start: reads the build list and loads `startScene` (empty: the
+    /// first scene of the build, the boot scene). Then call step() for each frame.
+    bool boot(std::string_view startScene = {});
+    /// Reads build.json of the scenes folder. False (with an error logged) when it cannot.
+    bool loadBuildList();
+    const std::vector<std::string>& buildList() const { return build_; }
+    /// Replaces the current scene at the end of this frame. Unknown names are logged and ignored.
+    void loadScene(std::string_view name);
+    /// As loadScene; the operation is done once the new scene has loaded.
+    LoadOperation loadSceneAsync(std::string_view name);
+    /// Loads a scene now, outside the frame loop (boot, tests). False when it failed (logged).
+    bool loadSceneNow(std::string_view name);
+    /// Loads scene data given as JSON text now (tests, tools). `name` names it in messages.
+    bool loadSceneFromString(std::string_view json, std::string_view name = "test");
+    const std::string& sceneName() const { return sceneName_; }
+    /// Index of the current scene in the build list (-1 for scenes loaded from text).
+    int sceneIndex() const { return sceneIndex_; }
+    /// Template objects of the current scene, by name; null when absent.
+    SceneObject* findTemplate(std::string_view name) const;
+
+    // ---- messages and named calls
+    /// Calls `operation` on every component of `target` that has it, with `argument` when set.
+    /// Returns whether some component received it. Inactive objects receive nothing.
+    bool sendMessage(SceneObject& target, std::string_view operation, const Value& argument = {},
+                     MessageMode mode = MessageMode::RequireReceiver);
+    /// Calls a named operation on one component; false (logged) when it has none or the
+    /// argument does not fit.
+    bool callOperation(ScriptComponent& component, std::string_view operation, const Value& argument = {});
+
+    // ---- the frame loop
+    /// Runs one frame of `config().frameTime` unscaled seconds.
+    void step();
+    /// Runs frames until `seconds` more of unscaled time have passed.
+    void stepSeconds(double seconds);
+    /// Requested by a script or tool: the program stops after this frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- trace (the program's timeline and event log)
+    using TraceSink = std::function<void(std::string_view type, nlohmann::json&& data)>;
+    void setTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
+    bool tracing() const { return static_cast<bool>(traceSink_); }
+    void trace(std::string_view type, nlohmann::json data);
+
+    // ---- for host parts
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    friend class SceneObject;
+    friend class ScriptComponent;
+
+    EngineConfig config_;
+    const ScriptRegistry* registry_;
+    GameClock clock_;
+    RandomSource random_;
+    std::unique_ptr<SettingsStore> settings_;
+    Log log_;
+    Overlay overlay_;
+    Input input_;
+    Screen screen_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::string> build_;
+    std::string sceneName_;
+    int sceneIndex_ = -1;
+    bool quitRequested_ = false;
+    TraceSink traceSink_;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The running engine (asserts that there is one).
+Engine& engine();
+
+/// Shorthands for scripts, all on the running engine.
+namespace SceneLoader {
+void LoadScene(std::string_view name);
+LoadOperation LoadSceneAsync(std::string_view name);
+}  // namespace SceneLoader
+
+void destroy(const Ref<SceneObject>& object);
+Ref<SceneObject> findWithTag(std::string_view tag);
+GameClock& gameClock();
+RandomSource& randomSource();
+SettingsStore& settingsStore();
+
+}  // namespace gloam

@@ -1,0 +1,218 @@
+#pragma once
+// How scene data becomes field values. FieldCodec<F> reads a JSON value into a field of type F,
+// remaps the references it holds when an object is copied, and writes it back for inspection.
+// Types of other headers add their own specialisation next to the type.
+
+#include <gloam/math.h>
+#include <gloam/ref.h>
+#include <gloam/value.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace gloam {
+
+template <class... Args>
+class Signal;
+struct PersistentCall;
+
+/// Answers the questions a field asks while a scene is read: where is the object named so.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    /// The object named by `path` ("Name", "Parent/Child"); templates are looked up after the
+    /// scene's objects. Null, with `error` set, when there is no such object or the name is ambiguous.
+    virtual SceneObject* findObject(const std::string& path, std::string& error) = 0;
+    /// Reports a problem with the current field (the context adds file and element).
+    virtual void fail(const std::string& message) = 0;
+};
+
+/// Maps slots of copied objects and components to their copies.
+class RemapTable {
+public:
+    void add(SlotId from, SlotId to) { map_[key(from)] = to; }
+    SlotId map(SlotId s) const {
+        auto it = map_.find(key(s));
+        return it == map_.end() ? s : it->second;
+    }
+    bool empty() const { return map_.empty(); }
+
+private:
+    static uint64_t key(SlotId s) { return (uint64_t(s.index) << 32) | s.generation; }
+    std::unordered_map<uint64_t, SlotId> map_;
+};
+
+std::string jsonTypeName(const nlohmann::json& j);
+
+namespace detail {
+bool readObjectRef(const nlohmann::json& j, SceneObject*& out, FieldContext& ctx);
+// Finds a component on the object named by "Object" or "Object:Type" that `accept` takes.
+bool readComponentRef(const nlohmann::json& j, ScriptComponent*& out, FieldContext& ctx, const char* wanted,
+                      bool (*accept)(ScriptComponent*));
+void writeRef(SlotId id, nlohmann::json& out);
+bool readPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& out, FieldContext& ctx);
+void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t);
+void writePersistentCalls(const std::vector<PersistentCall>& calls, nlohmann::json& out);
+bool readVec3(const nlohmann::json& j, Vec3& out, FieldContext& ctx);
+}  // namespace detail
+
+template <class F, class Enable = void>
+struct FieldCodec;
+
+template <class F>
+struct PlainCodec {
+    static void remap(F&, const RemapTable&) {}
+};
+
+template <>
+struct FieldCodec<bool> : PlainCodec<bool> {
+    static bool read(const nlohmann::json& j, bool& out, FieldContext& ctx) {
+        if (!j.is_boolean()) return ctx.fail("expected true or false, got " + jsonTypeName(j)), false;
+        out = j.get<bool>();
+        return true;
+    }
+    static void write(bool v, nlohmann::json& out) { out = v; }
+};
+
+template <class I>
+struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> : PlainCodec<I> {
+    static bool read(const nlohmann::json& j, I& out, FieldContext& ctx) {
+        if (!j.is_number_integer()) return ctx.fail("expected an integer, got " + jsonTypeName(j)), false;
+        out = j.get<I>();
+        return true;
+    }
+    static void write(I v, nlohmann::json& out) { out = v; }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
+    static bool read(const nlohmann::json& j, E& out, FieldContext& ctx) {
+        if (!j.is_number_integer()) return ctx.fail("expected the enumeration's number, got " + jsonTypeName(j)), false;
+        out = static_cast<E>(j.get<int>());
+        return true;
+    }
+    static void write(E v, nlohmann::json& out) { out = static_cast<int>(v); }
+};
+
+template <class R>
+struct FieldCodec<R, std::enable_if_t<std::is_floating_point_v<R>>> : PlainCodec<R> {
+    static bool read(const nlohmann::json& j, R& out, FieldContext& ctx) {
+        if (!j.is_number()) return ctx.fail("expected a number, got " + jsonTypeName(j)), false;
+        out = j.get<R>();
+        return true;
+    }
+    static void write(R v, nlohmann::json& out) { out = v; }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCodec<std::string> {
+    static bool read(const nlohmann::json& j, std::string& out, FieldContext& ctx) {
+        if (!j.is_string()) return ctx.fail("expected a string, got " + jsonTypeName(j)), false;
+        out = j.get<std::string>();
+        return true;
+    }
+    static void write(const std::string& v, nlohmann::json& out) { out = v; }
+};
+
+template <>
+struct FieldCodec<Vec3> : PlainCodec<Vec3> {
+    static bool read(const nlohmann::json& j, Vec3& out, FieldContext& ctx) { return detail::readVec3(j, out, ctx); }
+    static void write(Vec3 v, nlohmann::json& out) { out = {v.x, v.y, v.z}; }
+};
+
+/// Rotations are written as Euler angles in degrees, [x, y, z].
+template <>
+struct FieldCodec<Quat> : PlainCodec<Quat> {
+    static bool read(const nlohmann::json& j, Quat& out, FieldContext& ctx) {
+        Vec3 e;
+        if (!detail::readVec3(j, e, ctx)) return false;
+        out = Quat::euler(e);
+        return true;
+    }
+    static void write(Quat q, nlohmann::json& out) {
+        Vec3 e = q.eulerAngles();
+        out = {e.x, e.y, e.z};
+    }
+};
+
+/// Colours are [r, g, b] or [r, g, b, a], each 0..1.
+template <>
+struct FieldCodec<Rgba> : PlainCodec<Rgba> {
+    static bool read(const nlohmann::json& j, Rgba& out, FieldContext& ctx) {
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+            return ctx.fail("expected a colour [r, g, b] or [r, g, b, a], got " + jsonTypeName(j)), false;
+        for (auto& x : j)
+            if (!x.is_number()) return ctx.fail("expected numbers in the colour"), false;
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        return true;
+    }
+    static void write(Rgba c, nlohmann::json& out) { out = {c.r, c.g, c.b, c.a}; }
+};
+
+/// References: null, an object path ("Door" or "Room/Door"), or for components "Object:Type"
+/// (or just "Object" for the first component of the field's type on it).
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool read(const nlohmann::json& j, Ref<T>& out, FieldContext& ctx) {
+        if (j.is_null()) return out = nullptr, true;
+        if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, TransformNode>) {
+            SceneObject* o = nullptr;
+            if (!detail::readObjectRef(j, o, ctx)) return false;
+            out = Ref<T>::fromSlot(detail::slotOfObject(o));
+            return true;
+        } else {
+            ScriptComponent* c = nullptr;
+            if (!detail::readComponentRef(j, c, ctx, typeid(T).name(),
+                                          [](ScriptComponent* x) { return dynamic_cast<T*>(x) != nullptr; }))
+                return false;
+            out = Ref<T>::fromSlot(detail::slotOfComponent(c));
+            return true;
+        }
+    }
+    static void remap(Ref<T>& r, const RemapTable& t) { r = Ref<T>::fromSlot(t.map(r.slot())); }
+    static void write(const Ref<T>& r, nlohmann::json& out) { detail::writeRef(r.get() ? r.slot() : SlotId{}, out); }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+    static bool read(const nlohmann::json& j, std::vector<E>& out, FieldContext& ctx) {
+        if (!j.is_array()) return ctx.fail("expected a list, got " + jsonTypeName(j)), false;
+        std::vector<E> items;
+        bool ok = true;
+        for (auto& x : j) {
+            E e{};
+            if (FieldCodec<E>::read(x, e, ctx)) items.push_back(std::move(e));
+            else ok = false;
+        }
+        out = std::move(items);
+        return ok;
+    }
+    static void remap(std::vector<E>& v, const RemapTable& t) {
+        for (auto& e : v) FieldCodec<E>::remap(e, t);
+    }
+    static void write(const std::vector<E>& v, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (auto& e : v) {
+            nlohmann::json x;
+            FieldCodec<E>::write(e, x);
+            out.push_back(std::move(x));
+        }
+    }
+};
+
+/// Signals are wired by scene data: a list of {"target": "Object[:Type]", "operation": "Name",
+/// "argument": value (optional)}.
+template <class... Args>
+struct FieldCodec<Signal<Args...>> {
+    static bool read(const nlohmann::json& j, Signal<Args...>& out, FieldContext& ctx) {
+        return detail::readPersistentCalls(j, out.persistentCalls(), ctx);
+    }
+    static void remap(Signal<Args...>& s, const RemapTable& t) { detail::remapPersistentCalls(s.persistentCalls(), t); }
+    static void write(const Signal<Args...>& s, nlohmann::json& out) { detail::writePersistentCalls(s.persistentCalls(), out); }
+};
+
+}  // namespace gloam

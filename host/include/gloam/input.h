@@ -1,0 +1,42 @@
+#pragma once
+// Input of the current frame: keys that went down, accelerometer events, the pointer.
+// Headless runs feed it from an input script; tests feed it directly.
+
+#include <gloam/math.h>
+#include <gloam/ref.h>
+
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+class Input {
+public:
+    /// True when the key went down in this frame ("E", "F", ...).
+    bool keyDown(std::string_view key) const;
+    /// Accelerometer events of this frame in units of standard gravity, in the order reported.
+    const std::vector<Vec3>& accelerationEvents() const { return accel_[0]; }
+    bool pointerHeld() const { return pointerHeld_; }
+    /// Pointer position in screen pixels, origin bottom left.
+    Vec3 pointerPosition() const { return pointer_; }
+
+    // Feeding input for the next frame (tests, the input script).
+    void pressKey(std::string key) { keys_[1].push_back(std::move(key)); }
+    void addAcceleration(Vec3 g) { accel_[1].push_back(g); }
+    void setPointer(Vec3 screen, bool held) { pointer_ = screen; pointerHeld_ = held; }
+    /// A touch on `target`'s collider, delivered as Tapped in the next frame's input phase.
+    void tap(Ref<SceneObject> target) { taps_.push_back(target); }
+
+    // Driven by the engine: makes the fed input current for this frame.
+    void beginFrame();
+    std::vector<Ref<SceneObject>> takeTaps();
+
+private:
+    std::vector<std::string> keys_[2];  // [0] this frame, [1] fed for the next
+    std::vector<Vec3> accel_[2];
+    std::vector<Ref<SceneObject>> taps_;
+    Vec3 pointer_{};
+    bool pointerHeld_ = false;
+};
+
+}  // namespace gloam

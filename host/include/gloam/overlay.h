@@ -1,0 +1,57 @@
+#pragma once
+// Immediate-mode overlay drawing. Scripts draw in their OverlayDraw hook, which runs twice per
+// frame (a layout pass, then a paint pass). Nothing is rendered headless: each pass is recorded
+// as a draw list that tests and tools can read until the next frame's passes begin.
+
+#include <gloam/math.h>
+
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // pixels, origin top left
+};
+
+enum class OverlayPass { Layout = 0, Paint = 1 };
+
+struct DrawCommand {
+    enum class Kind { Texture, Label, Line, Sphere } kind = Kind::Texture;
+    Rect rect{};
+    Rgba color{};
+    int depth = 0;            // lower draws on top
+    std::string texture;      // Texture: its name
+    std::string text;         // Label: its text; the style name for Label
+    Vec3 from{}, to{};        // Line (world space); Sphere: centre in `from`, radius in to.x
+};
+
+class Overlay {
+public:
+    /// Colour and depth apply to the draw calls that follow, as in immediate-mode GUIs.
+    Rgba color() const { return color_; }
+    void setColor(Rgba c) { color_ = c; }
+    int depth() const { return depth_; }
+    void setDepth(int d) { depth_ = d; }
+
+    void drawTexture(Rect r, const std::string& texture);
+    void label(Rect r, const std::string& text);
+    /// Debug drawing in world space (sensor gizmos); recorded in the current pass.
+    void debugLine(Vec3 from, Vec3 to, Rgba color);
+    void debugSphere(Vec3 centre, float radius, Rgba color);
+
+    OverlayPass pass() const { return pass_; }
+    /// The last frame's commands of a pass.
+    const std::vector<DrawCommand>& commands(OverlayPass p) const { return lists_[int(p)]; }
+
+    // Driven by the engine.
+    void beginPass(OverlayPass p);
+
+private:
+    Rgba color_{};
+    int depth_ = 0;
+    OverlayPass pass_ = OverlayPass::Layout;
+    std::vector<DrawCommand> lists_[2];
+};
+
+}  // namespace gloam

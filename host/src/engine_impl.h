@@ -1,0 +1,159 @@
+#pragma once
+// Private state of the engine: slot tables, hook lists, the sequence scheduler, pending work.
+
+#include <gloam/engine.h>
+#include <gloam/registry.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+struct HookEntry {
+    ScriptComponent* component;
+    SlotId slot;
+};
+
+struct SequenceRecord {
+    Sequence::Handle handle{};
+    uint32_t generation = 1;
+    ScriptComponent* owner = nullptr;
+    std::string name;
+    bool live = false;
+    bool stopped = false;
+    bool finished = false;
+    bool onStack = false;
+    bool awaitResult = true;       // what the sequence's last co_await on another sequence yields
+    int64_t waitFrame = 0;         // frame in which the current wait began
+    std::vector<std::pair<uint32_t, uint32_t>> waiters;  // (record, generation) waiting for this one
+};
+
+struct TimedEntry {
+    double due;
+    uint64_t order;
+    uint32_t record;
+    uint32_t generation;
+};
+
+struct DelayedCall {
+    double due;
+    uint64_t order;
+    SlotId component;
+    std::string operation;
+    int64_t frame;
+};
+
+struct LoadRecord {
+    bool done = false;
+    std::vector<std::pair<uint32_t, uint32_t>> waiters;
+};
+
+struct Engine::Impl {
+    explicit Impl(Engine& e) : engine(e) {}
+    Engine& engine;
+
+    // Slot tables; index 0 is never used so that a zero SlotId is none.
+    struct ObjectSlot {
+        std::unique_ptr<SceneObject> object;
+        uint32_t generation = 1;
+        bool alive = false;
+    };
+    struct ComponentSlot {
+        ScriptComponent* component = nullptr;
+        uint32_t generation = 1;
+        bool alive = false;
+    };
+    std::vector<ObjectSlot> objects{1};
+    std::vector<uint32_t> freeObjects;
+    std::vector<ComponentSlot> components{1};
+    std::vector<uint32_t> freeComponents;
+
+    std::vector<SceneObject*> roots;      // scene roots then kept roots, in order of creation
+    std::vector<SceneObject*> templates;  // template roots of the current scene
+
+    // Hook lists, in activation order; entries of components that left are skipped and compacted.
+    std::vector<HookEntry> tick, lateTick, physicsTick, overlayDraw, firstTick;
+
+    // Sequences.
+    std::vector<SequenceRecord> records{1};
+    std::vector<uint32_t> freeRecords;
+    std::vector<TimedEntry> timed;  // min-heap by (due, order)
+    std::vector<TimedEntry> dueScratch;
+    std::vector<std::pair<uint32_t, uint32_t>> frameWaits, frameWaitsNext;
+    std::vector<std::pair<uint32_t, uint32_t>> endWaits, endWaitsNext;
+    std::vector<std::pair<uint32_t, uint32_t>> ready;  // woken by a sequence end or a load
+    std::vector<uint32_t> reapList;
+    uint64_t order = 0;
+
+    std::vector<DelayedCall> delayed;  // min-heap by (due, order)
+
+    std::vector<SceneObject*> pendingDestroy;
+    std::vector<ScriptComponent*> pendingComponentDestroy;
+    std::optional<std::string> pendingScene;
+    std::vector<uint32_t> pendingLoads;
+    std::vector<LoadRecord> loads{1};
+
+    int depth = 0;  // script code on the stack
+    bool loading = false;
+    double fixedAccumulator = 0;
+
+    // slots
+    SlotId addObject(std::unique_ptr<SceneObject> o);
+    SlotId addComponent(ScriptComponent* c);
+    void releaseObjectSlot(SlotId id);
+    void releaseComponentSlot(SlotId id);
+
+    // lifecycle
+    void activateComponent(ScriptComponent& c);
+    void deactivateComponent(ScriptComponent& c, bool stopSequences);
+    void refreshHierarchy(SceneObject& o, bool parentActive, std::vector<ScriptComponent*>& turnedOn,
+                          std::vector<ScriptComponent*>& turnedOff);
+    void applyActivity(std::vector<ScriptComponent*>& on, std::vector<ScriptComponent*>& off);
+    void markDestroyed(SceneObject& o);
+    void finishDestroy(SceneObject& o);
+    void freeObject(SceneObject& o);
+    void unloadScene();
+
+    // hooks
+    template <class F>
+    void guarded(ScriptComponent& c, const char* hook, F&& f);
+    void runList(std::vector<HookEntry>& list, HookTable::Plain HookTable::*hook, const char* name);
+    static void compact(std::vector<HookEntry>& list);
+
+    // sequences
+    SequenceHandle start(ScriptComponent& owner, Sequence seq, std::string_view name);
+    void resume(uint32_t record);
+    void stop(uint32_t record);
+    void finish(uint32_t record, bool finished);
+    void wake(std::vector<std::pair<uint32_t, uint32_t>>& waiters, bool result);
+    bool valid(uint32_t record, uint32_t generation) const;
+    void runSequencePass();
+    void runEndOfFrame();
+    void runReady();
+    void reap();
+
+    void runDelayedCalls();
+    void runTaps();
+    void runFirstTicks();
+    void destroyPending();
+    void switchScene();
+
+    std::string hookError(ScriptComponent& c, const char* hook, const char* what) const;
+};
+
+template <class F>
+inline void Engine::Impl::guarded(ScriptComponent& c, const char* hook, F&& f) {
+    ++depth;
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        engine.log().error("{}", hookError(c, hook, ex.what()));
+    }
+    --depth;
+}
+
+
+Engine::Impl& impl();
+
+}  // namespace gloam

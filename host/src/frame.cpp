@@ -1,0 +1,182 @@
+// The frame loop. The order of phases is written down in docs/frame.md; keep the two in step.
+#include "engine_impl.h"
+
+#include <algorithm>
+
+namespace gloam {
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 8;  // a long frame does not spiral into ever more steps
+bool delayedLater(const DelayedCall& a, const DelayedCall& b) { return std::tie(a.due, a.order) > std::tie(b.due, b.order); }
+}  // namespace
+
+void Engine::Impl::runList(std::vector<HookEntry>& list, HookTable::Plain HookTable::*hook, const char* name) {
+    // By index: components switched on meanwhile are appended and wait for the next frame.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        HookEntry e = list[i];
+        if (!detail::resolveComponent(e.slot)) continue;
+        ScriptComponent& c = *e.component;
+        if (!c.active_ || !c.firstTickDone_) continue;
+        HookTable::Plain f = c.classInfo().hooks.*hook;
+        guarded(c, name, [&] { f(c); });
+    }
+}
+
+void Engine::Impl::runFirstTicks() {
+    // Entries added while this runs (objects switched on by a FirstTick) run in the same pass.
+    for (size_t i = 0; i < firstTick.size(); ++i) {
+        HookEntry e = firstTick[i];
+        if (!detail::resolveComponent(e.slot)) continue;
+        ScriptComponent& c = *e.component;
+        if (!c.active_) {
+            c.firstTickQueued_ = false;  // queued again when it comes back
+            continue;
+        }
+        if (c.firstTickDone_) continue;
+        c.firstTickDone_ = true;
+        if (auto f = c.classInfo().hooks.FirstTick) guarded(c, "FirstTick", [&] { f(c); });
+    }
+    firstTick.clear();
+}
+
+void Engine::Impl::runTaps() {
+    for (auto& target : engine.input().takeTaps()) {
+        SceneObject* o = target.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        // Only an enabled collider catches a touch.
+        Ref<Collider> collider = o->getComponent<Collider>();
+        bool catches = false;
+        for (auto& c : o->components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->participates()) catches = true;
+        if (!collider || !catches) continue;
+        std::vector<Ref<ScriptComponent>> receivers;
+        for (auto& c : o->components())
+            if (c->classInfo().hooks.Tapped && c->isActiveAndEnabled()) receivers.emplace_back(c.get());
+        for (auto& r : receivers)
+            if (ScriptComponent* c = r.get()) guarded(*c, "Tapped", [&] { c->classInfo().hooks.Tapped(*c); });
+    }
+}
+
+void Engine::Impl::runDelayedCalls() {
+    const double now = engine.clock().time();
+    const int64_t frame = engine.clock().frameCount();
+    std::vector<DelayedCall> later;
+    while (!delayed.empty() && delayed.front().due <= now + 1e-6) {
+        std::pop_heap(delayed.begin(), delayed.end(), delayedLater);
+        DelayedCall call = std::move(delayed.back());
+        delayed.pop_back();
+        if (call.frame >= frame) {
+            later.push_back(std::move(call));  // scheduled in this frame: from the next one on
+            continue;
+        }
+        if (ScriptComponent* c = detail::resolveComponent(call.component)) engine.callOperation(*c, call.operation);
+    }
+    for (auto& c : later) {
+        delayed.push_back(std::move(c));
+        std::push_heap(delayed.begin(), delayed.end(), delayedLater);
+    }
+}
+
+void Engine::step() {
+    auto& im = *impl_;
+    clock_.beginFrame(config_.frameTime);
+    input_.beginFrame();
+
+    // Fixed physics steps of scaled time.
+    im.fixedAccumulator += clock_.deltaTime();
+    const double fixed = clock_.fixedDeltaTime();
+    for (int n = 0; n < kMaxFixedStepsPerFrame && im.fixedAccumulator + 1e-7 >= fixed; ++n) {
+        im.fixedAccumulator -= fixed;
+        clock_.setInFixedStep(true);
+        im.runList(im.physicsTick, &HookTable::PhysicsTick, "PhysicsTick");
+        for (auto& s : systems_) s->fixedStep(float(fixed));
+        clock_.setInFixedStep(false);
+        im.reap();
+    }
+    if (im.fixedAccumulator > fixed) im.fixedAccumulator = 0;
+
+    im.runTaps();
+    im.reap();
+    im.runFirstTicks();
+    im.reap();
+    im.runList(im.tick, &HookTable::Tick, "Tick");
+    im.reap();
+    im.runSequencePass();
+    im.reap();
+    im.runDelayedCalls();
+    im.reap();
+    for (auto& s : systems_) s->update(clock_.deltaTime());
+    im.reap();
+    im.runList(im.lateTick, &HookTable::LateTick, "LateTick");
+    im.reap();
+    overlay_.beginPass(OverlayPass::Layout);
+    im.runList(im.overlayDraw, &HookTable::OverlayDraw, "OverlayDraw");
+    overlay_.beginPass(OverlayPass::Paint);
+    im.runList(im.overlayDraw, &HookTable::OverlayDraw, "OverlayDraw");
+    im.reap();
+    im.runEndOfFrame();
+    im.reap();
+    im.destroyPending();
+    im.reap();
+    im.switchScene();
+    im.reap();
+    Impl::compact(im.tick), Impl::compact(im.lateTick), Impl::compact(im.physicsTick), Impl::compact(im.overlayDraw);
+}
+
+void Engine::stepSeconds(double seconds) {
+    const int64_t frames = int64_t(seconds / config_.frameTime + 0.5);
+    for (int64_t i = 0; i < frames; ++i) step();
+}
+
+// ---------------------------------------------------------------- scene switches
+
+void Engine::loadScene(std::string_view name) {
+    if (std::find(build_.begin(), build_.end(), name) == build_.end()) {
+        log_.error("Scene '{}' cannot be loaded: it is not in the build list", name);
+        return;
+    }
+    impl_->pendingScene = std::string(name);  // the last request of a frame wins
+}
+
+LoadOperation Engine::loadSceneAsync(std::string_view name) {
+    auto& im = *impl_;
+    uint32_t id = uint32_t(im.loads.size());
+    im.loads.emplace_back();
+    if (std::find(build_.begin(), build_.end(), name) == build_.end()) {
+        log_.error("Scene '{}' cannot be loaded: it is not in the build list", name);
+        return LoadOperation(id);  // never completes: the waiting sequence stays where it is
+    }
+    im.pendingScene = std::string(name);
+    im.pendingLoads.push_back(id);
+    return LoadOperation(id);
+}
+
+void Engine::Impl::switchScene() {
+    if (!pendingScene) return;
+    std::string name = std::move(*pendingScene);
+    pendingScene.reset();
+    auto ops = std::move(pendingLoads);
+    pendingLoads.clear();
+    if (!engine.loadSceneNow(name)) return;  // a failed load leaves the current scene
+    for (uint32_t id : ops) {
+        loads[id].done = true;
+        wake(loads[id].waiters, true);  // resumed in the next sequence pass
+    }
+}
+
+bool Engine::boot(std::string_view startScene) {
+    if (!loadBuildList()) return false;
+    if (build_.empty()) {
+        log_.error("The build list in {} names no scene", (config_.scenesDir / "build.json").string());
+        return false;
+    }
+    std::string first = startScene.empty() ? build_.front() : std::string(startScene);
+    if (std::find(build_.begin(), build_.end(), first) == build_.end()) {
+        log_.error("Scene '{}' is not in the build list", first);
+        return false;
+    }
+    return loadSceneNow(first);
+}
+
+}  // namespace gloam

@@ -1,0 +1,516 @@
+// Scene files: build.json and one JSON file per scene (docs/scene-format.md).
+// A problem is reported with the file and the element it concerns; the loader skips what it
+// cannot use and goes on, except for a file that is not valid JSON, which is not loaded at all.
+#include "engine_impl.h"
+
+#include <gloam/sound.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace gloam {
+
+std::string jsonTypeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case json::value_t::string: return "the string \"" + j.get<std::string>() + "\"";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "the integer " + j.dump();
+        case json::value_t::number_float: return "the number " + j.dump();
+        default: return "a value";
+    }
+}
+
+std::string describeValue(const Value& v) {
+    struct V {
+        std::string operator()(std::monostate) const { return "nothing"; }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(int i) const { return std::to_string(i); }
+        std::string operator()(float f) const { return fmt::format("{}", f); }
+        std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(Vec3 p) const { return fmt::format("({}, {}, {})", p.x, p.y, p.z); }
+        std::string operator()(const Ref<SceneObject>& o) const { return o ? "object '" + o->name() + "'" : "no object"; }
+    };
+    return std::visit(V{}, v);
+}
+
+namespace {
+
+/// Scene names are plain words: they can never reach outside the scenes folder.
+bool isPlainSceneName(std::string_view n) {
+    if (n.empty() || n.size() > 64 || n == "build") return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+std::string lineColumn(std::string_view text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') ++line, col = 1;
+        else ++col;
+    }
+    return fmt::format("line {}, column {}", line, col);
+}
+
+}  // namespace
+
+namespace detail {
+// Reads one scene's JSON into the engine.
+class SceneBuilder : public FieldContext {
+public:
+    SceneBuilder(Engine& e, std::string file) : engine_(e), file_(std::move(file)) {}
+
+    SceneObject* findObject(const std::string& path, std::string& error) override {
+        if (path.find('/') != std::string::npos) {
+            auto it = byPath_.find(path);
+            if (it != byPath_.end()) return it->second;
+            error = "no object with the path '" + path + "'";
+            return nullptr;
+        }
+        auto range = byName_.equal_range(path);
+        int n = int(std::distance(range.first, range.second));
+        if (n == 1) return range.first->second;
+        if (n > 1) {
+            error = fmt::format("{} objects are named '{}'; give the path (\"Parent/{}\")", n, path, path);
+            return nullptr;
+        }
+        if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+        error = "no object or template named '" + path + "'";
+        return nullptr;
+    }
+    void fail(const std::string& message) override {
+        engine_.log().error("{}: {}{}", file_, where_, message);
+        ++errors_;
+    }
+
+    bool build(const json& doc) {
+        if (!doc.is_object()) return where_.clear(), fail("a scene file holds one JSON object"), false;
+        for (auto& [k, v] : doc.items()) {
+            (void)v;
+            if (k != "objects" && k != "templates" && k != "navigation" && k != "comment")
+                where_.clear(), fail("unknown key '" + k + "' (expected \"objects\" and \"templates\")");
+        }
+        // Pass 1: every object and component exists, so that references can be resolved.
+        if (doc.contains("objects")) {
+            if (!doc["objects"].is_array()) where_.clear(), fail("\"objects\" must be a list");
+            else
+                for (auto& o : doc["objects"]) makeObject(o, nullptr, "", false);
+        }
+        if (doc.contains("templates")) {
+            if (!doc["templates"].is_array()) where_.clear(), fail("\"templates\" must be a list");
+            else
+                for (auto& o : doc["templates"]) makeObject(o, nullptr, "", true);
+        }
+        // Pass 2: field values.
+        for (auto& p : pending_) applyFields(p);
+        return true;
+    }
+
+    std::vector<SceneObject*> roots, templateRoots;
+    int errors_ = 0;
+
+private:
+    struct PendingComponent {
+        ScriptComponent* component;
+        const json* data;
+        std::string where;
+    };
+
+    void makeObject(const json& j, SceneObject* parent, const std::string& parentPath, bool isTemplate) {
+        if (!j.is_object()) {
+            where_ = parentPath.empty() ? "" : "object '" + parentPath + "': ";
+            fail("an object must be a JSON object, got " + jsonTypeName(j));
+            return;
+        }
+        std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        where_ = (isTemplate ? "template '" : "object '") + path + "': ";
+        if (name.empty()) fail("an object needs a \"name\"");
+        if (name.find('/') != std::string::npos) fail("object names cannot contain '/'");
+
+        SceneObject& o = engine_.createObject(name, parent);
+        if (!parent) (isTemplate ? templateRoots : roots).push_back(&o);
+        if (isTemplate && !parent) {
+            o.isTemplate_ = true;
+            templates_[name] = &o;
+        } else if (!isTemplate) {
+            byName_.emplace(name, &o);
+            byPath_[path] = &o;
+        }
+        o.isTemplate_ = isTemplate;
+        static const std::set<std::string> known{"name", "tag", "layer", "active", "position", "rotation",
+                                                  "scale", "components", "children", "comment"};
+        for (auto& [k, v] : j.items()) {
+            (void)v;
+            if (!known.count(k)) fail("unknown key '" + k + "'");
+        }
+        if (j.contains("tag")) {
+            if (j["tag"].is_string()) o.setTag(j["tag"].get<std::string>());
+            else fail("\"tag\" must be a string");
+        }
+        if (j.contains("layer")) readLayer(j["layer"], o);
+        if (j.contains("active")) {
+            if (j["active"].is_boolean()) o.activeSelf_ = j["active"].get<bool>();
+            else fail("\"active\" must be true or false");
+        }
+        Vec3 v;
+        if (j.contains("position") && detail::readVec3(j["position"], v, *this)) o.transform().setLocalPosition(v);
+        if (j.contains("rotation") && detail::readVec3(j["rotation"], v, *this)) o.transform().setLocalEulerAngles(v);
+        if (j.contains("scale") && detail::readVec3(j["scale"], v, *this)) o.transform().setLocalScale(v);
+
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) fail("\"components\" must be a list");
+            else
+                for (auto& c : j["components"]) makeComponent(c, o, path, isTemplate);
+        }
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) where_ = "object '" + path + "': ", fail("\"children\" must be a list");
+            else
+                for (auto& c : j["children"]) makeObject(c, &o, path, isTemplate);
+        }
+    }
+
+    void readLayer(const json& l, SceneObject& o) {
+        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
+            o.setLayer(l.get<int>());
+            return;
+        }
+        if (l.is_string()) {
+            auto& names = layerNames();
+            if (auto it = names.find(l.get<std::string>()); it != names.end()) {
+                o.setLayer(it->second);
+                return;
+            }
+            fail("unknown layer \"" + l.get<std::string>() + "\" (build.json names the layers)");
+            return;
+        }
+        fail("\"layer\" must be a number 0..31 or a layer name");
+    }
+
+    const std::map<std::string, int>& layerNames();
+
+    void makeComponent(const json& c, SceneObject& o, const std::string& path, bool isTemplate) {
+        std::string where = (isTemplate ? "template '" : "object '") + path + "': ";
+        where_ = where;
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            fail("a component needs a \"type\" naming its script");
+            return;
+        }
+        std::string type = c["type"].get<std::string>();
+        bool ambiguous = false;
+        const ClassInfo* info = engine_.registry().find(type, &ambiguous);
+        if (!info) {
+            fail(ambiguous ? "script name '" + type + "' fits several scripts; give the full name"
+                           : "unknown script '" + type + "'");
+            return;
+        }
+        if (!info->create) {
+            fail("script '" + type + "' cannot be placed in a scene (it is abstract)");
+            return;
+        }
+        ScriptComponent& comp = o.attach(info->create(), *info, false);
+        where_ = where + "component '" + info->name + "': ";
+        if (c.contains("enabled")) {
+            if (c["enabled"].is_boolean()) comp.enabled_ = c["enabled"].get<bool>();
+            else fail("\"enabled\" must be true or false");
+        }
+        pending_.push_back({&comp, &c, where_});
+    }
+
+    void applyFields(const PendingComponent& p) {
+        const ClassInfo& info = p.component->classInfo();
+        for (auto& [key, value] : p.data->items()) {
+            if (key == "type" || key == "enabled" || key == "comment") continue;
+            where_ = p.where;
+            const FieldInfo* f = info.findField(key);
+            if (!f) {
+                std::string names;
+                for (auto& x : info.fields) names += (names.empty() ? "" : ", ") + x.name;
+                fail("unknown field '" + key + "'" + (names.empty() ? " (it has no fields)" : " (fields: " + names + ")"));
+                continue;
+            }
+            where_ = p.where + "field '" + key + "': ";
+            f->read(*p.component, value, *this);
+        }
+    }
+
+    Engine& engine_;
+    std::string file_;
+    std::string where_;
+    std::multimap<std::string, SceneObject*> byName_;
+    std::map<std::string, SceneObject*> byPath_;
+    std::map<std::string, SceneObject*> templates_;
+    std::vector<PendingComponent> pending_;
+};
+
+namespace {
+std::map<std::string, int> g_layerNames = {{"Default", 0}, {"TransparentFX", 1}, {"IgnoreRays", 2}, {"Water", 4}, {"UI", 5}};
+}
+
+const std::map<std::string, int>& SceneBuilder::layerNames() { return g_layerNames; }
+
+}  // namespace detail
+
+bool Engine::loadBuildList() {
+    fs::path file = config_.scenesDir / "build.json";
+    std::ifstream in(file);
+    if (!in) {
+        log_.error("Cannot read the build list {}", file.string());
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        log_.error("{}: not valid JSON at {}: {}", file.string(), lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        log_.error("{}: expected an object with a list \"scenes\"", file.string());
+        return false;
+    }
+    build_.clear();
+    for (auto& s : doc["scenes"]) {
+        if (!s.is_string() || !isPlainSceneName(s.get<std::string>())) {
+            log_.error("{}: scene names are letters, digits, '_' and '-' only; skipping {}", file.string(), s.dump());
+            continue;
+        }
+        build_.push_back(s.get<std::string>());
+    }
+    if (doc.contains("layers")) {
+        if (!doc["layers"].is_object()) log_.error("{}: \"layers\" must map names to numbers 0..31", file.string());
+        else
+            for (auto& [name, n] : doc["layers"].items()) {
+                if (n.is_number_integer() && n.get<int>() >= 0 && n.get<int>() < 32) detail::g_layerNames[name] = n.get<int>();
+                else log_.error("{}: layer \"{}\" must be a number 0..31", file.string(), name);
+            }
+    }
+    return true;
+}
+
+namespace {
+bool readText(const fs::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+}  // namespace
+
+bool Engine::loadSceneNow(std::string_view name) {
+    auto it = std::find(build_.begin(), build_.end(), name);
+    if (it == build_.end() || !isPlainSceneName(name)) {
+        log_.error("Scene '{}' cannot be loaded: it is not in the build list", name);
+        return false;
+    }
+    fs::path file = config_.scenesDir / (std::string(name) + ".json");
+    std::string text;
+    if (!readText(file, text)) {
+        log_.error("Scene '{}' cannot be loaded: cannot read {}", name, file.string());
+        return false;
+    }
+    bool ok = loadSceneFromString(text, file.string());
+    if (ok) {
+        sceneName_ = std::string(name);
+        sceneIndex_ = int(it - build_.begin());
+        if (tracing()) trace("scene", {{"name", sceneName_}});
+        std::vector<Ref<ScriptComponent>> all;
+        forEachObject([&](SceneObject& o) {
+            if (o.activeInHierarchy())
+                for (auto& c : o.components())
+                    if (c->classInfo().hooks.LevelLoaded && c->isActiveAndEnabled()) all.emplace_back(c.get());
+        });
+        for (auto& r : all)
+            if (ScriptComponent* c = r.get())
+                impl_->guarded(*c, "LevelLoaded", [&] { c->classInfo().hooks.LevelLoaded(*c, sceneIndex_); });
+    }
+    return ok;
+}
+
+bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        log_.error("{}: not valid JSON at {}: {}", name, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        return false;
+    }
+    auto& im = *impl_;
+    im.unloadScene();
+    sceneName_ = std::string(name);
+    sceneIndex_ = -1;
+    im.loading = true;
+    detail::SceneBuilder builder(*this, std::string(name));
+    builder.build(doc);
+    im.templates = builder.templateRoots;
+    im.loading = false;
+    // Switch the scene on: Created for every component of the active objects first, then Activated.
+    std::vector<ScriptComponent*> on, off;
+    for (SceneObject* r : builder.roots) im.refreshHierarchy(*r, true, on, off);
+    im.applyActivity(on, off);
+    for (auto& s : systems_) s->sceneLoaded();
+    im.reap();
+    return true;
+}
+
+// ---------------------------------------------------------------- field codecs
+
+namespace detail {
+
+bool readVec3(const json& j, Vec3& out, FieldContext& ctx) {
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+        ctx.fail("expected three numbers [x, y, z], got " + jsonTypeName(j));
+        return false;
+    }
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+bool readObjectRef(const json& j, SceneObject*& out, FieldContext& ctx) {
+    if (!j.is_string()) return ctx.fail("expected an object's name or path, got " + jsonTypeName(j)), false;
+    std::string error;
+    out = ctx.findObject(j.get<std::string>(), error);
+    if (!out) return ctx.fail(error + "; the reference stays empty"), false;
+    return true;
+}
+
+bool readComponentRef(const json& j, ScriptComponent*& out, FieldContext& ctx, const char* wanted,
+                      bool (*accept)(ScriptComponent*)) {
+    if (!j.is_string()) return ctx.fail("expected \"Object\" or \"Object:Script\", got " + jsonTypeName(j)), false;
+    std::string s = j.get<std::string>();
+    std::string objectPart = s, typePart;
+    if (auto colon = s.rfind(':'); colon != std::string::npos) {
+        objectPart = s.substr(0, colon);
+        typePart = s.substr(colon + 1);
+    }
+    std::string error;
+    SceneObject* o = ctx.findObject(objectPart, error);
+    if (!o) return ctx.fail(error + "; the reference stays empty"), false;
+    for (auto& c : o->components()) {
+        const std::string& n = c->classInfo().name;
+        bool nameFits = typePart.empty() || n == typePart ||
+                        (n.size() > typePart.size() && n.compare(n.size() - typePart.size(), typePart.size(), typePart) == 0 &&
+                         n[n.size() - typePart.size() - 1] == '.');
+        if (nameFits && accept(c.get())) {
+            out = c.get();
+            return true;
+        }
+    }
+    ctx.fail(fmt::format("object '{}' has no {} component of the kind this field holds ({}); the reference stays empty",
+                         objectPart, typePart.empty() ? std::string("suitable") : "'" + typePart + "'", demangle(wanted)));
+    return false;
+}
+
+void writeRef(SlotId id, json& out) {
+    SceneObject* o = resolveObject(id);
+    if (o) {
+        out = o->path();
+        return;
+    }
+    ScriptComponent* c = resolveComponent(id);
+    out = c ? json(c->describe()) : json(nullptr);
+}
+
+bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldContext& ctx) {
+    if (!j.is_array()) return ctx.fail("a signal's wiring is a list of {\"target\", \"operation\"}"), false;
+    bool ok = true;
+    for (auto& w : j) {
+        if (!w.is_object() || !w.contains("target") || !w.contains("operation") || !w["operation"].is_string()) {
+            ctx.fail("each wiring needs \"target\" (\"Object\" or \"Object:Script\") and \"operation\"");
+            ok = false;
+            continue;
+        }
+        PersistentCall call;
+        ScriptComponent* target = nullptr;
+        call.operation = w["operation"].get<std::string>();
+        std::string op = call.operation;
+        // The first component on the target that has the operation.
+        static thread_local std::string wantedOp;
+        wantedOp = op;
+        if (!readComponentRef(w["target"], target, ctx, "an operation of that name",
+                              [](ScriptComponent* c) { return c->classInfo().findOperation(wantedOp) != nullptr; })) {
+            ok = false;
+            continue;
+        }
+        if (w.contains("argument")) {
+            const json& a = w["argument"];
+            if (a.is_boolean()) call.argument = a.get<bool>();
+            else if (a.is_number_integer()) call.argument = a.get<int>();
+            else if (a.is_number()) call.argument = a.get<float>();
+            else if (a.is_string()) call.argument = a.get<std::string>();
+            else {
+                ctx.fail("a wiring's \"argument\" is a number, true/false or a string");
+                ok = false;
+                continue;
+            }
+        }
+        call.target = target;
+        out.push_back(std::move(call));
+    }
+    return ok;
+}
+
+void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t) {
+    for (auto& c : calls) c.target = Ref<ScriptComponent>::fromSlot(t.map(c.target.slot()));
+}
+
+void writePersistentCalls(const std::vector<PersistentCall>& calls, json& out) {
+    out = json::array();
+    for (auto& c : calls) {
+        json w;
+        writeRef(c.target.slot(), w["target"]);
+        w["operation"] = c.operation;
+        out.push_back(std::move(w));
+    }
+}
+
+}  // namespace detail
+
+bool FieldCodec<ColliderShape>::read(const json& j, ColliderShape& out, FieldContext& ctx) {
+    static const std::map<std::string, ColliderShape> names{
+        {"box", ColliderShape::Box}, {"sphere", ColliderShape::Sphere}, {"capsule", ColliderShape::Capsule}, {"mesh", ColliderShape::Mesh}};
+    if (j.is_string())
+        if (auto it = names.find(j.get<std::string>()); it != names.end()) return out = it->second, true;
+    ctx.fail("expected \"box\", \"sphere\", \"capsule\" or \"mesh\", got " + jsonTypeName(j));
+    return false;
+}
+
+void FieldCodec<ColliderShape>::write(ColliderShape s, json& out) {
+    static const char* names[] = {"box", "sphere", "capsule", "mesh"};
+    out = names[int(s)];
+}
+
+bool FieldCodec<SoundClip>::read(const json& j, SoundClip& out, FieldContext& ctx) {
+    if (j.is_null()) return out = {}, true;
+    if (j.is_string()) return out = {j.get<std::string>(), 1.0f}, true;
+    if (j.is_object() && j.contains("name") && j["name"].is_string()) {
+        out.name = j["name"].get<std::string>();
+        out.length = 1.0f;
+        if (j.contains("length")) {
+            if (!j["length"].is_number() || j["length"].get<float>() < 0)
+                return ctx.fail("a clip's \"length\" is a number of seconds, 0 or more"), false;
+            out.length = j["length"].get<float>();
+        }
+        return true;
+    }
+    ctx.fail("expected a clip: \"name\" or {\"name\", \"length\"}, got " + jsonTypeName(j));
+    return false;
+}
+
+void FieldCodec<SoundClip>::write(const SoundClip& c, json& out) { out = {{"name", c.name}, {"length", c.length}}; }
+
+}  // namespace gloam

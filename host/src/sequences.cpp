@@ -1,0 +1,322 @@
+// The sequence scheduler. A record per started sequence; waits park the record in one of the
+// wait lists; frames are destroyed only in reap(), which runs between frame phases.
+#include "engine_impl.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace gloam {
+
+namespace {
+bool timedLater(const TimedEntry& a, const TimedEntry& b) { return std::tie(a.due, a.order) > std::tie(b.due, b.order); }
+constexpr double kTimeEpsilon = 1e-6;  // frame times summed in floating point must not cost a frame
+}  // namespace
+
+bool Engine::Impl::valid(uint32_t record, uint32_t generation) const {
+    if (record == 0 || record >= records.size()) return false;
+    const SequenceRecord& r = records[record];
+    return r.live && r.generation == generation;
+}
+
+SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::string_view name) {
+    if (seq.empty()) return {};
+    if (owner.destroyed_ || !owner.object().activeInHierarchy() || owner.object().isDestroyed()) {
+        engine.log().error("{}: cannot start sequence '{}' while the object is inactive or destroyed", owner.describe(),
+                           name);
+        return {};  // `seq` is destroyed unstarted
+    }
+    uint32_t index;
+    if (!freeRecords.empty()) {
+        index = freeRecords.back();
+        freeRecords.pop_back();
+    } else {
+        index = uint32_t(records.size());
+        records.emplace_back();
+    }
+    SequenceRecord& r = records[index];
+    r.handle = seq.release();
+    r.owner = &owner;
+    r.name.assign(name);
+    r.live = true;
+    r.stopped = r.finished = r.onStack = false;
+    r.awaitResult = true;
+    r.waiters.clear();
+    r.handle.promise().record = index;
+    r.handle.promise().owner = &owner;
+    owner.sequences_.push_back(index);
+    SequenceHandle h(index, r.generation);
+    resume(index);  // runs at once up to its first wait
+    return h;
+}
+
+void Engine::Impl::resume(uint32_t index) {
+    SequenceRecord& r0 = records[index];
+    if (!r0.live || r0.stopped || r0.finished || r0.onStack) return;
+    Sequence::Handle h = r0.handle;
+    r0.onStack = true;
+    ++depth;
+    h.resume();  // may start sequences, so `records` may grow: look the record up again below
+    --depth;
+    SequenceRecord& r = records[index];
+    r.onStack = false;
+    if (h.done()) finish(index, true);
+    else if (r.stopped) reapList.push_back(index);
+}
+
+void Sequence::promise_type::unhandled_exception() {
+    std::string what = "stopped by an unknown error";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Engine* e = Engine::current();
+    if (!e) return;
+    auto& r = e->impl().records[record];
+    e->log().error("{}: sequence '{}': {}", owner ? owner->describe() : std::string("?"),
+                   r.name.empty() ? "(unnamed)" : r.name, what);
+}
+
+void Engine::Impl::wake(std::vector<std::pair<uint32_t, uint32_t>>& waiters, bool result) {
+    for (auto [idx, gen] : waiters) {
+        if (!valid(idx, gen)) continue;
+        records[idx].awaitResult = result;
+        ready.emplace_back(idx, gen);
+    }
+    waiters.clear();
+}
+
+void Engine::Impl::finish(uint32_t index, bool finished) {
+    SequenceRecord& r = records[index];
+    if (r.finished) return;
+    r.finished = true;
+    if (!finished) r.stopped = true;
+    if (ScriptComponent* o = r.owner) {
+        auto& list = o->sequences_;
+        auto it = std::find(list.begin(), list.end(), index);
+        if (it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    }
+    auto waiters = std::move(r.waiters);
+    r.waiters.clear();
+    wake(waiters, finished);
+    reapList.push_back(index);
+}
+
+void Engine::Impl::stop(uint32_t index) {
+    SequenceRecord& r = records[index];
+    if (!r.live || r.stopped || r.finished) return;
+    r.stopped = true;
+    finish(index, false);
+}
+
+void Engine::Impl::reap() {
+    assert(depth == 0 && "coroutine frames are destroyed only when no script code runs");
+    for (uint32_t index : reapList) {
+        SequenceRecord& r = records[index];
+        if (!r.live || r.onStack || !(r.finished || r.stopped)) continue;
+        if (r.handle) r.handle.destroy();
+        r.handle = {};
+        r.live = false;
+        r.owner = nullptr;
+        ++r.generation;
+        freeRecords.push_back(index);
+    }
+    reapList.clear();
+    // Stale timed entries of stopped sequences would pile up in long runs; rebuild when mostly stale.
+    if (timed.size() > 64) {
+        size_t liveCount = 0;
+        for (auto& t : timed) liveCount += valid(t.record, t.generation) ? 1 : 0;
+        if (liveCount * 2 < timed.size()) {
+            std::erase_if(timed, [&](const TimedEntry& t) { return !valid(t.record, t.generation); });
+            std::make_heap(timed.begin(), timed.end(), timedLater);
+        }
+    }
+}
+
+void Engine::Impl::runReady() {
+    // Waiters woken meanwhile are resumed in the same pass, so a parent goes on in the frame its
+    // child ended.
+    for (int round = 0; !ready.empty() && round < 1000; ++round) {
+        auto batch = std::move(ready);
+        ready.clear();
+        for (auto [idx, gen] : batch)
+            if (valid(idx, gen)) resume(idx);
+    }
+}
+
+void Engine::Impl::runSequencePass() {
+    const int64_t frame = engine.clock().frameCount();
+    // One-frame waits begun in an earlier frame.
+    frameWaitsNext.clear();
+    std::swap(frameWaits, frameWaitsNext);
+    for (auto [idx, gen] : frameWaitsNext) {
+        if (!valid(idx, gen)) continue;
+        if (records[idx].waitFrame >= frame) frameWaits.emplace_back(idx, gen);  // begun this frame: next one
+        else resume(idx);
+    }
+    // Time waits that are due, earliest first; never one begun in this very frame.
+    const double now = engine.clock().time();
+    dueScratch.clear();
+    while (!timed.empty() && timed.front().due <= now + kTimeEpsilon) {
+        std::pop_heap(timed.begin(), timed.end(), timedLater);
+        dueScratch.push_back(timed.back());
+        timed.pop_back();
+    }
+    for (const TimedEntry& e : dueScratch) {
+        if (!valid(e.record, e.generation)) continue;
+        if (records[e.record].waitFrame >= frame) {
+            timed.push_back(e);  // begun this frame: it may resume from the next one on
+            std::push_heap(timed.begin(), timed.end(), timedLater);
+            continue;
+        }
+        resume(e.record);
+    }
+    runReady();
+}
+
+void Engine::Impl::runEndOfFrame() {
+    endWaitsNext.clear();
+    std::swap(endWaits, endWaitsNext);  // waits begun while this runs belong to the next frame
+    for (auto [idx, gen] : endWaitsNext)
+        if (valid(idx, gen)) resume(idx);
+    runReady();
+}
+
+// ---------------------------------------------------------------- awaitables
+
+namespace {
+SequenceRecord* waitingRecord(Sequence::Handle h) {
+    Engine* e = Engine::current();
+    if (!e) return nullptr;
+    SequenceRecord& r = e->impl().records[h.promise().record];
+    r.waitFrame = e->clock().frameCount();
+    return &r;
+}
+}  // namespace
+
+bool WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    SequenceRecord* r = waitingRecord(h);
+    if (!r || r->stopped) return true;  // stopped: suspend for good
+    auto& im = engine().impl();
+    im.timed.push_back(TimedEntry{engine().clock().time() + seconds, im.order++, h.promise().record, r->generation});
+    std::push_heap(im.timed.begin(), im.timed.end(), timedLater);
+    return true;
+}
+
+bool WaitFrame::await_suspend(Sequence::Handle h) const noexcept {
+    SequenceRecord* r = waitingRecord(h);
+    if (!r || r->stopped) return true;
+    engine().impl().frameWaits.emplace_back(h.promise().record, r->generation);
+    return true;
+}
+
+bool WaitEndOfFrame::await_suspend(Sequence::Handle h) const noexcept {
+    SequenceRecord* r = waitingRecord(h);
+    if (!r || r->stopped) return true;
+    engine().impl().endWaits.emplace_back(h.promise().record, r->generation);
+    return true;
+}
+
+bool SequenceHandle::running() const {
+    Engine* e = Engine::current();
+    if (!e || !e->impl().valid(index_, generation_)) return false;
+    auto& r = e->impl().records[index_];
+    return !r.stopped && !r.finished;
+}
+
+bool SequenceHandle::Awaiter::await_ready() const noexcept {
+    Engine* e = Engine::current();
+    if (!e || !e->impl().valid(index, generation)) return true;  // long gone: it ended
+    auto& r = e->impl().records[index];
+    if (r.stopped || r.finished) {
+        finished = !r.stopped;
+        return true;
+    }
+    return false;
+}
+
+bool SequenceHandle::Awaiter::await_suspend(Sequence::Handle waiter) noexcept {
+    SequenceRecord* w = waitingRecord(waiter);
+    self = waiter;
+    if (!w || w->stopped) return true;
+    auto& im = engine().impl();
+    im.records[index].waiters.emplace_back(waiter.promise().record, w->generation);
+    return true;
+}
+
+bool SequenceHandle::Awaiter::await_resume() const noexcept {
+    if (self) return engine().impl().records[self.promise().record].awaitResult;
+    return finished;
+}
+
+bool Sequence::Awaiter::await_suspend(Sequence::Handle waiter) noexcept {
+    ScriptComponent* owner = waiter.promise().owner;
+    SequenceHandle child = owner ? owner->StartSequence(std::move(seq)) : SequenceHandle{};
+    inner = SequenceHandle::Awaiter{child.index(), child.generation()};
+    if (inner.await_ready()) return false;  // ended at once: go on without suspending
+    return inner.await_suspend(waiter);
+}
+
+bool LoadOperation::isDone() const {
+    Engine* e = Engine::current();
+    if (!e || id_ == 0 || id_ >= e->impl().loads.size()) return true;
+    return e->impl().loads[id_].done;
+}
+
+bool LoadOperation::await_suspend(Sequence::Handle h) const noexcept {
+    SequenceRecord* r = waitingRecord(h);
+    if (!r || r->stopped) return true;
+    engine().impl().loads[id_].waiters.emplace_back(h.promise().record, r->generation);
+    return true;
+}
+
+// ---------------------------------------------------------------- component side
+
+SequenceHandle ScriptComponent::StartSequence(Sequence seq, std::string_view name) {
+    return engine().impl().start(*this, std::move(seq), name);
+}
+
+SequenceHandle ScriptComponent::StartSequence(std::string_view operation) {
+    const OperationInfo* op = class_->findOperation(operation);
+    if (!op || op->arity != 0) {
+        engine().log().error("{}: no sequence '{}' to start", describe(), operation);
+        return {};
+    }
+    // The operation starts its own sequence under its name; find it among ours afterwards.
+    size_t before = sequences_.size();
+    std::string error;
+    op->call(*this, Value{}, error);
+    auto& im = engine().impl();
+    for (size_t i = before; i < sequences_.size(); ++i) {
+        auto& r = im.records[sequences_[i]];
+        if (r.name == operation) return SequenceHandle(sequences_[i], r.generation);
+    }
+    return {};
+}
+
+void ScriptComponent::StopSequence(std::string_view name) {
+    auto& im = engine().impl();
+    std::vector<uint32_t> mine = sequences_;
+    for (uint32_t idx : mine)
+        if (im.records[idx].name == name) im.stop(idx);
+}
+
+void ScriptComponent::StopSequence(SequenceHandle handle) {
+    auto& im = engine().impl();
+    if (!im.valid(handle.index(), handle.generation()) || im.records[handle.index()].owner != this) return;
+    im.stop(handle.index());
+}
+
+void ScriptComponent::StopAllSequences() {
+    auto& im = engine().impl();
+    std::vector<uint32_t> mine = sequences_;
+    for (uint32_t idx : mine) im.stop(idx);
+}
+
+int ScriptComponent::runningSequenceCount() const { return int(sequences_.size()); }
+
+}  // namespace gloam
