@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "gloam/camera_ray.h"
 #include "gloam/physics.h"
 
 namespace gloam {
@@ -584,16 +585,16 @@ TEST(PhysicsBodies, GravityOnAndOff) {
 TEST(PhysicsBodies, ForcesAndTorquesInWorldAndBodyFrame) {
     struct Case {
         const char* what;
-        Space space;
+        ForceSpace space;
         bool torque;
         Vec3 expected;  // direction of the resulting (angular) velocity
     };
     // The body is turned 90 degrees about Y: its own forward (z) is world +x.
     const Case cases[] = {
-        {"force in world space", Space::World, false, {0, 0, 1}},
-        {"force in the body's frame", Space::Self, false, {1, 0, 0}},
-        {"torque in world space", Space::World, true, {0, 0, 1}},
-        {"torque in the body's frame", Space::Self, true, {1, 0, 0}},
+        {"force in world space", ForceSpace::World, false, {0, 0, 1}},
+        {"force in the body's frame", ForceSpace::Self, false, {1, 0, 0}},
+        {"torque in world space", ForceSpace::World, true, {0, 0, 1}},
+        {"torque in the body's frame", ForceSpace::Self, true, {1, 0, 0}},
     };
     for (const Case& c : cases) {
         PhysicsWorld w;
@@ -723,6 +724,41 @@ uint64_t runAndHash() {
 }
 
 TEST(PhysicsDeterminism, SameInputsGiveTheSameRun) { EXPECT_EQ(runAndHash(), runAndHash()); }
+
+}  // namespace
+}  // namespace gloam
+
+// --- camera rays ---------------------------------------------------------------------
+
+namespace gloam {
+namespace {
+
+TEST(CameraRays, ThroughViewAndScreenPoints) {
+    CameraView cam;
+    cam.position = {0, 1, 0};
+    cam.rotation = Quat::angleAxis(90, Vec3::up());  // looks along +x
+    cam.verticalFovDegrees = 90;
+    cam.aspect = 2;
+    Ray centre = viewPointToRay(cam, 0.5f, 0.5f);
+    EXPECT_NEAR(centre.direction.x, 1, 1e-5f);
+    EXPECT_NEAR(centre.origin.x, 0.3f, 1e-5f);  // on the near plane
+    EXPECT_NEAR(centre.origin.y, 1, 1e-5f);
+    // Top edge at 45 degrees up for a 90 degree field of view.
+    Ray top = viewPointToRay(cam, 0.5f, 1);
+    EXPECT_NEAR(top.direction.y, std::sqrt(0.5f), 1e-5f);
+    // The right edge: 2 units across per unit ahead, turned right of +x is -z.
+    Ray right = viewPointToRay(cam, 1, 0.5f);
+    EXPECT_NEAR(right.direction.z / right.direction.x, -2, 1e-4f);
+    Ray px = screenPointToRay(cam, 640, 360, 1280, 720);
+    EXPECT_NEAR(px.direction.x, 1, 1e-5f);
+
+    // Picking: the ray through the centre meets a box ahead.
+    PhysicsWorld w;
+    ColliderId box = w.create(staticBox({5, 1, 0}));
+    auto hit = w.raycast(centre.origin, centre.direction);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, box);
+}
 
 }  // namespace
 }  // namespace gloam

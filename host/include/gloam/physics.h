@@ -129,7 +129,7 @@ struct ColliderDesc {
 };
 
 /// Space in which a force or torque is given.
-enum class Space : uint8_t { World, Self };
+enum class ForceSpace : uint8_t { World, Self };
 
 /// An event of a step, or of a disable or destroy between steps, for the owner to deliver.
 /// Volume events: `self` is the trigger volume, `other` the collider inside it.
@@ -239,8 +239,8 @@ public:
     Vec3 angularVelocity(ColliderId id) const;
     /// A force (N) or torque (N·m) acting through the next step only, at the centre of
     /// mass; `space` Self means the body's own axes.
-    void addForce(ColliderId id, Vec3 force, Space space = Space::World);
-    void addTorque(ColliderId id, Vec3 torque, Space space = Space::World);
+    void addForce(ColliderId id, Vec3 force, ForceSpace space = ForceSpace::World);
+    void addTorque(ColliderId id, Vec3 torque, ForceSpace space = ForceSpace::World);
     bool isSleeping(ColliderId id) const;
 
     // --- stepping and events -------------------------------------------------------

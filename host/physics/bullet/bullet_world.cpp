@@ -836,21 +836,21 @@ Vec3 PhysicsWorld::angularVelocity(ColliderId id) const {
     return fromBt(s->body->getAngularVelocity());
 }
 
-void PhysicsWorld::addForce(ColliderId id, Vec3 force, Space space) {
+void PhysicsWorld::addForce(ColliderId id, Vec3 force, ForceSpace space) {
     Slot* s = impl_->get(id);
     if (!s || s->motion != Motion::Dynamic) return;
     btVector3 f = toBt(force);
-    if (space == Space::Self) f = s->body->getWorldTransform().getBasis() * f;
+    if (space == ForceSpace::Self) f = s->body->getWorldTransform().getBasis() * f;
     s->body->applyCentralForce(f);
     s->body->activate(true);
 }
 
-void PhysicsWorld::addTorque(ColliderId id, Vec3 torque, Space space) {
+void PhysicsWorld::addTorque(ColliderId id, Vec3 torque, ForceSpace space) {
     Slot* s = impl_->get(id);
     if (!s || s->motion != Motion::Dynamic) return;
     btVector3 t = toBt(torque);
     // Bullet's torques are world-space.
-    if (space == Space::Self) t = s->body->getWorldTransform().getBasis() * t;
+    if (space == ForceSpace::Self) t = s->body->getWorldTransform().getBasis() * t;
     s->body->applyTorque(t);
     s->body->activate(true);
 }
