@@ -1,6 +1,7 @@
 // The engine: slot tables, object lifecycle, messages, the frame loop.
 #include "engine_impl.h"
 
+#include <gloam/camera.h>
 #include <gloam/sound.h>
 
 #include <algorithm>
@@ -688,6 +689,7 @@ const ClassInfo* ScriptRegistry::find(std::string_view name, bool* ambiguous) co
 ScriptRegistry ScriptRegistry::withHostComponents() {
     ScriptRegistry r;
     r.add<Collider>("Collider");
+    r.add<Camera>("Camera");
     r.add<SoundEmitter>("SoundEmitter");
     return r;
 }

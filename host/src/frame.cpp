@@ -41,7 +41,15 @@ void Engine::Impl::runFirstTicks() {
 }
 
 void Engine::Impl::runTaps() {
-    for (auto& target : engine.input().takeTaps()) {
+    Input& in = engine.input();
+    std::vector<Ref<SceneObject>> taps;
+    Ref<SceneObject> under;
+    if (in.picker()) {
+        under = in.picker()(in.pointerPosition());
+        if (in.pointerPressed() && under) taps.push_back(under);
+    }
+    for (auto& t : in.takeTaps()) taps.push_back(t);
+    for (auto& target : taps) {
         SceneObject* o = target.get();
         if (!o || !o->activeInHierarchy()) continue;
         // Only an enabled collider catches a touch.
@@ -56,6 +64,20 @@ void Engine::Impl::runTaps() {
         for (auto& r : receivers)
             if (ScriptComponent* c = r.get()) guarded(*c, "Tapped", [&] { c->classInfo().hooks.Tapped(*c); });
     }
+    if (!in.picker()) return;
+    Ref<SceneObject> before = in.hovered();
+    if (before == under) return;
+    in.setHovered(under);
+    auto run = [&](SceneObject* o, HookTable::Plain HookTable::*hook, const char* name) {
+        if (!o || !o->activeInHierarchy()) return;
+        std::vector<Ref<ScriptComponent>> receivers;
+        for (auto& c : o->components())
+            if (c->classInfo().hooks.*hook && c->isActiveAndEnabled()) receivers.emplace_back(c.get());
+        for (auto& r : receivers)
+            if (ScriptComponent* c = r.get()) guarded(*c, name, [&] { (c->classInfo().hooks.*hook)(*c); });
+    };
+    run(before.get(), &HookTable::PointerExited, "PointerExited");
+    run(under.get(), &HookTable::PointerEntered, "PointerEntered");
 }
 
 void Engine::Impl::runDelayedCalls() {

@@ -54,6 +54,8 @@ void Input::beginFrame() {
     std::swap(keys_[0], keys_[1]);
     accel_[0].clear();
     std::swap(accel_[0], accel_[1]);
+    pressed_ = pointerHeld_ && !wasHeld_;
+    wasHeld_ = pointerHeld_;
 }
 
 std::vector<Ref<SceneObject>> Input::takeTaps() { return std::exchange(taps_, {}); }

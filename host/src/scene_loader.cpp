@@ -258,6 +258,11 @@ std::map<std::string, int> g_layerNames = {{"Default", 0}, {"TransparentFX", 1},
 
 const std::map<std::string, int>& SceneBuilder::layerNames() { return g_layerNames; }
 
+int layerByName(std::string_view name) {
+    auto it = g_layerNames.find(std::string(name));
+    return it == g_layerNames.end() ? -1 : it->second;
+}
+
 }  // namespace detail
 
 bool Engine::loadBuildList() {

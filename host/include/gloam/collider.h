@@ -4,6 +4,8 @@
 
 #include <gloam/script_component.h>
 
+#include <vector>
+
 namespace gloam {
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
@@ -16,9 +18,16 @@ public:
     float radius = 0.5f;      // sphere and capsule
     float height = 2.0f;      // capsule, along local Y
     bool isTrigger = false;
+    std::vector<Vec3> vertices;   // mesh: local points
+    std::vector<int> triangles;   // mesh: three vertex indices per triangle
 
     /// A collider takes part only while enabled on an active object.
     bool participates() const { return isActiveAndEnabled(); }
+
+    // Engine systems (physics) are told when a collider starts or stops taking part.
+    void Activated();
+    void Deactivated();
+    void Destroyed();
 
     static void describe(auto& c) {
         c.field("shape", &Collider::shape);
@@ -27,6 +36,8 @@ public:
         c.field("radius", &Collider::radius);
         c.field("height", &Collider::height);
         c.field("isTrigger", &Collider::isTrigger);
+        c.field("vertices", &Collider::vertices);
+        c.field("triangles", &Collider::triangles);
     }
 };
 

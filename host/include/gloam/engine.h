@@ -54,6 +54,13 @@ public:
     virtual void sceneLoaded() {}
     /// The current scene is about to be unloaded.
     virtual void sceneUnloading() {}
+    /// A collider started taking part (enabled on an active object).
+    virtual void colliderActivated(Collider&) {}
+    /// A collider stopped taking part: disabled, its object switched off, or destroyed (then
+    /// handles to it already read none, but the component is still in memory).
+    virtual void colliderDeactivated(Collider&) {}
+    /// A collider is being destroyed (after colliderDeactivated when it was taking part).
+    virtual void colliderDestroyed(Collider&) {}
 };
 
 /// An asynchronous scene load that a sequence can wait on: `co_await loadSceneAsync("X")`.
@@ -106,6 +113,7 @@ public:
     const ScriptRegistry& registry() const { return *registry_; }
 
     void addSystem(std::unique_ptr<EngineSystem> system);
+    const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
     template <class S>
     S* system() const {
         for (auto& s : systems_)

@@ -58,6 +58,8 @@ bool readPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& o
 void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t);
 void writePersistentCalls(const std::vector<PersistentCall>& calls, nlohmann::json& out);
 bool readVec3(const nlohmann::json& j, Vec3& out, FieldContext& ctx);
+/// The physics layer named so in build.json (or a built-in name); -1 when unknown.
+int layerByName(std::string_view name);
 }  // namespace detail
 
 template <class F, class Enable = void>

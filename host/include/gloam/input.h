@@ -5,6 +5,7 @@
 #include <gloam/math.h>
 #include <gloam/ref.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ public:
     /// A touch on `target`'s collider, delivered as Tapped in the next frame's input phase.
     void tap(Ref<SceneObject> target) { taps_.push_back(target); }
 
+    /// True in the frame in which the pointer went down.
+    bool pointerPressed() const { return pressed_; }
+
+    /// Finds the object under a screen point (the physics system sets one: the nearest collider
+    /// on the main camera's ray). With a picker, a pointer press taps the object under the
+    /// pointer, and the pointer entering and leaving objects runs PointerEntered/PointerExited.
+    using Picker = std::function<Ref<SceneObject>(Vec3 screen)>;
+    void setPicker(Picker picker) { picker_ = std::move(picker); }
+    const Picker& picker() const { return picker_; }
+    /// The object the pointer was over at the last input phase (with a picker).
+    Ref<SceneObject> hovered() const { return hovered_; }
+    void setHovered(Ref<SceneObject> o) { hovered_ = o; }
+
     // Driven by the engine: makes the fed input current for this frame.
     void beginFrame();
     std::vector<Ref<SceneObject>> takeTaps();
@@ -37,6 +51,10 @@ private:
     std::vector<Ref<SceneObject>> taps_;
     Vec3 pointer_{};
     bool pointerHeld_ = false;
+    bool wasHeld_ = false;
+    bool pressed_ = false;
+    Picker picker_;
+    Ref<SceneObject> hovered_;
 };
 
 }  // namespace gloam
