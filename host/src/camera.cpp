@@ -28,6 +28,11 @@ Ray Camera::screenPointToRay(Vec3 screen) const {
     return gloam::screenPointToRay(view(), screen.x, screen.y, float(s.width), float(s.height));
 }
 
+void Camera::enabledChanged() {
+    Engine& e = engine();
+    if (e.tracing()) e.trace("camera", {{"object", object().name()}, {"enabled", enabled()}});
+}
+
 Ray Camera::viewportPointToRay(Vec3 v) const { return viewPointToRay(view(), v.x, v.y); }
 
 }  // namespace gloam

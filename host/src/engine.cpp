@@ -2,7 +2,10 @@
 #include "engine_impl.h"
 
 #include <gloam/camera.h>
+#include <gloam/camera_effects.h>
 #include <gloam/sound.h>
+#include <gloam/text_label.h>
+#include <gloam/touch_look.h>
 
 #include <algorithm>
 #include <cassert>
@@ -125,6 +128,8 @@ Engine::Engine(EngineConfig config, const ScriptRegistry* registry)
     : config_(std::move(config)), registry_(registry), random_(config_.seed), impl_(std::make_unique<Impl>(*this)) {
     assert(!g_current && "one engine at a time");
     g_current = this;
+    screen_.engine_ = this;
+    device_.engine_ = this;
     static const ScriptRegistry hostOnly = ScriptRegistry::withHostComponents();
     if (!registry_) registry_ = &hostOnly;
     settings_ = config_.dataDir.empty() ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(config_.dataDir);
@@ -632,6 +637,7 @@ std::string ScriptComponent::describe() const {
 void ScriptComponent::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (!destroyed_) enabledChanged();
     if (destroyed_ || engine().impl().loading) return;
     if (enabled && isActiveAndEnabled()) {
         std::vector<ScriptComponent*> on{this}, off;
@@ -691,6 +697,11 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<Collider>("Collider");
     r.add<Camera>("Camera");
     r.add<SoundEmitter>("SoundEmitter");
+    r.add<VhsTrackingEffect>("VhsTrackingEffect");
+    r.add<TvArtefactEffect>("TvArtefactEffect");
+    r.add<FilmNoiseEffect>("FilmNoiseEffect");
+    r.add<TextLabel>("TextLabel");
+    r.add<TouchLook>("TouchLook");
     return r;
 }
 

@@ -29,6 +29,13 @@ void Overlay::label(Rect r, const std::string& text) {
     c.text = text;
 }
 
+void Overlay::label(Rect r, const std::string& text, const TextStyle& style) {
+    label(r, text);
+    DrawCommand& c = lists_[int(pass_)].back();
+    c.style = style;
+    c.color = style.textColor;
+}
+
 void Overlay::debugLine(Vec3 from, Vec3 to, Rgba color) {
     DrawCommand& c = lists_[int(pass_)].emplace_back();
     c.kind = DrawCommand::Kind::Line;

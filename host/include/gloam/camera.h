@@ -1,6 +1,7 @@
 #pragma once
 // Camera: a perspective viewpoint on a scene object. Headless, nothing is rendered; cameras give
 // rays through the picture (taps, the screen-centre ray) and carry the flags scripts switch.
+// Switching a camera on or off is traced as "camera" {"object", "enabled"}.
 
 #include <gloam/camera_ray.h>
 #include <gloam/script_component.h>
@@ -32,6 +33,9 @@ public:
         c.field("farClipPlane", &Camera::farClipPlane);
         c.field("allowHDR", &Camera::allowHDR);
     }
+
+protected:
+    void enabledChanged() override;
 };
 
 }  // namespace gloam

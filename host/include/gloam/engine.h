@@ -32,14 +32,45 @@ namespace gloam {
 class ScriptRegistry;
 struct SceneData;
 
-/// Screen and rendering settings that scripts read and set. Headless, nothing is drawn; changes
-/// are traced so a run shows them.
+/// Screen and rendering settings that scripts read and set. Headless, nothing is drawn; every
+/// change made through the setters is traced ("quality", "resolution", "frame-rate") so a run
+/// shows it. Sizes are in pixels.
 struct Screen {
-    int width = 1280, height = 720;         // the screen, pixels
+    int width = 1280, height = 720;         // the screen (what the overlay draws on)
     int displayWidth = 1920, displayHeight = 1080;  // the device's display resolution
     int renderWidth = 1280, renderHeight = 720;     // the rendering resolution
+    bool fullScreen = true;
+    int refreshRate = 60;                   // Hz, as last asked of setResolution
     int qualityLevel = 5;                   // the engine's ladder, 0 (lowest) to 5
     int targetFrameRate = -1;               // -1: the platform default
+
+    static constexpr int kLowestQuality = 0, kHighestQuality = 5;
+
+    /// Switches the engine's quality level; values outside 0..5 are clamped to the ladder.
+    void setQualityLevel(int level);
+    /// Renders at `w` x `h` from now on; the screen takes that size too, the display keeps its
+    /// own. Sizes below 1 are refused with a warning.
+    void setResolution(int w, int h, bool fullScreenMode = true, int preferredRefreshRate = 60);
+    /// The frame rate the platform should aim for; -1 (or any value below 1) is its default.
+    void setTargetFrameRate(int fps);
+    /// The display resolution as text: width, "x", height ("1920x1080").
+    std::string displayResolutionText() const;
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+};
+
+/// The handheld device: vibration. Headless, each vibration is traced as "vibrate" {} and counted.
+struct Device {
+    /// Vibrates once with the platform's default pattern.
+    void vibrate();
+    int vibrationCount() const { return vibrations_; }
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+    int vibrations_ = 0;
 };
 
 /// A subsystem of the engine (physics, navigation, animation) that the frame loop steps.
@@ -109,6 +140,7 @@ public:
     Overlay& overlay() { return overlay_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
+    Device& device() { return device_; }
     const EngineConfig& config() const { return config_; }
     const ScriptRegistry& registry() const { return *registry_; }
 
@@ -210,6 +242,7 @@ private:
     Overlay overlay_;
     Input input_;
     Screen screen_;
+    Device device_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::vector<std::string> build_;
     std::string sceneName_;

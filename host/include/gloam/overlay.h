@@ -16,13 +16,24 @@ struct Rect {
 
 enum class OverlayPass { Layout = 0, Paint = 1 };
 
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                        LowerLeft, LowerCenter, LowerRight };
+
+/// How a label's text is set. Colour channels above 1 draw as fully saturated.
+struct TextStyle {
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    int fontSize = 0;  // pixels; 0: the default size
+    Rgba textColor{1, 1, 1, 1};
+};
+
 struct DrawCommand {
     enum class Kind { Texture, Label, Line, Sphere } kind = Kind::Texture;
     Rect rect{};
     Rgba color{};
     int depth = 0;            // lower draws on top
     std::string texture;      // Texture: its name
-    std::string text;         // Label: its text; the style name for Label
+    std::string text;         // Label: its text
+    TextStyle style{};        // Label: how the text is set (styled labels only)
     Vec3 from{}, to{};        // Line (world space); Sphere: centre in `from`, radius in to.x
 };
 
@@ -36,6 +47,8 @@ public:
 
     void drawTexture(Rect r, const std::string& texture);
     void label(Rect r, const std::string& text);
+    /// A label set in `style`; the style's text colour is recorded as the command's colour.
+    void label(Rect r, const std::string& text, const TextStyle& style);
     /// Debug drawing in world space (sensor gizmos); recorded in the current pass.
     void debugLine(Vec3 from, Vec3 to, Rgba color);
     void debugSphere(Vec3 centre, float radius, Rgba color);

@@ -63,6 +63,11 @@ public:
     /// cancelled by stopping sequences; dropped when the component is destroyed.
     void CallLater(std::string_view operation, float seconds);
 
+protected:
+    /// Called by setEnabled after the flag changed (not when scene data places the component),
+    /// whatever the object's state; engine components trace their switches from here.
+    virtual void enabledChanged() {}
+
 private:
     friend class Engine;
     friend class SceneObject;
