@@ -296,11 +296,11 @@ void copyTree(Engine& e, const SceneObject& src, SceneObject* parent, RemapTable
     dst.transform().setLocalPosition(src.transform().localPosition());
     dst.transform().setLocalRotation(src.transform().localRotation());
     dst.transform().setLocalScale(src.transform().localScale());
-    map.add(src.slot(), dst.slot());
+    map.addObject(src.slot(), dst.slot());
     for (auto& c : src.components()) {
         ScriptComponent& copy = dst.addComponent(c->classInfo());
         comps.emplace_back(c.get(), &copy);
-        map.add(c->slot(), copy.slot());
+        map.addComponent(c->slot(), copy.slot());
     }
     for (SceneObject* child : src.children()) {
         if (child->isDestroyed()) continue;
@@ -385,10 +385,13 @@ void Engine::Impl::activateComponent(ScriptComponent& c) {
     }
     c.active_ = true;
     HookEntry e{&c, c.slot()};
-    if (h.Tick) tick.push_back(e);
-    if (h.LateTick) lateTick.push_back(e);
-    if (h.PhysicsTick) physicsTick.push_back(e);
-    if (h.OverlayDraw) overlayDraw.push_back(e);
+    if (!c.inHookLists_) {  // switched off and on within a frame: its entries are still there
+        c.inHookLists_ = true;
+        if (h.Tick) tick.push_back(e);
+        if (h.LateTick) lateTick.push_back(e);
+        if (h.PhysicsTick) physicsTick.push_back(e);
+        if (h.OverlayDraw) overlayDraw.push_back(e);
+    }
     if (!c.firstTickDone_ && !c.firstTickQueued_) {
         c.firstTickQueued_ = true;
         firstTick.push_back(e);
@@ -477,18 +480,25 @@ void Engine::Impl::markDestroyed(SceneObject& o) {
 }
 
 void Engine::Impl::finishDestroy(SceneObject& o) {
-    // Children first, as on deactivation; Destroyed only for components that were created.
-    for (SceneObject* ch : o.children_) finishDestroy(*ch);
-    for (auto& c : o.components_) {
-        if (c->active_) {
-            c->active_ = false;
-            if (auto f = c->classInfo().hooks.Deactivated) guarded(*c, "Deactivated", [&] { f(*c); });
-        }
-    }
-    for (auto& c : o.components_)
-        if (c->created_)
-            if (auto f = c->classInfo().hooks.Destroyed) guarded(*c, "Destroyed", [&] { f(*c); });
-    o.activeInHierarchy_ = false;
+    // As on deactivation: Deactivated children first over the whole subtree, then Destroyed
+    // (children first), only for components that were created.
+    std::function<void(SceneObject&)> deactivate = [&](SceneObject& x) {
+        for (SceneObject* ch : x.children_) deactivate(*ch);
+        for (auto& c : x.components_)
+            if (c->active_) {
+                c->active_ = false;
+                if (auto f = c->classInfo().hooks.Deactivated) guarded(*c, "Deactivated", [&] { f(*c); });
+            }
+        x.activeInHierarchy_ = false;
+    };
+    std::function<void(SceneObject&)> destroyed = [&](SceneObject& x) {
+        for (SceneObject* ch : x.children_) destroyed(*ch);
+        for (auto& c : x.components_)
+            if (c->created_)
+                if (auto f = c->classInfo().hooks.Destroyed) guarded(*c, "Destroyed", [&] { f(*c); });
+    };
+    deactivate(o);
+    destroyed(o);
 }
 
 void Engine::Impl::freeObject(SceneObject& o) {
@@ -523,7 +533,7 @@ void Engine::Impl::destroyPending() {
         for (uint32_t rec : c->sequences_) records[rec].owner = nullptr;
         c->sequences_.clear();
         freeComponents.push_back(c->slot_.index);
-        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw), compact(firstTick);
+        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw);
         auto& list = o.components_;
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
     }
@@ -532,7 +542,7 @@ void Engine::Impl::destroyPending() {
         auto batch = std::move(pendingDestroy);
         pendingDestroy.clear();
         for (SceneObject* o : batch) finishDestroy(*o);
-        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw), compact(firstTick);
+        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw);
         for (SceneObject* o : batch) {
             for (auto& c : o->components_) freeComponents.push_back(c->slot_.index);
             std::function<void(SceneObject&)> freeSlots = [&](SceneObject& x) {
@@ -556,7 +566,12 @@ void Engine::Impl::destroyPending() {
 
 void Engine::Impl::compact(std::vector<HookEntry>& list) {
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const HookEntry& e) { return !detail::resolveComponent(e.slot) || !e.component->active_; }),
+                              [](const HookEntry& e) {
+                                  if (!detail::resolveComponent(e.slot)) return true;
+                                  if (e.component->active_) return false;
+                                  e.component->inHookLists_ = false;  // the lists are compacted together
+                                  return true;
+                              }),
                list.end());
 }
 

@@ -83,7 +83,15 @@ public:
             error = fmt::format("{} objects are named '{}'; give the path (\"Parent/{}\")", n, path, path);
             return nullptr;
         }
+        // Then templates: a template's root, then a part inside a template (unique names only).
         if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+        auto parts = templateParts_.equal_range(path);
+        int m = int(std::distance(parts.first, parts.second));
+        if (m == 1) return parts.first->second;
+        if (m > 1) {
+            error = fmt::format("{} template parts are named '{}'", m, path);
+            return nullptr;
+        }
         error = "no object or template named '" + path + "'";
         return nullptr;
     }
@@ -142,7 +150,10 @@ private:
         if (isTemplate && !parent) {
             o.isTemplate_ = true;
             templates_[name] = &o;
-        } else if (!isTemplate) {
+        } else if (isTemplate) {
+            templateParts_.emplace(name, &o);
+            byPath_[path] = &o;
+        } else {
             byName_.emplace(name, &o);
             byPath_[path] = &o;
         }
@@ -249,6 +260,7 @@ private:
     std::multimap<std::string, SceneObject*> byName_;
     std::map<std::string, SceneObject*> byPath_;
     std::map<std::string, SceneObject*> templates_;
+    std::multimap<std::string, SceneObject*> templateParts_;
     std::vector<PendingComponent> pending_;
 };
 
@@ -470,7 +482,7 @@ bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldC
 }
 
 void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t) {
-    for (auto& c : calls) c.target = Ref<ScriptComponent>::fromSlot(t.map(c.target.slot()));
+    for (auto& c : calls) c.target = Ref<ScriptComponent>::fromSlot(t.mapComponent(c.target.slot()));
 }
 
 void writePersistentCalls(const std::vector<PersistentCall>& calls, json& out) {

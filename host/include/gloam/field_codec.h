@@ -31,19 +31,23 @@ public:
     virtual void fail(const std::string& message) = 0;
 };
 
-/// Maps slots of copied objects and components to their copies.
+/// Maps slots of copied objects and components to their copies (two tables: object and
+/// component slots are numbered apart).
 class RemapTable {
 public:
-    void add(SlotId from, SlotId to) { map_[key(from)] = to; }
-    SlotId map(SlotId s) const {
-        auto it = map_.find(key(s));
-        return it == map_.end() ? s : it->second;
-    }
-    bool empty() const { return map_.empty(); }
+    void addObject(SlotId from, SlotId to) { objects_[key(from)] = to; }
+    void addComponent(SlotId from, SlotId to) { components_[key(from)] = to; }
+    SlotId mapObject(SlotId s) const { return find(objects_, s); }
+    SlotId mapComponent(SlotId s) const { return find(components_, s); }
 
 private:
+    using Map = std::unordered_map<uint64_t, SlotId>;
     static uint64_t key(SlotId s) { return (uint64_t(s.index) << 32) | s.generation; }
-    std::unordered_map<uint64_t, SlotId> map_;
+    static SlotId find(const Map& m, SlotId s) {
+        auto it = m.find(key(s));
+        return it == m.end() ? s : it->second;
+    }
+    Map objects_, components_;
 };
 
 std::string jsonTypeName(const nlohmann::json& j);
@@ -175,7 +179,10 @@ struct FieldCodec<Ref<T>> {
             return true;
         }
     }
-    static void remap(Ref<T>& r, const RemapTable& t) { r = Ref<T>::fromSlot(t.map(r.slot())); }
+    static void remap(Ref<T>& r, const RemapTable& t) {
+        if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, TransformNode>) r = Ref<T>::fromSlot(t.mapObject(r.slot()));
+        else r = Ref<T>::fromSlot(t.mapComponent(r.slot()));
+    }
     static void write(const Ref<T>& r, nlohmann::json& out) { detail::writeRef(r.get() ? r.slot() : SlotId{}, out); }
 };
 

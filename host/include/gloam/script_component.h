@@ -81,6 +81,7 @@ private:
     bool active_ = false;        // Activated ran and Deactivated has not since
     bool firstTickDone_ = false;
     bool firstTickQueued_ = false;
+    bool inHookLists_ = false;   // has entries in the engine's per-hook lists
     bool destroyed_ = false;
     std::vector<uint32_t> sequences_;  // engine records of this component's live sequences
 };

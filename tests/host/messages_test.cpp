@@ -1,0 +1,144 @@
+// Named calls: messages to every component of an object (two modes), delayed calls, and what a
+// hook that uses a missing reference does to the frame.
+#include "engine_fixture.h"
+
+#include <gloam/engine.h>
+
+using namespace gloam;
+using gloam::testing::EngineTest;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Door : ScriptComponent {
+    void opendoor() { g_calls.push_back(object().name() + " opendoor"); }
+    void Damage(float amount) { g_calls.push_back(fmt::format("{} Damage {}", object().name(), amount)); }
+    void AllowToAttack() { g_calls.push_back(fmt::format("{} AllowToAttack@{}", object().name(), engine().clock().frameCount())); }
+    Sequence Picap() {
+        g_calls.push_back("Picap start");
+        co_await WaitSeconds(1);
+        g_calls.push_back("Picap end");
+    }
+    static void describe(auto& c) {
+        c.operation("opendoor", &Door::opendoor);
+        c.operation("Damage", &Door::Damage);
+        c.operation("AllowToAttack", &Door::AllowToAttack);
+        c.operation("Picap", &Door::Picap);
+    }
+};
+struct Lock : ScriptComponent {
+    void opendoor() { g_calls.push_back(object().name() + " lock opendoor"); }
+    static void describe(auto& c) { c.operation("opendoor", &Lock::opendoor); }
+};
+
+// Uses an empty reference in Tick and in a sequence; the frame must go on for everyone else.
+struct Careless : ScriptComponent {
+    Ref<SceneObject> target;
+    int ticks = 0;
+    void Tick() {
+        ++ticks;
+        target->setActive(false);
+    }
+    void FirstTick() { StartSequence(run(), "run"); }
+    Sequence run() {
+        co_await WaitFrame();
+        target->setActive(true);
+        g_calls.push_back("unreachable");
+    }
+    static void describe(auto& c) { c.field("target", &Careless::target); }
+};
+struct Counter : ScriptComponent {
+    int ticks = 0;
+    void Tick() { ++ticks; }
+};
+
+class Messages : public EngineTest {
+protected:
+    void SetUp() override {
+        registry.add<Door>("Door");
+        registry.add<Lock>("Lock");
+        registry.add<Careless>("Careless");
+        registry.add<Counter>("Counter");
+        start();
+        load(R"({"objects": [
+            {"name": "Gate", "components": [{"type": "Door"}, {"type": "Lock"}]},
+            {"name": "Wall"},
+            {"name": "Closed", "active": false, "components": [{"type": "Door"}]}]})");
+        g_calls.clear();
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Messages, AMessageReachesEveryComponentWithTheOperation) {
+    EXPECT_TRUE(e().sendMessage(*e().find("Gate"), "opendoor"));
+    EXPECT_TRUE(e().sendMessage(*e().find("Gate"), "Damage", 0.5f));
+    EXPECT_EQ(g_calls, (Lines{"Gate opendoor", "Gate lock opendoor", "Gate Damage 0.5"}));
+}
+
+TEST_F(Messages, AMissingReceiverIsAnErrorOnlyWhenRequired) {
+    struct Case { MessageMode mode; bool error; } cases[] = {{MessageMode::RequireReceiver, true}, {MessageMode::DontRequireReceiver, false}};
+    for (auto c : cases) {
+        e().log().clear();
+        EXPECT_FALSE(e().sendMessage(*e().find("Wall"), "opendoor", {}, c.mode));
+        EXPECT_EQ(logged(LogLevel::Error, "Message 'opendoor' sent to 'Wall' has no receiver"), c.error);
+    }
+}
+
+TEST_F(Messages, AnArgumentOfTheWrongKindIsReportedNotCalled) {
+    e().sendMessage(*e().find("Gate"), "Damage", std::string("lots"));
+    e().sendMessage(*e().find("Gate"), "Damage");
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(logged(LogLevel::Error, "Gate:Door: cannot call 'Damage': its argument \"lots\" has the wrong type"));
+    EXPECT_TRUE(logged(LogLevel::Error, "cannot call 'Damage': it needs an argument"));
+}
+
+TEST_F(Messages, AnOperationReturningASequenceStartsIt) {
+    e().sendMessage(*e().find("Gate"), "Picap");
+    EXPECT_EQ(g_calls, (Lines{"Picap start"}));
+    seconds(1.1);
+    EXPECT_EQ(g_calls, (Lines{"Picap start", "Picap end"}));
+}
+
+TEST_F(Messages, DelayedCallsComeDueOnceAndSurviveStoppingSequences) {
+    Ref<Door> door = e().find("Gate")->getComponent<Door>();
+    frames(1);
+    door->CallLater("AllowToAttack", 2.0f);   // frame 1 at 1/60 s: due at 2 + 1/60 s, frame 121
+    door->CallLater("AllowToAttack", 0.0f);   // never in the frame it was scheduled
+    door->StopAllSequences();
+    frames(200);
+    EXPECT_EQ(g_calls, (Lines{"Gate AllowToAttack@2", "Gate AllowToAttack@121"}));
+}
+
+TEST_F(Messages, DelayedCallsAreFrozenAtTimeScaleZeroAndGoneWithTheirComponent) {
+    Ref<Door> door = e().find("Gate")->getComponent<Door>();
+    door->CallLater("AllowToAttack", 0.5f);
+    e().clock().setTimeScale(0);
+    frames(100);
+    EXPECT_TRUE(g_calls.empty());
+    e().destroy(door->object());
+    e().clock().setTimeScale(1);
+    frames(100);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(Messages, AnUnknownDelayedOperationIsReportedAtOnce) {
+    e().find("Gate")->getComponent<Door>()->CallLater("Nope", 1);
+    EXPECT_TRUE(logged(LogLevel::Error, "Gate:Door: CallLater: no operation 'Nope'"));
+}
+
+TEST_F(Messages, AMissingReferenceEndsThatHookAndTheFrameGoesOn) {
+    load(R"({"objects": [
+        {"name": "Bad", "components": [{"type": "Careless"}]},
+        {"name": "Good", "components": [{"type": "Counter"}]}]})");
+    frames(3);
+    EXPECT_EQ(e().find("Good")->getComponent<Counter>()->ticks, 3);
+    EXPECT_EQ(e().find("Bad")->getComponent<Careless>()->ticks, 3) << "each Tick call fails on its own";
+    EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: Tick: used a reference to a missing or destroyed object")) << logText();
+    EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: sequence 'run': used a reference to a missing or destroyed object"));
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(e().find("Bad")->getComponent<Careless>()->runningSequenceCount(), 0);
+}
+
+}  // namespace

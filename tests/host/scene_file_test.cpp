@@ -1,0 +1,194 @@
+// Scene files: what a designer gets told about a broken file, references between objects and
+// components, templates and copies, the build list.
+#include "engine_fixture.h"
+
+#include <gloam/engine.h>
+
+#include <fstream>
+
+using namespace gloam;
+using gloam::testing::EngineTest;
+
+namespace {
+
+struct Holder : ScriptComponent {
+    int count = 0;
+    float speed = 1;
+    bool flag = false;
+    std::string label;
+    Vec3 point;
+    std::vector<Vec3> points;
+    Ref<SceneObject> other;
+    Ref<Holder> peer;
+    std::vector<Ref<SceneObject>> list;
+    static void describe(auto& c) {
+        c.field("count", &Holder::count);
+        c.field("speed", &Holder::speed);
+        c.field("flag", &Holder::flag);
+        c.field("label", &Holder::label);
+        c.field("point", &Holder::point);
+        c.field("points", &Holder::points);
+        c.field("other", &Holder::other);
+        c.field("peer", &Holder::peer);
+        c.field("list", &Holder::list);
+    }
+};
+
+class SceneFiles : public EngineTest {
+protected:
+    void SetUp() override {
+        registry.add<Holder>("Holder");
+        start();
+    }
+};
+
+// Each broken scene loads what it can and names the file and element of the problem.
+TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
+    struct Case { const char* scene; const char* message; } cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "bad.json: object 'A': unknown script 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "cuont": 1}]}]})",
+         "bad.json: object 'A': component 'Holder': unknown field 'cuont' (fields: count, speed"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "count": "three"}]}]})",
+         "bad.json: object 'A': component 'Holder': field 'count': expected an integer, got the string \"three\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "count": 1.5}]}]})",
+         "field 'count': expected an integer, got the number 1.5"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "point": [1, 2]}]}]})",
+         "field 'point': expected three numbers [x, y, z], got a list"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "other": "Ghost"}]}]})",
+         "field 'other': no object or template named 'Ghost'; the reference stays empty"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "peer": "B"}]}, {"name": "B"}]})",
+         "field 'peer': object 'B' has no suitable component"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "other": "Twin"}]}, {"name": "Twin"}, {"name": "Twin"}]})",
+         "field 'other': 2 objects are named 'Twin'"},
+        {R"({"objects": [{"name": "A", "layer": 40}]})", "object 'A': \"layer\" must be a number 0..31"},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", "object 'A': unknown key 'colour'"},
+        {R"({"objects": [{"components": []}]})", "an object needs a \"name\""},
+        {R"({"objcts": []})", "unknown key 'objcts'"},
+    };
+    for (auto& c : cases) {
+        e().log().clear();
+        EXPECT_TRUE(e().loadSceneFromString(c.scene, "bad.json"));
+        EXPECT_TRUE(logged(LogLevel::Error, c.message)) << "scene: " << c.scene << "\nlog:\n" << logText();
+    }
+}
+
+TEST_F(SceneFiles, InvalidJsonIsNotLoadedAndTheLineIsNamed) {
+    load(R"({"objects": [{"name": "Stays"}]})");
+    EXPECT_FALSE(e().loadSceneFromString("{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "broken.json"));
+    EXPECT_TRUE(logged(LogLevel::Error, "broken.json: not valid JSON at line 3")) << logText();
+    EXPECT_TRUE(e().find("Stays")) << "the current scene stays";
+}
+
+TEST_F(SceneFiles, FieldsAndReferencesAreSet) {
+    load(R"({"objects": [
+        {"name": "A", "components": [{"type": "Holder", "count": 3, "speed": 2.5, "flag": true, "label": "hi",
+            "point": [1, 2, 3], "points": [[0, 1, 0], [0, 2, 0]], "other": "Room/B", "peer": "Room/B:Holder",
+            "list": ["Room", null, "Room/B"]}]},
+        {"name": "Room", "children": [{"name": "B", "components": [{"type": "Holder"}]}]}]})");
+    Ref<Holder> h = e().find("A")->getComponent<Holder>();
+    EXPECT_EQ(h->count, 3);
+    EXPECT_FLOAT_EQ(h->speed, 2.5f);
+    EXPECT_TRUE(h->flag);
+    EXPECT_EQ(h->label, "hi");
+    EXPECT_EQ(h->point, Vec3(1, 2, 3));
+    ASSERT_EQ(h->points.size(), 2u);
+    EXPECT_EQ(h->other->name(), "B");
+    EXPECT_EQ(h->peer->object().name(), "B");
+    ASSERT_EQ(h->list.size(), 3u);
+    EXPECT_FALSE(h->list[1]);
+    EXPECT_EQ(h->list[2]->name(), "B");
+}
+
+TEST_F(SceneFiles, CopiesRemapInternalReferencesAndKeepOutsideOnes) {
+    load(R"({"objects": [{"name": "Outside"}],
+        "templates": [{"name": "Spider", "position": [0, 0, 0], "components": [{"type": "Holder", "count": 7, "other": "Outside", "peer": "Model"}],
+                       "children": [{"name": "Model", "components": [{"type": "Holder", "other": "Spider"}]}]}]})");
+    SceneObject* tpl = e().findTemplate("Spider");
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_FALSE(tpl->activeInHierarchy()) << "a template is never active";
+    EXPECT_FALSE(e().find("Spider")) << "nor found like a scene object";
+    SceneObject& copy = e().instantiate(*tpl, Vec3{1, 2, 3});
+    Ref<Holder> h = copy.getComponent<Holder>();
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_EQ(h->count, 7);
+    EXPECT_EQ(h->other->name(), "Outside");
+    EXPECT_EQ(&h->peer->object(), copy.children()[0]) << "the copy's own child, not the template's";
+    EXPECT_EQ(copy.children()[0]->getComponent<Holder>()->other.get(), &copy);
+    EXPECT_EQ(copy.transform().position(), Vec3(1, 2, 3));
+}
+
+class BuildList : public EngineTest {
+protected:
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(BuildList, OnlyPlainNamesFromTheListCanBeLoaded) {
+    dir = tempDir();
+    write("build.json", R"({"scenes": ["Boot", "Next", "../etc/passwd", "a/b"]})");
+    write("Boot.json", R"({"objects": [{"name": "B"}]})");
+    write("Next.json", R"({"objects": [{"name": "N"}]})");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+    EXPECT_EQ(e().buildList(), (std::vector<std::string>{"Boot", "Next"}));
+    EXPECT_TRUE(logged(LogLevel::Error, "scene names are letters, digits, '_' and '-' only; skipping \"../etc/passwd\""));
+    EXPECT_EQ(e().sceneName(), "Boot");
+    e().loadScene("../Boot");
+    e().loadScene("Missing");
+    EXPECT_TRUE(logged(LogLevel::Error, "Scene '../Boot' cannot be loaded: it is not in the build list"));
+    frames(1);
+    EXPECT_EQ(e().sceneName(), "Boot");
+    e().loadScene("Next");
+    EXPECT_EQ(e().sceneName(), "Boot") << "replaced at the end of the frame, not at once";
+    frames(1);
+    EXPECT_EQ(e().sceneName(), "Next");
+    EXPECT_EQ(e().sceneIndex(), 1);
+}
+
+TEST_F(BuildList, AsyncLoadCompletesForASequenceThatSurvivesTheLoad) {
+    dir = tempDir();
+    write("build.json", R"({"scenes": ["Boot", "Next"]})");
+    write("Boot.json", R"({"objects": []})");
+    write("Next.json", R"({"objects": [{"name": "N"}]})");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+    struct Loader : ScriptComponent {
+        int stage = 0;
+        Sequence run() {
+            stage = 1;
+            co_await SceneLoader::LoadSceneAsync("Next");
+            stage = 2;
+        }
+    };
+    SceneObject& keeper = e().createObject("Keeper");
+    e().dontDestroyOnLoad(keeper);
+    Loader& l = keeper.addComponent<Loader>();
+    l.StartSequence(l.run());
+    EXPECT_EQ(l.stage, 1);
+    frames(1);
+    EXPECT_EQ(e().sceneName(), "Next");
+    EXPECT_EQ(l.stage, 1);
+    frames(1);
+    EXPECT_EQ(l.stage, 2);
+}
+
+TEST_F(BuildList, AMissingOrBrokenBuildListIsReported) {
+    dir = tempDir();
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    EXPECT_FALSE(e().boot());
+    EXPECT_TRUE(logged(LogLevel::Error, "Cannot read the build list"));
+    write("build.json", "{\"scenes\": [\"Boot\",]}");
+    EXPECT_FALSE(e().boot());
+    EXPECT_TRUE(logged(LogLevel::Error, "build.json: not valid JSON at line 1"));
+}
+
+}  // namespace
