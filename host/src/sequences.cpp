@@ -126,14 +126,12 @@ void Engine::Impl::reap() {
         freeRecords.push_back(index);
     }
     reapList.clear();
-    // Stale timed entries of stopped sequences would pile up in long runs; rebuild when mostly stale.
-    if (timed.size() > 64) {
-        size_t liveCount = 0;
-        for (auto& t : timed) liveCount += valid(t.record, t.generation) ? 1 : 0;
-        if (liveCount * 2 < timed.size()) {
-            std::erase_if(timed, [&](const TimedEntry& t) { return !valid(t.record, t.generation); });
-            std::make_heap(timed.begin(), timed.end(), timedLater);
-        }
+    // Stale timed entries of stopped sequences would pile up in long runs; rebuild the heap when
+    // most of it is stale (an O(1) test: live records against heap size).
+    const size_t liveRecords = records.size() - 1 - freeRecords.size();
+    if (timed.size() > 64 && timed.size() > 2 * liveRecords) {
+        std::erase_if(timed, [&](const TimedEntry& t) { return !valid(t.record, t.generation); });
+        std::make_heap(timed.begin(), timed.end(), timedLater);
     }
 }
 

@@ -1,0 +1,67 @@
+// The headless runner: one call boots the build list, frames step at the fixed frame time, and one
+// seed with the same inputs gives the same run.
+#include "engine_fixture.h"
+
+#include <gloam/engine.h>
+
+#include <fstream>
+
+using namespace gloam;
+using gloam::testing::EngineTest;
+using gloam::testing::TraceRecorder;
+
+namespace {
+
+// Wanders at random and logs where it is, so a run's trace depends on every random draw.
+struct Wanderer : ScriptComponent {
+    Sequence FirstTick() {
+        for (int i = 0; i < 20; ++i) {
+            co_await WaitSeconds(engine().random().range(0.05f, 0.5f));
+            transform().translate({engine().random().range(-1.0f, 1.0f), 0, 0});
+            engine().log().info("at {:.4f} frame {}", transform().position().x, engine().clock().frameCount());
+        }
+    }
+};
+
+class Runner : public EngineTest {
+protected:
+    std::vector<std::string> run(uint64_t seed) {
+        auto dir = tempDir();
+        std::ofstream(dir / "build.json") << R"({"scenes": ["Boot"]})";
+        std::ofstream(dir / "Boot.json") << R"({"objects": [{"name": "W", "components": [{"type": "Wanderer"}]}]})";
+        EngineConfig cfg;
+        cfg.scenesDir = dir;
+        cfg.seed = seed;
+        start(cfg);
+        TraceRecorder rec;
+        rec.attach(e());
+        EXPECT_TRUE(e().boot());
+        seconds(12);
+        std::vector<std::string> out;
+        for (auto& ev : rec.events) out.push_back(fmt::format("{} {} {}", ev.frame, ev.type, ev.data.dump()));
+        return out;
+    }
+};
+
+TEST_F(Runner, OneSeedGivesTheSameRunAnotherADifferentOne) {
+    registry.add<Wanderer>("Wanderer");
+    auto a = run(5), b = run(5), c = run(6);
+    EXPECT_GT(a.size(), 15u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST_F(Runner, FramesStepAtTheConfiguredFrameTime) {
+    EngineConfig cfg;
+    cfg.frameTime = 1.0f / 30;
+    start(cfg);
+    frames(30);
+    EXPECT_NEAR(e().clock().time(), 1.0, 1e-5);
+    EXPECT_EQ(e().clock().frameCount(), 30);
+    e().clock().setTimeScale(0.5f);
+    frames(30);
+    EXPECT_NEAR(e().clock().time(), 1.5, 1e-5);
+    EXPECT_NEAR(e().clock().unscaledTime(), 2.0, 1e-5);
+}
+
+}  // namespace
