@@ -1,0 +1,5 @@
+#include "ENGLEN.h"
+
+#include "GameSettings.h"
+
+ENGLEN::ENGLEN() : FirstRunLanguageButton(game::Language::English) {}

@@ -1,0 +1,5 @@
+#include "ENGO.h"
+
+#include "GameSettings.h"
+
+ENGO::ENGO() : OptionLanguageButton(game::Language::English) {}

@@ -1,0 +1,5 @@
+#include "POREN.h"
+
+#include "GameSettings.h"
+
+POREN::POREN() : FirstRunLanguageButton(game::Language::Portuguese) {}

@@ -1,0 +1,5 @@
+#include "PORO.h"
+
+#include "GameSettings.h"
+
+PORO::PORO() : OptionLanguageButton(game::Language::Portuguese) {}

@@ -1,0 +1,5 @@
+#include "RUSLEN.h"
+
+#include "GameSettings.h"
+
+RUSLEN::RUSLEN() : FirstRunLanguageButton(game::Language::Russian) {}

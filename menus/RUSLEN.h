@@ -1,0 +1,9 @@
+#pragma once
+// The first-run button for Russian on "Leng".
+
+#include "FirstRunLanguageButton.h"
+
+class RUSLEN : public FirstRunLanguageButton {
+public:
+    RUSLEN();
+};

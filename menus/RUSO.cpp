@@ -1,0 +1,5 @@
+#include "RUSO.h"
+
+#include "GameSettings.h"
+
+RUSO::RUSO() : OptionLanguageButton(game::Language::Russian) {}
