@@ -141,7 +141,9 @@ Engine::Engine(EngineConfig config, const ScriptRegistry* registry)
 }
 
 Engine::~Engine() {
-    // Everything still alive is destroyed as at program exit: Deactivated, then Destroyed.
+    // Everything still alive is destroyed as at program exit: Deactivated, then Destroyed. The
+    // trace sink may already be gone (its owner usually dies first), so nothing is traced now.
+    traceSink_ = nullptr;
     auto& im = *impl_;
     std::vector<SceneObject*> all = im.roots;
     for (SceneObject* t : im.templates) all.push_back(t);

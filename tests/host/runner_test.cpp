@@ -37,6 +37,7 @@ protected:
         rec.attach(e());
         EXPECT_TRUE(e().boot());
         seconds(12);
+        e().setTraceSink(nullptr);
         std::vector<std::string> out;
         for (auto& ev : rec.events) out.push_back(fmt::format("{} {} {}", ev.frame, ev.type, ev.data.dump()));
         return out;
