@@ -1,0 +1,209 @@
+// Navigation: our layer beside the bare Detour calls it makes, on a 100 m x 100 m
+// level of rooms, doorways and crates.
+
+#include <gloam/nav_walker.h>
+#include <gloam/navigation.h>
+
+#include "../tests/host/nav_levels.h"
+#include "detour_mesh.h"
+
+#include <DetourPathCorridor.h>
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <vector>
+
+namespace {
+
+using namespace gloam;
+
+const std::shared_ptr<NavMesh>& bigLevel() {
+    static std::shared_ptr<NavMesh> mesh = testing::buildOrDie(testing::bigLevelGeometry());
+    return mesh;
+}
+
+constexpr Vec3 kFrom{1.5f, 0, 1.5f};
+constexpr Vec3 kTo{98.5f, 0, 97.5f};
+
+void BM_NavPath_Gloam(benchmark::State& state) {
+    const NavMesh& mesh = *bigLevel();
+    for (auto _ : state) {
+        NavPath p = mesh.findPath(kFrom, kTo);
+        benchmark::DoNotOptimize(p.corners.data());
+    }
+    NavPath p = mesh.findPath(kFrom, kTo);
+    state.counters["corners"] = static_cast<double>(p.corners.size());
+    state.counters["complete"] = p.complete();
+}
+BENCHMARK(BM_NavPath_Gloam);
+
+// The same calls made bare: two nearest-polygon searches, the polygon path and its
+// straight corners.
+void BM_NavPath_Detour(benchmark::State& state) {
+    const NavMesh::Impl& m = bigLevel()->impl();
+    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
+    std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
+    std::vector<float> corners(256 * 3);
+    for (auto _ : state) {
+        dtPolyRef a = 0, b = 0;
+        float pa[3], pb[3];
+        m.query->findNearestPoly(&kFrom.x, snap, &m.filter, &a, pa);
+        m.query->findNearestPoly(&kTo.x, search, &m.filter, &b, pb);
+        int n = 0;
+        m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
+        int nc = 0;
+        m.query->findStraightPath(pa, pb, polys.data(), n, corners.data(), nullptr, nullptr, &nc, 256);
+        benchmark::DoNotOptimize(nc);
+    }
+}
+BENCHMARK(BM_NavPath_Detour);
+
+// A 6 m trace inside a room (reaches its end) and one into a wall (meets an edge).
+constexpr Vec3 kTraceFrom{42, 0, 42};
+constexpr Vec3 kTraceOpen{47, 0, 45};
+constexpr Vec3 kTraceWall{42, 0, 55};
+
+void BM_NavTrace_Gloam(benchmark::State& state) {
+    const NavMesh& mesh = *bigLevel();
+    Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
+    for (auto _ : state) {
+        NavTrace t = mesh.trace(kTraceFrom, to);
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["reached"] = mesh.trace(kTraceFrom, to).reachedEnd;
+}
+BENCHMARK(BM_NavTrace_Gloam)->Arg(0)->Arg(1);
+
+// Bare: the start polygon, the raycast, and the surface height where it stopped.
+void BM_NavTrace_Detour(benchmark::State& state) {
+    const NavMesh::Impl& m = bigLevel()->impl();
+    Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
+    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+    std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
+    for (auto _ : state) {
+        dtPolyRef a = 0;
+        float pa[3];
+        bool over = false;
+        m.query->findNearestPoly(&kTraceFrom.x, snap, &m.filter, &a, pa, &over);
+        dtRaycastHit hit{};
+        hit.path = path.data();
+        hit.maxPath = NavMesh::Impl::kMaxPathPolys;
+        m.query->raycast(a, pa, &to.x, &m.filter, 0, &hit);
+        float end[3] = {to.x, pa[1], to.z};
+        if (hit.t != FLT_MAX)
+            for (int k : {0, 2}) end[k] = pa[k] + (end[k] - pa[k]) * hit.t;
+        float closest[3];
+        m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
+        benchmark::DoNotOptimize(closest);
+    }
+}
+BENCHMARK(BM_NavTrace_Detour)->Arg(0)->Arg(1);
+
+// 50 agents walking: each iteration is one 60 Hz frame of all 50. Each walks to and
+// fro between the middle of its room and a room 3 rooms further on, replanning on arrival.
+Vec3 homeOf(int i) { return {5 + 10.0f * (i % 10), 0, 5 + 10.0f * (i / 10 % 5) + 1.5f}; }
+Vec3 awayOf(int i) { return {5 + 10.0f * ((i + 3) % 10), 0, 55 + 10.0f * (i / 10 % 5) + 1.5f}; }
+
+void BM_NavWalkers50_Gloam(benchmark::State& state) {
+    auto mesh = bigLevel();
+    std::vector<NavWalker> walkers;
+    std::vector<bool> out(50, true);
+    for (int i = 0; i < 50; ++i) {
+        walkers.emplace_back(mesh, homeOf(i));
+        walkers.back().speed = 3.5f;
+        walkers.back().setDestination(awayOf(i));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            NavWalker& w = walkers[static_cast<size_t>(i)];
+            if (!w.hasPath()) {
+                out[static_cast<size_t>(i)] = !out[static_cast<size_t>(i)];
+                w.setDestination(out[static_cast<size_t>(i)] ? awayOf(i) : homeOf(i));
+            }
+            w.step(1.0f / 60);
+        }
+    }
+}
+BENCHMARK(BM_NavWalkers50_Gloam);
+
+// Bare: a path corridor per agent, stepped with the calls the walker makes (corners,
+// move along the surface, surface height), replanned with findPath on arrival.
+void BM_NavWalkers50_Detour(benchmark::State& state) {
+    const NavMesh::Impl& m = bigLevel()->impl();
+    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
+    struct Agent {
+        dtPathCorridor corridor;
+        bool moving = false;
+        bool out = true;
+    };
+    std::vector<Agent> agents(50);
+    std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
+    auto plan = [&](Agent& a, Vec3 to) {
+        dtPolyRef b = 0;
+        float pb[3];
+        m.query->findNearestPoly(&to.x, search, &m.filter, &b, pb);
+        int n = 0;
+        m.query->findPath(a.corridor.getFirstPoly(), b, a.corridor.getPos(), pb, &m.filter, polys.data(), &n,
+                          NavMesh::Impl::kMaxPathPolys);
+        a.corridor.setCorridor(pb, polys.data(), n);
+        a.moving = true;
+    };
+    for (int i = 0; i < 50; ++i) {
+        Agent& a = agents[static_cast<size_t>(i)];
+        a.corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
+        Vec3 home = homeOf(i);
+        dtPolyRef ref = 0;
+        float p[3];
+        m.query->findNearestPoly(&home.x, snap, &m.filter, &ref, p);
+        a.corridor.reset(ref, p);
+        plan(a, awayOf(i));
+    }
+    const float dtime = 1.0f / 60, speed = 3.5f;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            Agent& a = agents[static_cast<size_t>(i)];
+            if (!a.moving) {
+                a.out = !a.out;
+                plan(a, a.out ? awayOf(i) : homeOf(i));
+            }
+            float verts[8 * 3];
+            unsigned char flags[8];
+            dtPolyRef cp[8];
+            int n = a.corridor.findCorners(verts, flags, cp, 8, m.query.get(), &m.filter);
+            if (n == 0) {
+                a.moving = false;
+                continue;
+            }
+            const float* pos = a.corridor.getPos();
+            float dx = verts[0] - pos[0], dz = verts[2] - pos[2];
+            float len = std::sqrt(dx * dx + dz * dz);
+            float d = std::min(speed * dtime, len);
+            float target[3] = {pos[0] + dx / (len > 0 ? len : 1) * d, verts[1], pos[2] + dz / (len > 0 ? len : 1) * d};
+            a.corridor.movePosition(target, m.query.get(), &m.filter);
+            float closest[3];
+            m.query->closestPointOnPoly(a.corridor.getFirstPoly(), a.corridor.getPos(), closest, nullptr);
+            if ((flags[n - 1] & DT_STRAIGHTPATH_END) && n == 1 && d >= len) a.moving = false;
+            benchmark::DoNotOptimize(closest);
+        }
+    }
+}
+BENCHMARK(BM_NavWalkers50_Detour);
+
+void BM_NavBuild_BigLevel(benchmark::State& state) {
+    NavGeometry g = testing::bigLevelGeometry();
+    NavBuildSettings s;
+    s.partition = static_cast<NavPartition>(state.range(0));
+    int polys = 0;
+    for (auto _ : state) {
+        auto mesh = NavMesh::build(g, s);
+        polys = mesh ? mesh->polygonCount() : -1;
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.counters["triangles"] = static_cast<double>(g.triangles.size());
+    state.counters["polygons"] = polys;
+}
+BENCHMARK(BM_NavBuild_BigLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,172 @@
+#pragma once
+// Navigation meshes: building one from triangle soup and asking it for paths,
+// surface traces and nearest points. The backend stays behind this header; no
+// backend type appears here.
+//
+// Frame and units as everywhere in gloam: metres, left-handed, Y up. A triangle
+// faces up when its corners run clockwise seen from above (the front-face rule of
+// a left-handed frame); `NavGeometry::addBox` and `addQuad` wind their faces so.
+//
+// Everything here runs on the main thread. A NavMesh owns one query object whose
+// scratch state is reused by every query, so queries are not re-entrant across
+// threads (there are none in gloam).
+
+#include <gloam/math.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+/// What a triangle of the input soup is for.
+enum class NavSurface : std::uint8_t {
+    /// Agents may stand on it where it is flat enough (see `NavBuildSettings::agentMaxSlope`).
+    Walkable,
+    /// Solid, never stood on: it only blocks (walls, crates, furniture). A top lower
+    /// than `agentMaxClimb` above walkable ground next to it is still stepped onto.
+    Obstacle,
+};
+
+/// Triangle soup fed to the mesh builder.
+struct NavGeometry {
+    struct Triangle {
+        int a = 0, b = 0, c = 0;
+        NavSurface surface = NavSurface::Walkable;
+    };
+    std::vector<Vec3> vertices;
+    std::vector<Triangle> triangles;
+
+    /// One triangle; faces up when a, b, c run clockwise seen from above.
+    void addTriangle(Vec3 a, Vec3 b, Vec3 c, NavSurface surface);
+    /// A quad a-b-c-d (clockwise seen from its front) as two triangles.
+    void addQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, NavSurface surface);
+    /// Axis-aligned horizontal floor rectangle at height y, from (minX, minZ) to (maxX, maxZ).
+    void addFloor(float minX, float minZ, float maxX, float maxZ, float y,
+                  NavSurface surface = NavSurface::Walkable);
+    /// A closed box (12 triangles, faces outward) of half extents `halfExtents`,
+    /// centred on `centre` and turned by `rotation`.
+    void addBox(Vec3 centre, Vec3 halfExtents, Quat rotation, NavSurface surface);
+    /// Appends `other` (indices are rebased).
+    void append(const NavGeometry& other);
+};
+
+/// How the walkable area is cut into regions before polygons are made.
+enum class NavPartition : std::uint8_t {
+    Watershed,  ///< best polygons, slowest
+    Monotone,   ///< fastest, long thin polygons
+    Layers,     ///< between the two
+};
+
+/// Build settings. Lengths in metres, slope in degrees, areas in square metres.
+/// Recast works on a voxel grid: horizontal lengths are rounded to `cellSize`,
+/// vertical ones to `cellHeight`.
+struct NavBuildSettings {
+    float cellSize = 0.2f;            ///< voxel width and depth
+    float cellHeight = 0.1f;          ///< voxel height
+    float agentHeight = 2.0f;         ///< clearance an agent needs above the floor
+    float agentRadius = 0.4f;         ///< the walkable area keeps this far from walls and edges
+    float agentMaxClimb = 0.4f;       ///< highest step an agent walks up
+    float agentMaxSlope = 45.0f;      ///< steepest walkable slope
+    float maxEdgeLength = 12.0f;      ///< longest polygon edge along the mesh border
+    float maxSimplificationError = 1.3f;  ///< border deviation allowed, in cells
+    float minRegionArea = 0.64f;      ///< islands smaller than this are dropped
+    float mergeRegionArea = 8.0f;     ///< regions smaller than this merge into neighbours
+    int maxVertsPerPoly = 6;          ///< 3..6
+    float detailSampleDistance = 1.2f;    ///< height sampling step of the detail mesh (0: none)
+    float detailSampleMaxError = 0.1f;    ///< height error allowed in the detail mesh
+    NavPartition partition = NavPartition::Watershed;
+
+    /// Query reach. A point counts as on the mesh when the mesh passes within
+    /// `snapDistance` of it horizontally and within `agentHeight` vertically.
+    float snapDistance = 1.0f;
+    /// Destinations off the mesh are looked for this far (horizontally) to find the
+    /// nearest reachable stand-in; see `NavMesh::findPath`.
+    float searchDistance = 8.0f;
+};
+
+/// Outcome of a path query.
+enum class NavPathStatus : std::uint8_t {
+    /// The path ends at the asked point (or at its stand-in within `snapDistance`).
+    Complete,
+    /// The path ends as close to the asked point as the mesh allows, but not on it:
+    /// the point is unreachable from the start or lies farther off the mesh than
+    /// `snapDistance`.
+    Partial,
+    /// No path: the start is not on the mesh, or no mesh lies within
+    /// `searchDistance` of the asked point.
+    Invalid,
+};
+
+const char* toString(NavPathStatus status);
+
+struct NavPath {
+    NavPathStatus status = NavPathStatus::Invalid;
+    /// Corner points from the start (first) to the end (last), on the mesh surface.
+    /// Empty when the path is invalid.
+    std::vector<Vec3> corners;
+
+    bool complete() const { return status == NavPathStatus::Complete; }
+    /// Length along the corners, in metres.
+    float length() const;
+};
+
+/// Result of a straight trace along the mesh surface.
+struct NavTrace {
+    /// True when the straight line from start to end stays on the mesh without
+    /// meeting one of its edges (heights are not compared: the line follows the surface).
+    bool reachedEnd = false;
+    /// Where the trace stopped: the end (on the surface) or the edge it met.
+    Vec3 position;
+    /// Horizontal normal of the edge met; zero when the end was reached.
+    Vec3 edgeNormal;
+    /// Horizontal distance covered from the start.
+    float distance = 0;
+};
+
+/// A navigation mesh built from triangle soup. Immutable once built.
+class NavMesh {
+public:
+    /// Builds a mesh. Returns none, with a reason in `error` (when given), if the
+    /// geometry holds no walkable area or the settings are out of range.
+    static std::shared_ptr<NavMesh> build(const NavGeometry& geometry,
+                                          const NavBuildSettings& settings = {},
+                                          std::string* error = nullptr);
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    const NavBuildSettings& settings() const;
+    int polygonCount() const;
+    int vertexCount() const;
+
+    /// Full path query from `from` to `to` over all areas. The start must be on the
+    /// mesh (see `NavBuildSettings::snapDistance`); the end is replaced by the nearest
+    /// point of the mesh within `searchDistance`, and the status tells whether that
+    /// stand-in is the asked point (Complete) or only the closest one can get (Partial).
+    NavPath findPath(Vec3 from, Vec3 to) const;
+
+    /// Straight trace along the surface from `from` toward `to`. A start that is not
+    /// over the mesh (within `snapDistance`'s vertical reach) meets an edge at once:
+    /// `reachedEnd` false, `position` the nearest mesh point, distance 0.
+    NavTrace trace(Vec3 from, Vec3 to) const;
+
+    /// Nearest point of the mesh surface within `maxDistance` horizontally (default
+    /// `snapDistance`) and `agentHeight` vertically; none if there is none.
+    std::optional<Vec3> nearestPoint(Vec3 point, float maxDistance = -1) const;
+
+    /// Height of the surface under `point`, if `point` is over the mesh.
+    std::optional<float> heightAt(Vec3 point) const;
+
+    /// Backend state; opaque outside the backend.
+    struct Impl;
+    Impl& impl() const;
+
+private:
+    explicit NavMesh(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gloam

@@ -1,0 +1,54 @@
+#pragma once
+// Private to the Detour backend: what a NavMesh holds.
+
+#include <gloam/navigation.h>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+namespace gloam {
+
+inline const float* dt(const Vec3& v) { return &v.x; }
+inline float* dt(Vec3& v) { return &v.x; }
+inline Vec3 fromDt(const float* p) { return {p[0], p[1], p[2]}; }
+
+struct DtNavMeshDeleter {
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+struct DtNavMeshQueryDeleter {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+// Polygon flag set on every walkable polygon; queries include it. Polygons with
+// flags 0 are invisible to queries, so it must never be left out.
+inline constexpr unsigned short kWalkFlag = 0x01;
+
+struct NavMesh::Impl {
+    NavBuildSettings settings;
+    std::unique_ptr<dtNavMesh, DtNavMeshDeleter> mesh;
+    // Scratch state for every query of this mesh (main thread only).
+    std::unique_ptr<dtNavMeshQuery, DtNavMeshQueryDeleter> query;
+    dtQueryFilter filter;
+    int polygons = 0;
+    int vertices = 0;
+
+    static constexpr int kMaxPathPolys = 1024;
+    static constexpr int kMaxNodes = 4096;
+
+    struct Snap {
+        dtPolyRef ref = 0;
+        Vec3 point;
+        bool overPoly = false;
+    };
+    // Nearest polygon and point within `horizontal` metres sideways and the agent's
+    // height up and down. The box search can return points in its corners, so the
+    // horizontal distance is checked again here.
+    Snap snap(Vec3 p, float horizontal) const;
+    // Whether a snapped stand-in counts as the asked point itself.
+    bool closeEnough(Vec3 asked, Vec3 snapped) const;
+    // Surface height at `p` on polygon `ref`, falling back to the closest point of
+    // the polygon when `p` lies on its edge (getPolyHeight fails there).
+    float heightOn(dtPolyRef ref, Vec3 p) const;
+};
+
+}  // namespace gloam

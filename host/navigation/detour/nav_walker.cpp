@@ -1,0 +1,301 @@
+// NavWalker on dtPathCorridor and moveAlongSurface. The crowd module does not fit
+// (paths appear one update late, it never quite arrives, it has no stopping
+// distance and halts slowly), so the walker does its own stepping.
+
+#include <gloam/nav_walker.h>
+
+#include "detour_mesh.h"
+
+#include <DetourCommon.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloam {
+
+namespace {
+
+constexpr int kStepCorners = 8;
+constexpr int kMaxCorners = NavMesh::Impl::kMaxPathPolys + 2;
+// The corridor drops corners closer than this; the walker treats it as "there".
+constexpr float kArriveEpsilon = 0.01f;
+
+float horizontalLength(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace
+
+struct NavWalker::Impl {
+    std::shared_ptr<const NavMesh> mesh;
+    dtPathCorridor corridor;
+    bool enabled = true;
+    bool onMesh = false;
+    bool hasPath = false;
+    bool halted = false;
+    NavPathStatus status = NavPathStatus::Invalid;
+    Vec3 position;
+    Vec3 velocity;
+    Vec3 destination;  // stand-in on the mesh
+    Vec3 asked;        // as given to setDestination
+    Quat rotation;
+    // Destination at the previous step, to see how fast a moving one recedes.
+    bool stepDestinationKnown = false;
+    Vec3 stepDestination;
+    mutable bool remainingKnown = false;
+    mutable float remaining = 0;
+
+    NavMesh::Impl& m() const { return mesh->impl(); }
+
+    void standAt(dtPolyRef ref, Vec3 p) {
+        corridor.reset(ref, dt(p));
+        position = p;
+        velocity = {};
+        hasPath = false;
+        stepDestinationKnown = false;
+        remainingKnown = false;
+    }
+
+    // Position after a corridor move, with the height of the polygon it ended on:
+    // moveAlongSurface keeps the requested end's height.
+    void takeCorridorPosition() {
+        Vec3 p = fromDt(corridor.getPos());
+        p.y = m().heightOn(corridor.getFirstPoly(), p);
+        position = p;
+        remainingKnown = false;
+    }
+
+    float fullRemaining() const {
+        if (!hasPath) return 0;
+        if (remainingKnown) return remaining;
+        thread_local float verts[kMaxCorners * 3];
+        thread_local unsigned char flags[kMaxCorners];
+        thread_local dtPolyRef polys[kMaxCorners];
+        auto& self = const_cast<Impl&>(*this);
+        int n = self.corridor.findCorners(verts, flags, polys, kMaxCorners, m().query.get(), &m().filter);
+        float sum = 0;
+        Vec3 prev = position;
+        for (int i = 0; i < n; ++i) {
+            Vec3 c = fromDt(verts + i * 3);
+            sum += distance(prev, c);
+            prev = c;
+        }
+        remaining = sum;
+        remainingKnown = true;
+        return sum;
+    }
+
+    void arrive() {
+        hasPath = false;
+        velocity = {};
+        stepDestinationKnown = false;
+        remaining = 0;
+        remainingKnown = true;
+    }
+};
+
+NavWalker::NavWalker(std::shared_ptr<const NavMesh> mesh, Vec3 position) : impl_(std::make_unique<Impl>()) {
+    impl_->mesh = std::move(mesh);
+    impl_->corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
+    impl_->position = position;
+    warp(position);
+}
+
+NavWalker::~NavWalker() = default;
+NavWalker::NavWalker(NavWalker&&) noexcept = default;
+NavWalker& NavWalker::operator=(NavWalker&&) noexcept = default;
+
+const std::shared_ptr<const NavMesh>& NavWalker::mesh() const { return impl_->mesh; }
+
+void NavWalker::setEnabled(bool enabled) {
+    Impl& w = *impl_;
+    if (enabled == w.enabled) return;
+    w.enabled = enabled;
+    if (!enabled) {
+        w.hasPath = false;
+        w.velocity = {};
+        w.stepDestinationKnown = false;
+    } else {
+        warp(w.position);
+    }
+}
+
+bool NavWalker::enabled() const { return impl_->enabled; }
+
+bool NavWalker::setDestination(Vec3 destination) {
+    Impl& w = *impl_;
+    if (!w.enabled || !w.onMesh) return false;
+    // The same point again (scripts set it every frame) keeps the path it has.
+    if (w.hasPath && destination == w.asked) return true;
+    const NavMesh::Impl& m = w.m();
+    w.asked = destination;
+    w.remainingKnown = false;
+    NavMesh::Impl::Snap end = m.snap(destination, m.settings.searchDistance);
+    if (!end.ref) {
+        w.standAt(w.corridor.getFirstPoly(), w.position);
+        w.status = NavPathStatus::Invalid;
+        return false;
+    }
+    dtPolyRef polys[NavMesh::Impl::kMaxPathPolys];
+    int npolys = 0;
+    dtStatus st = m.query->findPath(w.corridor.getFirstPoly(), end.ref, dt(w.position), dt(end.point), &m.filter,
+                                    polys, &npolys, NavMesh::Impl::kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) {
+        w.standAt(w.corridor.getFirstPoly(), w.position);
+        w.status = NavPathStatus::Invalid;
+        return false;
+    }
+    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != end.ref;
+    Vec3 target = end.point;
+    if (partial) m.query->closestPointOnPoly(polys[npolys - 1], dt(end.point), dt(target), nullptr);
+    if (!m.closeEnough(destination, end.point)) partial = true;
+
+    w.corridor.setCorridor(dt(target), polys, npolys);
+    w.destination = target;
+    w.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    w.hasPath = true;
+    if (horizontalLength(target - w.position) <= kArriveEpsilon && std::fabs(target.y - w.position.y) <= 0.5f)
+        w.arrive();
+    return true;
+}
+
+Vec3 NavWalker::destination() const { return impl_->destination; }
+
+void NavWalker::resetPath() {
+    Impl& w = *impl_;
+    if (!w.onMesh) return;
+    w.standAt(w.corridor.getFirstPoly(), w.position);
+}
+
+bool NavWalker::hasPath() const { return impl_->hasPath; }
+NavPathStatus NavWalker::pathStatus() const { return impl_->status; }
+float NavWalker::remainingDistance() const { return impl_->fullRemaining(); }
+
+void NavWalker::halt() {
+    impl_->halted = true;
+    impl_->velocity = {};
+}
+void NavWalker::resume() { impl_->halted = false; }
+bool NavWalker::halted() const { return impl_->halted; }
+
+Vec3 NavWalker::position() const { return impl_->position; }
+Vec3 NavWalker::velocity() const { return impl_->velocity; }
+Quat NavWalker::rotation() const { return impl_->rotation; }
+void NavWalker::setRotation(Quat rotation) { impl_->rotation = rotation; }
+
+void NavWalker::move(Vec3 offset) {
+    Impl& w = *impl_;
+    if (!w.enabled || !w.onMesh) return;
+    Vec3 target = w.position + offset;
+    w.corridor.movePosition(dt(target), w.m().query.get(), &w.m().filter);
+    w.takeCorridorPosition();
+}
+
+bool NavWalker::warp(Vec3 position) {
+    Impl& w = *impl_;
+    const NavMesh::Impl& m = w.m();
+    NavMesh::Impl::Snap sn = m.snap(position, m.settings.snapDistance);
+    if (!sn.ref) {
+        if (!w.onMesh) w.position = position;
+        return false;
+    }
+    w.onMesh = true;
+    w.standAt(sn.ref, sn.point);
+    return true;
+}
+
+bool NavWalker::onMesh() const { return impl_->onMesh; }
+
+void NavWalker::step(float dtime) {
+    Impl& w = *impl_;
+    if (!w.enabled || !w.onMesh || !w.hasPath || w.halted || !(dtime > 0)) {
+        w.velocity = {};
+        return;
+    }
+    const NavMesh::Impl& m = w.m();
+
+    float verts[kStepCorners * 3];
+    unsigned char flags[kStepCorners];
+    dtPolyRef polys[kStepCorners];
+    int n = w.corridor.findCorners(verts, flags, polys, kStepCorners, m.query.get(), &m.filter);
+    if (n == 0) {
+        // Within a centimetre the corridor lists no corner any more: close the gap.
+        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), &m.filter);
+        w.takeCorridorPosition();
+        w.arrive();
+        return;
+    }
+    const bool endKnown = (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
+    float along = 0;
+    {
+        Vec3 prev = w.position;
+        for (int i = 0; i < n; ++i) {
+            Vec3 c = fromDt(verts + i * 3);
+            along += distance(prev, c);
+            prev = c;
+        }
+    }
+
+    float v = std::max(speed, 0.0f);
+    if (stoppingDistance > 0) {
+        float remaining = endKnown || along >= stoppingDistance ? along : w.fullRemaining();
+        if (remaining < stoppingDistance) {
+            // How fast the destination got away since the last step (moving targets).
+            float recession = 0;
+            if (w.stepDestinationKnown) {
+                Vec3 toDest = w.destination - w.position;
+                toDest.y = 0;
+                Vec3 moved = w.destination - w.stepDestination;
+                moved.y = 0;
+                float len = toDest.length();
+                if (len > 1e-6f) recession = std::max(0.0f, dot(moved, toDest) / len) / dtime;
+            }
+            v = std::min(v, v * std::sqrt(remaining / stoppingDistance) + recession);
+        }
+    }
+    w.stepDestination = w.destination;
+    w.stepDestinationKnown = true;
+
+    float d = v * dtime;
+    Vec3 target;
+    bool arriving = false;
+    if (endKnown && d >= along) {
+        target = fromDt(verts + (n - 1) * 3);
+        arriving = true;
+    } else {
+        Vec3 prev = w.position;
+        target = fromDt(verts + (n - 1) * 3);
+        for (int i = 0; i < n; ++i) {
+            Vec3 c = fromDt(verts + i * 3);
+            float seg = distance(prev, c);
+            if (d <= seg) {
+                target = seg > 0 ? prev + (c - prev) * (d / seg) : c;
+                break;
+            }
+            d -= seg;
+            prev = c;
+        }
+    }
+
+    Vec3 before = w.position;
+    w.corridor.movePosition(dt(target), m.query.get(), &m.filter);
+    w.takeCorridorPosition();
+    w.velocity = (w.position - before) / dtime;
+
+    if (updateRotation) {
+        Vec3 want{w.velocity.x, 0, w.velocity.z};
+        Vec3 fwd = w.rotation * Vec3::forward();
+        fwd.y = 0;
+        if (want.lengthSquared() > 1e-10f && fwd.lengthSquared() > 1e-10f) {
+            want = want.normalized();
+            fwd = fwd.normalized();
+            float angle = std::atan2(cross(fwd, want).y, dot(fwd, want)) * kRadToDeg;
+            float maxTurn = std::max(angularSpeed, 0.0f) * dtime;
+            float turn = std::clamp(angle, -maxTurn, maxTurn);
+            if (turn != 0) w.rotation = (Quat::angleAxis(turn, Vec3::up()) * w.rotation).normalized();
+        }
+    }
+
+    if (arriving && horizontalLength(fromDt(w.corridor.getTarget()) - w.position) <= kArriveEpsilon) w.arrive();
+}
+
+}  // namespace gloam
