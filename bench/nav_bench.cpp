@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -60,9 +61,9 @@ void BM_NavPath_Detour(benchmark::State& state) {
 BENCHMARK(BM_NavPath_Detour);
 
 // A 6 m trace inside a room (reaches its end) and one into a wall (meets an edge).
-constexpr Vec3 kTraceFrom{42, 0, 42};
-constexpr Vec3 kTraceOpen{47, 0, 45};
-constexpr Vec3 kTraceWall{42, 0, 55};
+constexpr Vec3 kTraceFrom{41.5f, 0, 45};
+constexpr Vec3 kTraceOpen{47.5f, 0, 48.5f};
+constexpr Vec3 kTraceWall{41.5f, 0, 55};
 
 void BM_NavTrace_Gloam(benchmark::State& state) {
     const NavMesh& mesh = *bigLevel();
@@ -105,16 +106,18 @@ BENCHMARK(BM_NavTrace_Detour)->Arg(0)->Arg(1);
 Vec3 homeOf(int i) { return {5 + 10.0f * (i % 10), 0, 5 + 10.0f * (i / 10 % 5) + 1.5f}; }
 Vec3 awayOf(int i) { return {5 + 10.0f * ((i + 3) % 10), 0, 55 + 10.0f * (i / 10 % 5) + 1.5f}; }
 
-void BM_NavWalkers50_Gloam(benchmark::State& state) {
-    auto mesh = bigLevel();
+struct Walkers50 {
+    std::shared_ptr<NavMesh> mesh = bigLevel();
     std::vector<NavWalker> walkers;
-    std::vector<bool> out(50, true);
-    for (int i = 0; i < 50; ++i) {
-        walkers.emplace_back(mesh, homeOf(i));
-        walkers.back().speed = 3.5f;
-        walkers.back().setDestination(awayOf(i));
+    std::vector<bool> out = std::vector<bool>(50, true);
+    Walkers50() {
+        for (int i = 0; i < 50; ++i) {
+            walkers.emplace_back(mesh, homeOf(i));
+            walkers.back().speed = 3.5f;
+            walkers.back().setDestination(awayOf(i));
+        }
     }
-    for (auto _ : state) {
+    void frame() {
         for (int i = 0; i < 50; ++i) {
             NavWalker& w = walkers[static_cast<size_t>(i)];
             if (!w.hasPath()) {
@@ -124,23 +127,28 @@ void BM_NavWalkers50_Gloam(benchmark::State& state) {
             w.step(1.0f / 60);
         }
     }
+};
+
+void BM_NavWalkers50_Gloam(benchmark::State& state) {
+    Walkers50 walkers;
+    for (auto _ : state) walkers.frame();
 }
 BENCHMARK(BM_NavWalkers50_Gloam);
 
 // Bare: a path corridor per agent, stepped with the calls the walker makes (corners,
 // move along the surface, surface height), replanned with findPath on arrival.
-void BM_NavWalkers50_Detour(benchmark::State& state) {
+struct BareWalkers50 {
     const NavMesh::Impl& m = bigLevel()->impl();
-    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
-    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
     struct Agent {
         dtPathCorridor corridor;
         bool moving = false;
         bool out = true;
     };
-    std::vector<Agent> agents(50);
-    std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
-    auto plan = [&](Agent& a, Vec3 to) {
+    std::vector<Agent> agents = std::vector<Agent>(50);
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(NavMesh::Impl::kMaxPathPolys);
+
+    void plan(Agent& a, Vec3 to) {
+        const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
         dtPolyRef b = 0;
         float pb[3];
         m.query->findNearestPoly(&to.x, search, &m.filter, &b, pb);
@@ -149,19 +157,22 @@ void BM_NavWalkers50_Detour(benchmark::State& state) {
                           NavMesh::Impl::kMaxPathPolys);
         a.corridor.setCorridor(pb, polys.data(), n);
         a.moving = true;
-    };
-    for (int i = 0; i < 50; ++i) {
-        Agent& a = agents[static_cast<size_t>(i)];
-        a.corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
-        Vec3 home = homeOf(i);
-        dtPolyRef ref = 0;
-        float p[3];
-        m.query->findNearestPoly(&home.x, snap, &m.filter, &ref, p);
-        a.corridor.reset(ref, p);
-        plan(a, awayOf(i));
     }
-    const float dtime = 1.0f / 60, speed = 3.5f;
-    for (auto _ : state) {
+    BareWalkers50() {
+        const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+        for (int i = 0; i < 50; ++i) {
+            Agent& a = agents[static_cast<size_t>(i)];
+            a.corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
+            Vec3 home = homeOf(i);
+            dtPolyRef ref = 0;
+            float p[3];
+            m.query->findNearestPoly(&home.x, snap, &m.filter, &ref, p);
+            a.corridor.reset(ref, p);
+            plan(a, awayOf(i));
+        }
+    }
+    void frame() {
+        const float dtime = 1.0f / 60, speed = 3.5f;
         for (int i = 0; i < 50; ++i) {
             Agent& a = agents[static_cast<size_t>(i)];
             if (!a.moving) {
@@ -180,7 +191,8 @@ void BM_NavWalkers50_Detour(benchmark::State& state) {
             float dx = verts[0] - pos[0], dz = verts[2] - pos[2];
             float len = std::sqrt(dx * dx + dz * dz);
             float d = std::min(speed * dtime, len);
-            float target[3] = {pos[0] + dx / (len > 0 ? len : 1) * d, verts[1], pos[2] + dz / (len > 0 ? len : 1) * d};
+            float k = len > 0 ? d / len : 0;
+            float target[3] = {pos[0] + dx * k, verts[1], pos[2] + dz * k};
             a.corridor.movePosition(target, m.query.get(), &m.filter);
             float closest[3];
             m.query->closestPointOnPoly(a.corridor.getFirstPoly(), a.corridor.getPos(), closest, nullptr);
@@ -188,6 +200,11 @@ void BM_NavWalkers50_Detour(benchmark::State& state) {
             benchmark::DoNotOptimize(closest);
         }
     }
+};
+
+void BM_NavWalkers50_Detour(benchmark::State& state) {
+    BareWalkers50 walkers;
+    for (auto _ : state) walkers.frame();
 }
 BENCHMARK(BM_NavWalkers50_Detour);
 
@@ -204,6 +221,100 @@ void BM_NavBuild_BigLevel(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(g.triangles.size());
     state.counters["polygons"] = polys;
 }
-BENCHMARK(BM_NavBuild_BigLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavBuild_BigLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Ours and bare side by side in one run: blocks of calls alternate, each timed on
+// its own, so that the load of a shared machine falls on both alike. Counters:
+// gloam_ns and detour_ns per call, and their ratio.
+template <class Ours, class Bare>
+void pairBench(benchmark::State& state, Ours&& ours, Bare&& bare) {
+    using clock = std::chrono::steady_clock;
+    constexpr int kBlock = 16;
+    double tOurs = 0, tBare = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            bool runOurs = (pass == 0) == oursFirst;
+            auto t0 = clock::now();
+            for (int i = 0; i < kBlock; ++i) runOurs ? ours() : bare();
+            double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+            (runOurs ? tOurs : tBare) += ns;
+        }
+        oursFirst = !oursFirst;
+    }
+    double calls = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["gloam_ns"] = tOurs / calls;
+    state.counters["detour_ns"] = tBare / calls;
+    state.counters["ratio"] = tOurs / tBare;
+}
+
+void BM_NavPair_Path(benchmark::State& state) {
+    const NavMesh& mesh = *bigLevel();
+    const NavMesh::Impl& m = mesh.impl();
+    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
+    std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
+    std::vector<float> corners(256 * 3);
+    pairBench(
+        state, [&] { benchmark::DoNotOptimize(mesh.findPath(kFrom, kTo).corners.size()); },
+        [&] {
+            dtPolyRef a = 0, b = 0;
+            float pa[3], pb[3];
+            m.query->findNearestPoly(&kFrom.x, snap, &m.filter, &a, pa);
+            m.query->findNearestPoly(&kTo.x, search, &m.filter, &b, pb);
+            int n = 0;
+            m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
+            int nc = 0;
+            m.query->findStraightPath(pa, pb, polys.data(), n, corners.data(), nullptr, nullptr, &nc, 256);
+            benchmark::DoNotOptimize(nc);
+        });
+}
+BENCHMARK(BM_NavPair_Path);
+
+void BM_NavPair_Trace(benchmark::State& state) {
+    const NavMesh& mesh = *bigLevel();
+    const NavMesh::Impl& m = mesh.impl();
+    Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
+    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
+    std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
+    pairBench(
+        state, [&] { benchmark::DoNotOptimize(mesh.trace(kTraceFrom, to)); },
+        [&] {
+            dtPolyRef a = 0;
+            float pa[3];
+            m.query->findNearestPoly(&kTraceFrom.x, snap, &m.filter, &a, pa);
+            dtRaycastHit hit{};
+            hit.path = path.data();
+            hit.maxPath = NavMesh::Impl::kMaxPathPolys;
+            m.query->raycast(a, pa, &to.x, &m.filter, 0, &hit);
+            float end[3] = {to.x, pa[1], to.z};
+            if (hit.t != FLT_MAX)
+                for (int k : {0, 2}) end[k] = pa[k] + (end[k] - pa[k]) * hit.t;
+            float closest[3];
+            m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
+            benchmark::DoNotOptimize(closest);
+        });
+}
+BENCHMARK(BM_NavPair_Trace)->Arg(0)->Arg(1);
+
+void BM_NavPair_Walkers50(benchmark::State& state) {
+    Walkers50 ours;
+    BareWalkers50 bare;
+    pairBench(state, [&] { ours.frame(); }, [&] { bare.frame(); });
+}
+BENCHMARK(BM_NavPair_Walkers50);
+
+// A room of 20 m x 20 m with one wall across it: the size of a test level.
+void BM_NavBuild_Room(benchmark::State& state) {
+    NavGeometry g;
+    testing::addSlab(g, 0, 0, 20, 20);
+    testing::addBlock(g, 3, 9.8f, 17, 10.2f);
+    for (auto _ : state) {
+        auto mesh = NavMesh::build(g);
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.counters["triangles"] = static_cast<double>(g.triangles.size());
+}
+BENCHMARK(BM_NavBuild_Room)->Unit(benchmark::kMillisecond);
 
 }  // namespace

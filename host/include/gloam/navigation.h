@@ -56,8 +56,7 @@ struct NavGeometry {
 /// How the walkable area is cut into regions before polygons are made.
 enum class NavPartition : std::uint8_t {
     Watershed,  ///< best polygons, slowest
-    Monotone,   ///< fastest, long thin polygons
-    Layers,     ///< between the two
+    Monotone,   ///< faster, long thin polygons
 };
 
 /// Build settings. Lengths in metres, slope in degrees, areas in square metres.

@@ -234,9 +234,6 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
         case NavPartition::Monotone:
             regions = rcBuildRegionsMonotone(ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
             break;
-        case NavPartition::Layers:
-            regions = rcBuildLayerRegions(ctx, *b.chf, 0, cfg.minRegionArea);
-            break;
     }
     if (!regions) return fail(error, "region partitioning failed"), nullptr;
 
