@@ -1,0 +1,147 @@
+#pragma once
+// The physics system: keeps a PhysicsWorld in step with the scene's colliders and rigid bodies,
+// steps it at the fixed step and delivers VolumeEntered / VolumeStaying / VolumeExited and
+// ContactBegan after each step (docs/frame.md). Scripts use the queries in namespace Physics.
+//
+// Colliders (Collider components) enter the world when they start taking part and leave it when
+// they stop. A collider without a Rigidbody is static until a script moves its object; from then
+// on it is kinematic (moved by its transform, measured velocity). A Rigidbody on the same object
+// makes it dynamic, or kinematic with isKinematic; a dynamic body's transform is written back
+// after every step. Colliders of child objects are colliders of their own, not parts of a parent's
+// body.
+//
+// Volume hooks run on the components of the volume's own object, with the other collider as the
+// argument; contact hooks on both objects. Each event's colliders are looked up again before its
+// hooks run: an event whose collider was destroyed or switched off meanwhile is dropped, except
+// exits. A collider that stops taking part (disabled, object switched off, destroyed) leaves
+// every volume at that moment: the VolumeExited hooks run at once, before the call that switched
+// it off returns (for a destroyed one, during the end-of-frame destruction).
+
+#include <gloam/camera.h>
+#include <gloam/collider.h>
+#include <gloam/engine.h>
+#include <gloam/field_codec.h>
+#include <gloam/physics.h>
+#include <gloam/rigidbody.h>
+
+#include <limits>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace gloam {
+
+class ScriptRegistry;
+
+/// The nearest collider a ray or sweep met.
+struct RaycastHit {
+    Ref<Collider> collider;
+    Vec3 point{};
+    Vec3 normal{};
+    float distance = 0;
+    /// The collider's object (a rigid body is always on its collider's own object).
+    Ref<SceneObject> object() const;
+    Ref<Rigidbody> rigidbody() const;
+};
+
+class PhysicsSystem : public EngineSystem {
+public:
+    explicit PhysicsSystem(Engine& engine, PhysicsSettings settings = {});
+    ~PhysicsSystem() override;
+
+    /// The running engine's physics system, or null.
+    static PhysicsSystem* current();
+
+    PhysicsWorld& world() { return *world_; }
+    const PhysicsSettings& settings() const { return settings_; }
+
+    /// The world collider of `c`; none while it does not take part or its shape cannot be built.
+    ColliderId idOf(const Collider& c) const;
+    /// The collider component of a world collider, or none.
+    Ref<Collider> colliderOf(ColliderId id) const;
+
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) const;
+    std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                         LayerMask mask) const;
+    std::vector<Ref<Collider>> overlapSphere(Vec3 center, float radius, LayerMask mask) const;
+    /// The object whose collider is nearest on the main camera's ray through a screen point.
+    Ref<SceneObject> pick(Vec3 screen) const;
+
+    // EngineSystem
+    void fixedStep(float dt) override;
+    void sceneLoaded() override;
+    void colliderActivated(Collider& c) override;
+    void colliderDeactivated(Collider& c) override;
+    void colliderDestroyed(Collider& c) override;
+
+    /// A Rigidbody appeared or changed kind; its collider is configured again.
+    void bodyChanged(Rigidbody& body);
+    /// The world collider of the collider on `body`'s object (none when there is none).
+    ColliderId bodyId(const Rigidbody& body) const;
+
+private:
+    struct Record {
+        Collider* collider = nullptr;
+        SlotId slot;
+        ColliderId id;
+        Motion motion = Motion::Static;
+        bool movedByScript = false;  // a static collider moved once: kinematic from then on
+        Pose lastPose;
+        BodySettings body;
+        int layer = 0;
+        bool trigger = false;
+        ColliderShape shape = ColliderShape::Box;
+        Vec3 center, size;
+        float radius = 0, height = 0;
+        size_t vertexCount = 0, triangleCount = 0;
+    };
+
+    Record* find(const Collider& c);
+    const Record* find(const Collider& c) const;
+    void create(Record& r);
+    void sync(Record& r);
+    Motion wantedMotion(const Record& r) const;
+    void leave(Record& r, bool destroyed);
+    void deliver(std::vector<PhysicsEvent> events);
+    Collider* resolve(ColliderId id, uint64_t userData) const;
+
+    Engine& engine_;
+    PhysicsSettings settings_;
+    std::unique_ptr<PhysicsWorld> world_;
+    std::map<uint64_t, Record> records_;              // by serial: activation order
+    std::unordered_map<uint64_t, uint64_t> bySlot_;   // collider slot -> serial
+    uint64_t nextSerial_ = 1;
+    std::vector<std::pair<ColliderId, Collider*>> leaving_;  // colliders whose exits are being delivered
+};
+
+/// Adds a physics system to `engine` and makes pointer presses pick colliders.
+PhysicsSystem& installPhysics(Engine& engine, PhysicsSettings settings = {});
+/// Registers the physics components (Rigidbody) for scene data.
+void registerPhysicsComponents(ScriptRegistry& registry);
+
+/// Queries of the running engine's physics world. Without a physics system they meet nothing.
+namespace Physics {
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+/// The nearest collider on `mask` along the ray (direction need not be unit length). Whether
+/// trigger volumes are met is the project's PhysicsSettings::queriesHitTriggers (default: no).
+std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                  LayerMask mask = LayerMask::defaultQuery());
+std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
+                                  LayerMask mask = LayerMask::defaultQuery());
+/// The nearest collider met by a sphere swept from `origin`; colliders it overlaps at `origin`
+/// are not met.
+std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,
+                                     LayerMask mask = LayerMask::defaultQuery());
+std::vector<Ref<Collider>> OverlapSphere(Vec3 center, float radius, LayerMask mask = LayerMask::defaultQuery());
+}  // namespace Physics
+
+/// A set of layers in scene data: a list of layer names or numbers (`["Walls", 9]`), or a bit
+/// mask as one number.
+template <>
+struct FieldCodec<LayerMask> : PlainCodec<LayerMask> {
+    static bool read(const nlohmann::json& j, LayerMask& out, FieldContext& ctx);
+    static void write(LayerMask m, nlohmann::json& out);
+};
+
+}  // namespace gloam

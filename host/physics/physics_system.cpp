@@ -1,0 +1,413 @@
+// The physics system: scene colliders and bodies <-> PhysicsWorld, events -> hooks.
+
+#include <gloam/physics_system.h>
+#include <gloam/registry.h>
+
+#include "engine_impl.h"
+
+namespace gloam {
+
+namespace {
+
+uint64_t slotKey(SlotId s) { return (uint64_t(s.index) << 32) | s.generation; }
+SlotId keySlot(uint64_t k) { return {uint32_t(k >> 32), uint32_t(k)}; }
+
+PhysicsSystem* g_current = nullptr;
+
+Shape shapeOf(const Collider& c) {
+    switch (c.shape) {
+    case ColliderShape::Box: return Shape::box(c.size, c.center);
+    case ColliderShape::Sphere: return Shape::sphere(c.radius, c.center);
+    case ColliderShape::Capsule: return Shape::capsule(c.radius, c.height, 1, c.center);
+    case ColliderShape::Mesh: {
+        std::vector<uint32_t> idx;
+        idx.reserve(c.triangles.size());
+        for (int i : c.triangles) idx.push_back(i < 0 ? 0xffffffffu : uint32_t(i));
+        return Shape::mesh(c.vertices, std::move(idx), c.center);
+    }
+    }
+    return {};
+}
+
+Pose poseOf(const TransformNode& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
+
+bool samePose(const Pose& a, const Pose& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
+bool sameBody(const BodySettings& a, const BodySettings& b) {
+    return a.mass == b.mass && a.useGravity == b.useGravity && a.linearDamping == b.linearDamping &&
+           a.angularDamping == b.angularDamping && a.maxAngularVelocity == b.maxAngularVelocity &&
+           a.constraints == b.constraints;
+}
+
+}  // namespace
+
+Ref<SceneObject> RaycastHit::object() const {
+    Collider* c = collider.get();
+    return c ? Ref<SceneObject>(c->object()) : Ref<SceneObject>{};
+}
+
+Ref<Rigidbody> RaycastHit::rigidbody() const {
+    Collider* c = collider.get();
+    return c ? c->object().getComponent<Rigidbody>() : Ref<Rigidbody>{};
+}
+
+PhysicsSystem::PhysicsSystem(Engine& engine, PhysicsSettings settings)
+    : engine_(engine), settings_(settings), world_(std::make_unique<PhysicsWorld>(settings)) {
+    g_current = this;
+    engine_.input().setPicker([this](Vec3 screen) { return pick(screen); });
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    if (g_current == this) g_current = nullptr;
+}
+
+PhysicsSystem* PhysicsSystem::current() {
+    Engine* e = Engine::current();
+    if (!e || !g_current) return nullptr;
+    return &g_current->engine_ == e ? g_current : nullptr;
+}
+
+PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) {
+    auto it = bySlot_.find(slotKey(c.slot()));
+    if (it == bySlot_.end()) return nullptr;
+    auto r = records_.find(it->second);
+    return r == records_.end() ? nullptr : &r->second;
+}
+
+const PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) const {
+    return const_cast<PhysicsSystem*>(this)->find(c);
+}
+
+ColliderId PhysicsSystem::idOf(const Collider& c) const {
+    const Record* r = find(c);
+    return r ? r->id : ColliderId{};
+}
+
+Ref<Collider> PhysicsSystem::colliderOf(ColliderId id) const {
+    if (!world_->isValid(id)) return {};
+    return Ref<Collider>::fromSlot(keySlot(world_->userData(id)));
+}
+
+Motion PhysicsSystem::wantedMotion(const Record& r) const {
+    Ref<Rigidbody> body = r.collider->object().getComponent<Rigidbody>();
+    if (body) {
+        if (body->isKinematic) return Motion::Kinematic;
+        // Concave dynamic bodies are not supported: a mesh stays kinematic.
+        return r.collider->shape == ColliderShape::Mesh ? Motion::Kinematic : Motion::Dynamic;
+    }
+    return r.movedByScript ? Motion::Kinematic : Motion::Static;
+}
+
+void PhysicsSystem::create(Record& r) {
+    Collider& c = *r.collider;
+    ColliderDesc d;
+    d.shape = shapeOf(c);
+    d.pose = poseOf(c.transform());
+    d.layer = c.object().layer();
+    d.trigger = c.isTrigger;
+    d.motion = wantedMotion(r);
+    if (Ref<Rigidbody> body = c.object().getComponent<Rigidbody>()) d.body = body->settings();
+    d.userData = slotKey(r.slot);
+    r.id = world_->create(d);
+    r.motion = d.motion;
+    r.lastPose = d.pose;
+    r.body = d.body;
+    r.layer = d.layer;
+    r.trigger = d.trigger;
+    r.shape = c.shape;
+    r.center = c.center;
+    r.size = c.size;
+    r.radius = c.radius;
+    r.height = c.height;
+    r.vertexCount = c.vertices.size();
+    r.triangleCount = c.triangles.size();
+    if (!r.id) engine_.log().error("{}: the collider's shape cannot be built; it takes no part in physics", c.ScriptComponent::describe());
+}
+
+void PhysicsSystem::sync(Record& r) {
+    Collider& c = *r.collider;
+    bool shapeChanged = c.shape != r.shape || c.center != r.center || c.size != r.size || c.radius != r.radius ||
+                        c.height != r.height || c.vertices.size() != r.vertexCount ||
+                        c.triangles.size() != r.triangleCount;
+    if (!r.id) {
+        if (!shapeChanged) return;
+        create(r);  // a shape that could not be built was changed: try again
+        return;
+    }
+    if (shapeChanged) {
+        if (!world_->setShape(r.id, shapeOf(c)))
+            engine_.log().error("{}: the collider's new shape cannot be built; it keeps its old one", c.ScriptComponent::describe());
+        r.shape = c.shape, r.center = c.center, r.size = c.size, r.radius = c.radius, r.height = c.height;
+        r.vertexCount = c.vertices.size(), r.triangleCount = c.triangles.size();
+    }
+    if (c.isTrigger != r.trigger) world_->setTrigger(r.id, r.trigger = c.isTrigger);
+    if (c.object().layer() != r.layer) world_->setLayer(r.id, r.layer = c.object().layer());
+
+    Pose now = poseOf(c.transform());
+    bool moved = !samePose(now, r.lastPose);
+    if (moved && r.motion == Motion::Static) r.movedByScript = true;
+    Motion want = wantedMotion(r);
+    if (want != r.motion) {
+        world_->setMotion(r.id, want);
+        r.motion = *world_->motion(r.id);
+    }
+    if (r.motion == Motion::Dynamic) {
+        if (Ref<Rigidbody> body = c.object().getComponent<Rigidbody>()) {
+            BodySettings b = body->settings();
+            if (!sameBody(b, r.body)) {
+                world_->setBodySettings(r.id, b);
+                r.body = b;
+            }
+        }
+    }
+    if (moved) {
+        world_->setPose(r.id, now);
+        r.lastPose = now;
+    }
+}
+
+void PhysicsSystem::fixedStep(float) {
+    // Colliders destroyed since the last step (their hooks come only at the end of the frame)
+    // leave now; the rest follow their objects.
+    std::vector<uint64_t> gone;
+    for (auto& [serial, r] : records_)
+        if (!detail::resolveComponent(r.slot)) gone.push_back(serial);
+    for (uint64_t s : gone)
+        if (auto it = records_.find(s); it != records_.end()) leave(it->second, true);
+    for (auto& [serial, r] : records_)
+        if (r.collider->participates()) sync(r);
+
+    world_->step();
+
+    for (auto& [serial, r] : records_) {
+        if (r.motion != Motion::Dynamic || !r.id || !world_->isEnabled(r.id)) continue;
+        Pose p = *world_->pose(r.id);
+        TransformNode& t = r.collider->transform();
+        t.setPosition(p.position);
+        t.setRotation(p.rotation);
+        r.lastPose = poseOf(t);  // as read back, so that only a script's move counts as one
+    }
+    deliver(world_->takeEvents());
+}
+
+void PhysicsSystem::sceneLoaded() {
+    // A fresh world per scene; the colliders that take part (kept objects first, then the new
+    // scene's in activation order) are created again in record order.
+    world_ = std::make_unique<PhysicsWorld>(settings_);
+    for (auto& [serial, r] : records_) {
+        r.id = {};
+        if (detail::resolveComponent(r.slot) && r.collider->participates()) create(r);
+    }
+}
+
+void PhysicsSystem::colliderActivated(Collider& c) {
+    if (Record* r = find(c)) {
+        if (!r->id) {
+            create(*r);
+            return;
+        }
+        world_->setEnabled(r->id, true);
+        sync(*r);
+        return;
+    }
+    uint64_t serial = nextSerial_++;
+    Record& r = records_[serial];
+    r.collider = &c;
+    r.slot = c.slot();
+    bySlot_[slotKey(r.slot)] = serial;
+    create(r);
+}
+
+void PhysicsSystem::colliderDeactivated(Collider& c) {
+    Record* r = find(c);
+    if (!r) return;
+    leave(*r, !detail::resolveComponent(c.slot()));
+}
+
+void PhysicsSystem::colliderDestroyed(Collider& c) {
+    if (Record* r = find(c)) leave(*r, true);
+}
+
+void PhysicsSystem::leave(Record& r, bool destroyed) {
+    Collider* c = r.collider;
+    ColliderId id = r.id;
+    uint64_t key = slotKey(r.slot);
+    if (id) {
+        if (destroyed) world_->destroy(id);
+        else world_->setEnabled(id, false);
+    }
+    if (destroyed) {
+        auto it = bySlot_.find(key);
+        if (it != bySlot_.end()) {
+            records_.erase(it->second);
+            bySlot_.erase(it);
+        }
+    }
+    if (!id) return;
+    // The exits are delivered now, while the component is still in memory.
+    std::vector<PhysicsEvent> exits;
+    for (PhysicsEvent& e : world_->takeEvents()) exits.push_back(e);
+    leaving_.emplace_back(id, c);
+    deliver(std::move(exits));
+    leaving_.pop_back();
+}
+
+Collider* PhysicsSystem::resolve(ColliderId id, uint64_t userData) const {
+    for (auto it = leaving_.rbegin(); it != leaving_.rend(); ++it)
+        if (it->first == id) return it->second;
+    return dynamic_cast<Collider*>(detail::resolveComponent(keySlot(userData)));
+}
+
+void PhysicsSystem::deliver(std::vector<PhysicsEvent> events) {
+    auto& im = engine_.impl();
+    for (const PhysicsEvent& e : events) {
+        Collider* self = resolve(e.self, e.selfUserData);
+        Collider* other = resolve(e.other, e.otherUserData);
+        if (!self || !other) continue;
+        bool exit = e.kind == PhysicsEvent::Kind::VolumeExited;
+        // Looked up again: a hook before this one may have switched either collider off.
+        if (!exit && (!world_->isEnabled(e.self) || !world_->isEnabled(e.other))) continue;
+        SceneObject& o = self->object();
+        if (o.isDestroyed() || !o.activeInHierarchy()) continue;
+        std::vector<Ref<ScriptComponent>> receivers;
+        for (auto& comp : o.components()) {
+            const HookTable& h = comp->classInfo().hooks;
+            bool has = e.kind == PhysicsEvent::Kind::VolumeEntered   ? h.VolumeEntered != nullptr
+                       : e.kind == PhysicsEvent::Kind::VolumeStaying ? h.VolumeStaying != nullptr
+                       : exit                                        ? h.VolumeExited != nullptr
+                                                                     : h.ContactBegan != nullptr;
+            if (has && comp->isActiveAndEnabled()) receivers.emplace_back(comp.get());
+        }
+        if (receivers.empty()) continue;
+        Contact contact;
+        if (e.kind == PhysicsEvent::Kind::ContactBegan) {
+            contact.other = Ref<Collider>(other);
+            contact.relativeVelocity = e.relativeVelocity;
+            contact.point = e.point;
+        }
+        for (auto& ref : receivers) {
+            ScriptComponent* comp = ref.get();
+            if (!comp || !comp->isActiveAndEnabled()) continue;
+            const HookTable& h = comp->classInfo().hooks;
+            switch (e.kind) {
+            case PhysicsEvent::Kind::VolumeEntered:
+                im.guarded(*comp, "VolumeEntered", [&] { h.VolumeEntered(*comp, *other); });
+                break;
+            case PhysicsEvent::Kind::VolumeStaying:
+                im.guarded(*comp, "VolumeStaying", [&] { h.VolumeStaying(*comp, *other); });
+                break;
+            case PhysicsEvent::Kind::VolumeExited:
+                im.guarded(*comp, "VolumeExited", [&] { h.VolumeExited(*comp, *other); });
+                break;
+            case PhysicsEvent::Kind::ContactBegan:
+                im.guarded(*comp, "ContactBegan", [&] { h.ContactBegan(*comp, contact); });
+                break;
+            }
+        }
+    }
+}
+
+void PhysicsSystem::bodyChanged(Rigidbody& body) {
+    Ref<Collider> c = body.object().getComponent<Collider>();
+    if (!c) return;
+    Record* r = find(*c);
+    if (!r || !r->id || !c->participates()) return;
+    sync(*r);
+}
+
+ColliderId PhysicsSystem::bodyId(const Rigidbody& body) const {
+    Ref<Collider> c = body.object().getComponent<Collider>();
+    if (!c) return {};
+    const Record* r = find(*c);
+    return r && r->motion != Motion::Static ? r->id : ColliderId{};
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 LayerMask mask) const {
+    auto hit = world_->raycast(origin, direction, maxDistance, mask);
+    if (!hit) return std::nullopt;
+    return RaycastHit{Ref<Collider>::fromSlot(keySlot(hit->userData)), hit->point, hit->normal, hit->distance};
+}
+
+std::optional<RaycastHit> PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                    LayerMask mask) const {
+    auto hit = world_->sphereCast(origin, radius, direction, maxDistance, mask);
+    if (!hit) return std::nullopt;
+    return RaycastHit{Ref<Collider>::fromSlot(keySlot(hit->userData)), hit->point, hit->normal, hit->distance};
+}
+
+std::vector<Ref<Collider>> PhysicsSystem::overlapSphere(Vec3 center, float radius, LayerMask mask) const {
+    std::vector<Ref<Collider>> out;
+    for (ColliderId id : world_->overlapSphere(center, radius, mask))
+        out.push_back(Ref<Collider>::fromSlot(keySlot(world_->userData(id))));
+    return out;
+}
+
+Ref<SceneObject> PhysicsSystem::pick(Vec3 screen) const {
+    Ref<Camera> cam = Camera::main();
+    if (!cam) return {};
+    Ray ray = cam->screenPointToRay(screen);
+    auto hit = raycast(ray.origin, ray.direction, cam->farClipPlane - cam->nearClipPlane, LayerMask::defaultQuery());
+    return hit ? hit->object() : Ref<SceneObject>{};
+}
+
+PhysicsSystem& installPhysics(Engine& engine, PhysicsSettings settings) {
+    auto system = std::make_unique<PhysicsSystem>(engine, settings);
+    PhysicsSystem& s = *system;
+    engine.addSystem(std::move(system));
+    return s;
+}
+
+void registerPhysicsComponents(ScriptRegistry& registry) { registry.add<Rigidbody>("Rigidbody"); }
+
+namespace Physics {
+
+std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) {
+    PhysicsSystem* p = PhysicsSystem::current();
+    return p ? p->raycast(origin, direction, maxDistance, mask) : std::nullopt;
+}
+
+std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
+    return Raycast(ray.origin, ray.direction, maxDistance, mask);
+}
+
+std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask) {
+    PhysicsSystem* p = PhysicsSystem::current();
+    return p ? p->sphereCast(origin, radius, direction, maxDistance, mask) : std::nullopt;
+}
+
+std::vector<Ref<Collider>> OverlapSphere(Vec3 center, float radius, LayerMask mask) {
+    PhysicsSystem* p = PhysicsSystem::current();
+    return p ? p->overlapSphere(center, radius, mask) : std::vector<Ref<Collider>>{};
+}
+
+}  // namespace Physics
+
+bool FieldCodec<LayerMask>::read(const nlohmann::json& j, LayerMask& out, FieldContext& ctx) {
+    if (j.is_number_integer()) {
+        out.bits = uint32_t(j.get<int64_t>());
+        return true;
+    }
+    if (!j.is_array()) return ctx.fail("expected a list of layers or a layer mask, got " + jsonTypeName(j)), false;
+    LayerMask m;
+    for (const auto& item : j) {
+        int layer = -1;
+        if (item.is_number_integer()) layer = item.get<int>();
+        else if (item.is_string()) layer = detail::layerByName(item.get<std::string>());
+        if (layer < 0 || layer >= kLayerCount)
+            return ctx.fail("unknown layer " + item.dump() + " (a number 0..31 or a name from build.json)"), false;
+        m = m.with(layer);
+    }
+    out = m;
+    return true;
+}
+
+void FieldCodec<LayerMask>::write(LayerMask m, nlohmann::json& out) {
+    out = nlohmann::json::array();
+    for (int l = 0; l < kLayerCount; ++l)
+        if (m.has(l)) out.push_back(l);
+}
+
+}  // namespace gloam
