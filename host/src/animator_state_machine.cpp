@@ -264,6 +264,11 @@ std::uint32_t AnimatorStateMachine::nextStateHash(int layer) const {
     return isInTransition(layer) ? nameHash(nextStateName(layer)) : 0;
 }
 
+float AnimatorStateMachine::nextNormalizedTime(int layer) const {
+    if (!isInTransition(layer)) return 0;
+    return static_cast<float>(layers_[layer].nextTime / controller_.layers[layer].states[layers_[layer].next].length);
+}
+
 float AnimatorStateMachine::transitionProgress(int layer) const {
     if (!isInTransition(layer)) return 0;
     return static_cast<float>(std::min(1.0, layers_[layer].elapsed / layers_[layer].duration));

@@ -3,6 +3,8 @@
 
 #include <gloam/camera.h>
 #include <gloam/camera_effects.h>
+#include <gloam/clip_player.h>
+#include <gloam/pose_animator.h>
 #include <gloam/sound.h>
 #include <gloam/text_label.h>
 #include <gloam/touch_look.h>
@@ -719,6 +721,8 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<FilmNoiseEffect>("FilmNoiseEffect");
     r.add<TextLabel>("TextLabel");
     r.add<TouchLook>("TouchLook");
+    r.add<PoseAnimator>("PoseAnimator");
+    r.add<ClipPlayer>("ClipPlayer");
     return r;
 }
 

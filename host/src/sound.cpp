@@ -1,36 +1,68 @@
 #include <gloam/engine.h>
 #include <gloam/sound.h>
 
+#include <cmath>
+
 namespace gloam {
 
 namespace {
-void traceSound(SceneObject* o, const SoundClip& c, float volume) {
+void traceSound(SceneObject* o, const SoundClip& c, float volume, const Vec3* at = nullptr) {
     Engine& e = engine();
-    if (e.tracing()) e.trace("sound", {{"object", o ? o->name() : std::string()}, {"clip", c.name}, {"volume", volume}});
+    if (!e.tracing()) return;
+    nlohmann::json data = {{"object", o ? o->name() : std::string()}, {"clip", c.name}, {"volume", volume}};
+    if (at) data["position"] = {at->x, at->y, at->z};
+    e.trace("sound", std::move(data));
 }
 }  // namespace
 
+void SoundEmitter::catchUp() const {
+    double now = engine().clock().time();
+    double advance = (now - lastTime_) * std::fabs(pitch);
+    lastTime_ = now;
+    if (!(advance > 0)) return;
+    if (playing_ && !loop) {
+        position_ += advance;
+        if (position_ >= playingLength_ - 1e-9) playing_ = false;
+    }
+    std::erase_if(oneShotsLeft_, [&](double& left) { return (left -= advance) <= 1e-9; });
+}
+
 void SoundEmitter::Play() {
     if (clip.empty()) return;
+    catchUp();
     traceSound(&object(), clip, volume);
-    endTime_ = loop ? 1e300 : engine().clock().time() + clip.length / (pitch > 0 ? pitch : 1.0f);
+    playing_ = true;
+    position_ = 0;
+    playingLength_ = clip.length;
 }
 
 void SoundEmitter::PlayOneShot(const SoundClip& c, float volumeScale) {
     if (c.empty()) return;
+    catchUp();
     traceSound(&object(), c, volume * volumeScale);
+    oneShotsLeft_.push_back(c.length);
 }
 
-void SoundEmitter::Stop() { endTime_ = -1; }
+void SoundEmitter::Stop() {
+    catchUp();
+    playing_ = false;
+    oneShotsLeft_.clear();
+}
 
-bool SoundEmitter::isPlaying() const { return endTime_ >= 0 && engine().clock().time() < endTime_; }
+bool SoundEmitter::isPlaying() const {
+    catchUp();
+    return playing_ || !oneShotsLeft_.empty();
+}
 
-void SoundEmitter::PlayClipAtPoint(const SoundClip& c, Vec3, float volume) {
-    if (!c.empty()) traceSound(nullptr, c, volume);
+void SoundEmitter::PlayClipAtPoint(const SoundClip& c, Vec3 position, float volume) {
+    if (!c.empty()) traceSound(nullptr, c, volume, &position);
 }
 
 void SoundEmitter::Activated() {
+    lastTime_ = engine().clock().time();
     if (playOnAwake) Play();
 }
+
+void SoundEmitter::Deactivated() { Stop(); }
 
 }  // namespace gloam

@@ -124,6 +124,8 @@ public:
     /// The state a transition is moving to; empty (hash 0) outside transitions.
     const std::string& nextStateName(int layer = 0) const;
     std::uint32_t nextStateHash(int layer = 0) const;
+    /// Normalized time of the state a transition is moving to; 0 outside transitions.
+    float nextNormalizedTime(int layer = 0) const;
     /// Elapsed part of the transition in progress, 0..1; 0 outside transitions.
     float transitionProgress(int layer = 0) const;
 

@@ -1,11 +1,18 @@
 #pragma once
 // SoundEmitter: a positional sound source. Headless it makes no sound; every play is traced
-// ("sound" {"object", "clip", "volume"}) so runs and tests can see it. A playing clip ends after
-// its length divided by the pitch (looping clips play until stopped).
+// ("sound" {"object", "clip", "volume"}, plus "position" for a one-shot at a point) so runs and
+// tests can see it.
+//
+// Playback runs on scaled game time at the emitter's pitch: a clip of length L ends after
+// L / |pitch| seconds (pitch changes apply from the moment they are noticed, at the next query or
+// play), a pitch of 0 holds it, and a looping clip plays until stopped. One-shots play beside the
+// clip and count as playing too. Stop, and the emitter's deactivation, end everything it plays.
+// The Doppler level is kept for scene data and scripts; headless it changes nothing.
 
 #include <gloam/script_component.h>
 
 #include <string>
+#include <vector>
 
 namespace gloam {
 
@@ -42,6 +49,7 @@ public:
     static void PlayClipAtPoint(const SoundClip& c, Vec3 position, float volume = 1.0f);
 
     void Activated();
+    void Deactivated();
 
     static void describe(auto& c) {
         c.field("clip", &SoundEmitter::clip);
@@ -55,7 +63,14 @@ public:
     }
 
 private:
-    double endTime_ = -1;  // game time at which the current clip ends; <0 when stopped
+    // Moves playback on to the current game time at the current pitch.
+    void catchUp() const;
+
+    mutable bool playing_ = false;
+    mutable double position_ = 0;               // seconds into `playingLength_`
+    mutable float playingLength_ = 0;           // length of the clip that Play started
+    mutable std::vector<double> oneShotsLeft_;  // clip seconds left of each playing one-shot
+    mutable double lastTime_ = 0;               // game time of the last catchUp
 };
 
 }  // namespace gloam
