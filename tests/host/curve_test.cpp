@@ -1,6 +1,7 @@
 #include <gloam/curve.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -82,6 +83,62 @@ TEST(Curve, AddKeyKeepsTimeOrder) {
     EXPECT_EQ(c.keys()[3].time, 5);
     EXPECT_FLOAT_EQ(c.evaluate(0), 10);
     EXPECT_FLOAT_EQ(c.evaluate(9), 50);
+}
+
+}  // namespace
+}  // namespace gloam
+
+namespace gloam {
+namespace {
+
+struct Context : FieldContext {
+    std::vector<std::string> failures;
+    SceneObject* findObject(const std::string&, std::string& error) override { return error = "none", nullptr; }
+    void fail(const std::string& message) override { failures.push_back(message); }
+};
+
+TEST(CurveSceneData, KeysWithoutTangentsAreJoinedByStraightLines) {
+    struct Case {
+        const char* json;
+        float time, expected;
+    };
+    const Case cases[] = {
+        {"[[0, 1], [10, 0]]", 2.5f, 0.75f},
+        {"[[0, 0], [5, 10]]", 2.5f, 5},
+        {"[[5, 10], [0, 0]]", 1, 2},                 // any order
+        {"[[0, 0], [1, 1], [3, 0]]", 2, 0.5f},       // each segment straight
+        {"[[0, 0], [1, 1], [3, 0]]", 0.5f, 0.5f},
+        {"[[0, 0, 0, 0], [1, 1, 0, 0]]", 0.25f, 0.15625f},  // given tangents are kept
+        {"[[0, 0, 0, 0], [2, 1]]", 1, 0.375f},       // mixed: the straight key arrives at slope 0.5: 0.5 + 2 * 0.5 * h11(1/2)
+        {"[[4, 3]]", -1, 3},
+    };
+    for (const Case& k : cases) {
+        Context ctx;
+        Curve c;
+        ASSERT_TRUE(FieldCodec<Curve>::read(nlohmann::json::parse(k.json), c, ctx)) << k.json;
+        EXPECT_NEAR(c.evaluate(k.time), k.expected, 1e-5f) << k.json << " at " << k.time;
+    }
+}
+
+TEST(CurveSceneData, WrittenCurvesReadBackTheSame) {
+    Context ctx;
+    Curve original({{0, 1, -0.5f, -0.25f}, {3, 2, 1, 1}});
+    nlohmann::json j;
+    FieldCodec<Curve>::write(original, j);
+    Curve back;
+    ASSERT_TRUE(FieldCodec<Curve>::read(j, back, ctx));
+    EXPECT_EQ(back, original);
+}
+
+TEST(CurveSceneData, MalformedKeysAreReported) {
+    for (const char* bad : {"3", "[[0]]", "[[0, 1, 2]]", "[[0, \"a\"]]", "[{\"t\": 0}]"}) {
+        Context ctx;
+        Curve c = Curve::constant(7);
+        EXPECT_FALSE(FieldCodec<Curve>::read(nlohmann::json::parse(bad), c, ctx)) << bad;
+        ASSERT_EQ(ctx.failures.size(), 1u) << bad;
+        EXPECT_NE(ctx.failures[0].find("a curve is a list of keys"), std::string::npos);
+        EXPECT_EQ(c, Curve::constant(7)) << bad;  // left as it was
+    }
 }
 
 }  // namespace

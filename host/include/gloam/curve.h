@@ -1,6 +1,9 @@
 #pragma once
 // Curve: a keyframe float curve, as scene data gives for loudness falloffs and the like.
 
+#include <gloam/field_codec.h>
+
+#include <utility>
 #include <vector>
 
 namespace gloam {
@@ -30,6 +33,10 @@ public:
     static Curve line(float t0, float v0, float t1, float v1);
     /// One key: `value` everywhere.
     static Curve constant(float value);
+    /// Keys at (time, value) points joined by straight lines: each key's in tangent is the slope
+    /// from the key before, its out tangent the slope to the key after (an end key takes its one
+    /// neighbour's slope on both sides).
+    static Curve polyline(std::vector<std::pair<float, float>> points);
 
     float evaluate(float time) const;
     float operator()(float time) const { return evaluate(time); }
@@ -43,6 +50,15 @@ public:
 
 private:
     std::vector<CurveKey> keys_;
+};
+
+/// Scene data: a list of keys, each [time, value] or [time, value, inTangent, outTangent]. Keys
+/// given without tangents get straight-line tangents (as Curve::polyline), so [[0, 1], [10, 0]] is
+/// the straight line from (0, 1) to (10, 0).
+template <>
+struct FieldCodec<Curve> : PlainCodec<Curve> {
+    static bool read(const nlohmann::json& j, Curve& out, FieldContext& ctx);
+    static void write(const Curve& c, nlohmann::json& out);
 };
 
 }  // namespace gloam
