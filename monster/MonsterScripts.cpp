@@ -1,0 +1,9 @@
+#include "MonsterScripts.h"
+
+#include "Waypoint.h"
+
+#include <gloam/registry.h>
+
+void registerMonsterScripts(gloam::ScriptRegistry& registry) {
+    registry.add<AI::Waypoint>("AI.Waypoint");
+}
