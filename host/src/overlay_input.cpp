@@ -8,45 +8,54 @@ namespace gloam {
 
 void Overlay::beginPass(OverlayPass p) {
     pass_ = p;
-    lists_[int(p)].clear();  // keeps its capacity: no allocation in steady state
+    counts_[int(p)] = 0;
+}
+
+DrawCommand& Overlay::next(DrawCommand::Kind kind) {
+    auto& list = lists_[int(pass_)];
+    size_t& n = counts_[int(pass_)];
+    if (n == list.size()) list.emplace_back();
+    DrawCommand& c = list[n++];
+    c.kind = kind;
+    c.rect = {};
+    c.color = color_;
+    c.depth = depth_;
+    c.texture.clear();
+    c.text.clear();
+    c.style = {};
+    c.from = c.to = {};
+    return c;
 }
 
 void Overlay::drawTexture(Rect r, const std::string& texture) {
-    DrawCommand& c = lists_[int(pass_)].emplace_back();
-    c.kind = DrawCommand::Kind::Texture;
+    DrawCommand& c = next(DrawCommand::Kind::Texture);
     c.rect = r;
-    c.color = color_;
-    c.depth = depth_;
     c.texture = texture;
 }
 
 void Overlay::label(Rect r, const std::string& text) {
-    DrawCommand& c = lists_[int(pass_)].emplace_back();
-    c.kind = DrawCommand::Kind::Label;
+    DrawCommand& c = next(DrawCommand::Kind::Label);
     c.rect = r;
-    c.color = color_;
-    c.depth = depth_;
     c.text = text;
 }
 
 void Overlay::label(Rect r, const std::string& text, const TextStyle& style) {
-    label(r, text);
-    DrawCommand& c = lists_[int(pass_)].back();
+    DrawCommand& c = next(DrawCommand::Kind::Label);
+    c.rect = r;
+    c.text = text;
     c.style = style;
     c.color = style.textColor;
 }
 
 void Overlay::debugLine(Vec3 from, Vec3 to, Rgba color) {
-    DrawCommand& c = lists_[int(pass_)].emplace_back();
-    c.kind = DrawCommand::Kind::Line;
+    DrawCommand& c = next(DrawCommand::Kind::Line);
     c.from = from;
     c.to = to;
     c.color = color;
 }
 
 void Overlay::debugSphere(Vec3 centre, float radius, Rgba color) {
-    DrawCommand& c = lists_[int(pass_)].emplace_back();
-    c.kind = DrawCommand::Kind::Sphere;
+    DrawCommand& c = next(DrawCommand::Kind::Sphere);
     c.from = centre;
     c.to = {radius, 0, 0};
     c.color = color;

@@ -149,7 +149,7 @@ TEST_F(Devices, StyledLabelsRecordTheirStyle) {
     start();
     load(R"({"objects": [{"name": "FPS", "components": [{"type": "StyledLabel"}]}]})");
     frames(1);
-    auto& paint = e().overlay().commands(OverlayPass::Paint);
+    auto paint = e().overlay().commands(OverlayPass::Paint);
     ASSERT_EQ(paint.size(), 1u);
     EXPECT_EQ(paint[0].kind, DrawCommand::Kind::Label);
     EXPECT_EQ(paint[0].style.fontSize, 36);

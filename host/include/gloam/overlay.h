@@ -5,6 +5,7 @@
 
 #include <gloam/math.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,22 @@ public:
     void debugSphere(Vec3 centre, float radius, Rgba color);
 
     OverlayPass pass() const { return pass_; }
-    /// The last frame's commands of a pass.
-    const std::vector<DrawCommand>& commands(OverlayPass p) const { return lists_[int(p)]; }
+    /// The last frame's commands of a pass (valid until that pass runs again).
+    std::span<const DrawCommand> commands(OverlayPass p) const { return {lists_[int(p)].data(), counts_[int(p)]}; }
 
     // Driven by the engine.
     void beginPass(OverlayPass p);
 
 private:
+    // The next command of the current pass, reusing last frame's element (and its strings'
+    // storage), so that drawing the same things every frame allocates nothing.
+    DrawCommand& next(DrawCommand::Kind kind);
+
     Rgba color_{};
     int depth_ = 0;
     OverlayPass pass_ = OverlayPass::Layout;
     std::vector<DrawCommand> lists_[2];
+    size_t counts_[2] = {0, 0};
 };
 
 }  // namespace gloam
