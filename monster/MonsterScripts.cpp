@@ -1,9 +1,11 @@
 #include "MonsterScripts.h"
 
+#include "MonsterAnimatorController.h"
 #include "Waypoint.h"
 
 #include <gloam/registry.h>
 
 void registerMonsterScripts(gloam::ScriptRegistry& registry) {
     registry.add<AI::Waypoint>("AI.Waypoint");
+    registry.add<MonsterAnimatorController>("MonsterAnimatorController");
 }

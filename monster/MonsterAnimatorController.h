@@ -1,0 +1,24 @@
+#pragma once
+// MonsterAnimatorController: feeds the monster's measured speed (m/s) to its PoseAnimator's float
+// parameter `velocityName`, so the walk and run animations follow what the navigation agent does.
+// The speed is measured from the end of one frame (LateTick) to the Tick of the next, which is
+// where the agent moves the monster. Global namespace, as scene data names it.
+
+#include <gloam/pose_animator.h>
+#include <gloam/script_component.h>
+
+#include <string>
+
+class MonsterAnimatorController : public gloam::ScriptComponent {
+public:
+    void FirstTick();
+    void Tick();
+    void LateTick();
+
+    static void describe(auto& c) { c.field("velocityName", &MonsterAnimatorController::velocityName); }
+
+private:
+    std::string velocityName = "Velocity";
+    gloam::Ref<gloam::PoseAnimator> animator;
+    gloam::Vec3 previousPosition;
+};
