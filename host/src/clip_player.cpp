@@ -97,6 +97,11 @@ void ClipPlayer::setClip(const AnimationClip& c) {
     m.setClip(c.name);
 }
 
+void ClipPlayer::setWrapMode(WrapMode mode) {
+    wrapMode = mode;
+    mixer().setDefaultWrapMode(mode);
+}
+
 float ClipPlayer::clipLength(std::string_view name) { return mixer().clipLength(name).value_or(0.0f); }
 
 void ClipPlayer::advance(float dt) { mixer().advance(dt); }
@@ -108,6 +113,8 @@ void ClipPlayer::Activated() {
     if (playAutomatically) Play();
 }
 
-void ClipPlayer::Deactivated() { AnimationSystem::of(engine()).leave(*this); }
+void ClipPlayer::Deactivated() {
+    if (auto* s = engine().system<AnimationSystem>()) s->leave(*this);
+}
 
 }  // namespace gloam

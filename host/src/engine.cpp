@@ -580,7 +580,7 @@ void Engine::Impl::compact(std::vector<HookEntry>& list) {
 }
 
 void Engine::Impl::unloadScene() {
-    for (auto& s : engine.systems_) s->sceneUnloading();
+    for (size_t i = 0; i < engine.systems_.size(); ++i) engine.systems_[i]->sceneUnloading();
     std::vector<SceneObject*> doomed;
     for (SceneObject* r : roots)
         if (!r->persistent_ && !r->isDestroyed()) doomed.push_back(r);

@@ -112,7 +112,7 @@ void Engine::step() {
         im.fixedAccumulator -= fixed;
         clock_.setInFixedStep(true);
         im.runList(im.physicsTick, &HookTable::PhysicsTick, "PhysicsTick");
-        for (auto& s : systems_) s->fixedStep(float(fixed));
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(float(fixed));
         clock_.setInFixedStep(false);
         im.reap();
     }
@@ -128,7 +128,8 @@ void Engine::step() {
     im.reap();
     im.runDelayedCalls();
     im.reap();
-    for (auto& s : systems_) s->update(clock_.deltaTime());
+    // By index: a hook run from a system may install another system (an animator switched on).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(clock_.deltaTime());
     im.reap();
     im.runList(im.lateTick, &HookTable::LateTick, "LateTick");
     im.reap();

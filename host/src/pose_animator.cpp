@@ -241,7 +241,9 @@ void PoseAnimator::Created() { machine(); }
 
 void PoseAnimator::Activated() { AnimationSystem::of(engine()).join(*this); }
 
-void PoseAnimator::Deactivated() { AnimationSystem::of(engine()).leave(*this); }
+void PoseAnimator::Deactivated() {
+    if (auto* s = engine().system<AnimationSystem>()) s->leave(*this);
+}
 
 bool PoseAnimator::check(AnimatorParamStatus status, std::string_view name, const char* wanted) {
     if (status == AnimatorParamStatus::Ok) return true;

@@ -379,7 +379,7 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     std::vector<ScriptComponent*> on, off;
     for (SceneObject* r : builder.roots) im.refreshHierarchy(*r, true, on, off);
     im.applyActivity(on, off);
-    for (auto& s : systems_) s->sceneLoaded();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneLoaded();
     im.reap();
     return true;
 }

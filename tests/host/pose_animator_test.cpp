@@ -186,6 +186,25 @@ TEST_F(PoseAnimatorTest, ConditionForms) {
     EXPECT_EQ(a.currentState().name, "Shut");
 }
 
+// A system that switches an object on from its own update, as a volume hook delivered by the
+// physics system may: the animation system is then installed while the engine walks its systems.
+struct SwitchOnSystem : EngineSystem {
+    Ref<SceneObject> target;
+    void update(float) override {
+        if (target && !target->activeSelf()) target->setActive(true);
+    }
+};
+
+TEST_F(PoseAnimatorTest, FirstAnimatorSwitchedOnFromASystemUpdate) {
+    load(scene(R"({"name": "Off", "active": false, "components": [{"type": "PoseAnimator", "controller": {
+        "states": ["A", "B"], "transitions": [{"from": "A", "to": "B"}]}}]})"));
+    auto sys = std::make_unique<SwitchOnSystem>();
+    sys->target = e().findForTool("Off");
+    e().addSystem(std::move(sys));
+    frames(2);
+    EXPECT_EQ(e().find("Off")->getComponent<PoseAnimator>()->currentState().name, "B");
+}
+
 // ---------------------------------------------------------------- ClipPlayer
 
 class ClipPlayerTest : public EngineTest {
@@ -214,6 +233,10 @@ TEST_F(ClipPlayerTest, SceneClipsLayersAndWrapModes) {
                   {"name": "Sway", "length": 2}]}]}]})");
     ClipPlayer& p = player("Window");
     p.mixer().setLayer("Sway", 1);
+    EXPECT_EQ(p.mixer().effectiveWrapMode("Sway"), WrapMode::Loop);
+    p.setWrapMode(WrapMode::Once);
+    EXPECT_EQ(p.mixer().effectiveWrapMode("Sway"), WrapMode::Once);
+    p.setWrapMode(WrapMode::Loop);
     EXPECT_EQ(p.mixer().effectiveWrapMode("Sway"), WrapMode::Loop);
     p.Play("Sway");
     p.Play("WindowOpen");

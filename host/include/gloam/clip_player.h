@@ -57,8 +57,11 @@ public:
     void setClip(const AnimationClip& c);
     /// Seconds at speed 1; 0 for an unknown clip.
     float clipLength(std::string_view name);
+    /// The wrap mode of clips whose own mode is Default (the field and the playing clips alike).
+    void setWrapMode(WrapMode mode);
 
     /// The clips' state, built from the fields on first use: per-clip wrap mode, layer, speed.
+    /// After that the fields are not read again; change clips through these operations or here.
     ClipMixer& mixer();
     /// Moves the clips on by `dt` seconds; the engine calls this once per frame.
     void advance(float dt);
