@@ -477,7 +477,8 @@ void Engine::Impl::markDestroyed(SceneObject& o) {
         releaseObjectSlot(x.slot_);
         for (SceneObject* ch : x.children_) mark(*ch);
     };
-    bool traced = engine.tracing() && !o.isTemplate_;
+    // A scene being replaced is told by the "scene" event, not by one "destroyed" per object.
+    bool traced = engine.tracing() && !o.isTemplate_ && !unloading;
     mark(o);
     if (traced) engine.trace("destroyed", {{"object", o.name_}});
     pendingDestroy.push_back(&o);
@@ -586,7 +587,9 @@ void Engine::Impl::unloadScene() {
         if (!r->persistent_ && !r->isDestroyed()) doomed.push_back(r);
     for (SceneObject* t : templates)
         if (!t->isDestroyed()) doomed.push_back(t);
+    unloading = true;
     for (SceneObject* o : doomed) markDestroyed(*o);
+    unloading = false;
     destroyPending();
     reap();
 }

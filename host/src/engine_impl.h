@@ -96,6 +96,7 @@ struct Engine::Impl {
 
     int depth = 0;  // script code on the stack
     bool loading = false;
+    bool unloading = false;  // the current scene's objects are being marked for a scene switch
     double fixedAccumulator = 0;
 
     // slots

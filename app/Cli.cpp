@@ -1,0 +1,209 @@
+#include "Cli.h"
+
+#include "Run.h"
+
+#include <gloam/settings_store.h>
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#ifndef GLOAM_SHIPPED_SCENES
+#define GLOAM_SHIPPED_SCENES "scenes"
+#endif
+
+namespace gloam::app {
+
+namespace {
+
+constexpr const char* kHelp = R"(gloam: the game, headless.
+
+Usage:
+  gloam run [options]               play the game from the boot scene, printing the timeline
+  gloam store list [--data DIR]     show every stored setting
+  gloam store get KEY [--data DIR]  show one setting (an absent key reads 0)
+  gloam store set KEY N [--data DIR]
+  gloam store delete KEY [--data DIR]
+  gloam --help
+
+Options of run:
+  --scenes DIR    the scenes folder with build.json (default: the shipped scenes)
+  --data DIR      the settings store's folder (default: the per-user folder)
+  --start SCENE   begin at this scene of the build list instead of the boot scene
+  --seed N        seed of the game's random numbers (default 1)
+  --fps N         fixed frame rate (default 60)
+  --seconds N     stop after N seconds of game time (default: 5 s after the input's last line)
+  --input FILE    an input script: one input per line, "<seconds> <verb> <arguments>", # comments
+  --events FILE   also write every event as a JSON line to FILE
+
+Input verbs:
+  tap <target>                        a touch on the target's collider
+  send <target> <operation> [number]  a message by name
+  activate <target>, deactivate <target>
+  inspect <target>                    the target's state on the timeline and in the event log
+  key <name>                          a key that went down in that frame (E, F)
+  accel <x> <y> <z>                   an accelerometer event, in units of standard gravity
+  quit                                end the run
+A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
+
+Exit status: 0 done, 1 the run or store command failed, 2 a bad option (nothing ran).
+)";
+
+struct UsageError {
+    std::string message;
+};
+
+bool parseInt64(const std::string& s, int64_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseDouble(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// Options of the form --name VALUE or --name=VALUE; everything else is positional.
+class ArgReader {
+public:
+    explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
+    bool done() const { return i_ >= args_.size(); }
+    const std::string& peek() const { return args_[i_]; }
+    bool isOption() const { return peek().rfind("--", 0) == 0; }
+    // Splits the current option into name and value, advancing past both.
+    std::pair<std::string, std::string> option() {
+        std::string a = args_[i_++];
+        if (auto eq = a.find('='); eq != std::string::npos) return {a.substr(0, eq), a.substr(eq + 1)};
+        if (a == "--help") return {a, {}};
+        if (done() || args_[i_].rfind("--", 0) == 0) throw UsageError{fmt::format("{} needs a value", a)};
+        return {a, args_[i_++]};
+    }
+    std::string next() { return args_[i_++]; }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t i_ = 0;
+};
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    RunOptions o;
+    o.scenes = shippedScenesDir();
+    o.data = SettingsStore::defaultFolder();
+    ArgReader r(args);
+    while (!r.done()) {
+        if (!r.isOption()) throw UsageError{fmt::format("run takes no argument '{}'", r.peek())};
+        auto [name, value] = r.option();
+        if (name == "--help") {
+            out << kHelp;
+            return kExitOk;
+        } else if (name == "--scenes") {
+            o.scenes = value;
+        } else if (name == "--data") {
+            o.data = value;
+        } else if (name == "--start") {
+            o.start = value;
+        } else if (name == "--seed") {
+            int64_t n;
+            if (!parseInt64(value, n) || n < 0) throw UsageError{fmt::format("--seed needs a whole number of 0 or more, got '{}'", value)};
+            o.seed = uint64_t(n);
+        } else if (name == "--fps") {
+            int64_t n;
+            if (!parseInt64(value, n) || n < 1 || n > 1000) throw UsageError{fmt::format("--fps needs a whole number from 1 to 1000, got '{}'", value)};
+            o.fps = int(n);
+        } else if (name == "--seconds") {
+            double s;
+            if (!parseDouble(value, s) || s <= 0) throw UsageError{fmt::format("--seconds needs a number above 0, got '{}'", value)};
+            o.seconds = s;
+        } else if (name == "--input") {
+            o.input = value;
+        } else if (name == "--events") {
+            o.events = value;
+        } else {
+            throw UsageError{fmt::format("run has no option {}", name)};
+        }
+        if (name != "--help" && value.empty()) throw UsageError{fmt::format("{} needs a value", name)};
+    }
+    return runGame(o, out, err);
+}
+
+int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> words;
+    std::filesystem::path data = SettingsStore::defaultFolder();
+    ArgReader r(args);
+    while (!r.done()) {
+        if (!r.isOption()) {
+            words.push_back(r.next());
+            continue;
+        }
+        auto [name, value] = r.option();
+        if (name == "--help") {
+            out << kHelp;
+            return kExitOk;
+        }
+        if (name != "--data") throw UsageError{fmt::format("store has no option {}", name)};
+        if (value.empty()) throw UsageError{"--data needs a value"};
+        data = value;
+    }
+    if (words.empty()) throw UsageError{"store needs a command: list, get, set or delete"};
+    const std::string& verb = words[0];
+    auto expect = [&](size_t n, const char* usage) {
+        if (words.size() != n + 1) throw UsageError{fmt::format("usage: gloam store {}", usage)};
+    };
+    if (verb == "list") expect(0, "list [--data DIR]");
+    else if (verb == "get") expect(1, "get KEY [--data DIR]");
+    else if (verb == "set") expect(2, "set KEY N [--data DIR]");
+    else if (verb == "delete") expect(1, "delete KEY [--data DIR]");
+    else throw UsageError{fmt::format("store has no command '{}' (list, get, set, delete)", verb)};
+    int value = 0;
+    if (verb == "set") {
+        int64_t n;
+        if (!parseInt64(words[2], n) || n < INT32_MIN || n > INT32_MAX)
+            throw UsageError{fmt::format("a setting is a whole number, got '{}'", words[2])};
+        value = int(n);
+    }
+
+    SettingsStore store(data);
+    if (verb == "list") {
+        for (auto& [k, v] : store.entries()) out << k << " " << v << "\n";
+        if (store.entries().empty()) err << "gloam: no settings stored in " << store.file().string() << "\n";
+    } else if (verb == "get") {
+        out << store.getInt(words[1]) << "\n";
+        if (!store.hasKey(words[1])) err << "gloam: " << words[1] << " is not stored; it reads 0\n";
+    } else if (verb == "set") {
+        store.setInt(words[1], value);
+    } else {
+        if (!store.hasKey(words[1])) err << "gloam: " << words[1] << " was not stored\n";
+        store.deleteKey(words[1]);
+    }
+    if (verb == "set" || verb == "delete") {
+        store.flush();
+        if (verb == "set" && store.getInt(words[1]) != value) return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+std::string shippedScenesDir() { return GLOAM_SHIPPED_SCENES; }
+
+int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty()) throw UsageError{"say what to do: run, store or --help"};
+        const std::string& command = args[0];
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << kHelp;
+            return kExitOk;
+        }
+        if (command == "run") return runCommand(rest, out, err);
+        if (command == "store") return storeCommand(rest, out, err);
+        throw UsageError{fmt::format("unknown command '{}'", command)};
+    } catch (const UsageError& e) {
+        err << "gloam: " << e.message << "\n" << "Try 'gloam --help'.\n";
+        return kExitUsage;
+    }
+}
+
+}  // namespace gloam::app

@@ -1,0 +1,43 @@
+#pragma once
+// Input scripts: what a headless run feeds the game, one input per line:
+//
+//   <seconds> <verb> <arguments>     # a comment
+//
+// The time is game time since the start of the run. Verbs: tap <target>, send <target> <operation>
+// [number], activate <target>, deactivate <target>, inspect <target>, key <name>, accel <x> <y> <z>,
+// quit. A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
+// script. Arguments holding spaces are written in double quotes.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gloam::app {
+
+struct InputCommand {
+    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Quit };
+    double time = 0;        // game seconds since start
+    int line = 0;           // in the script, for messages
+    Verb verb = Verb::Quit;
+    std::string target;     // tap, send, activate, deactivate, inspect
+    std::string operation;  // send
+    std::optional<double> number;  // send's optional argument
+    bool integer = false;   // the number was written without a fraction or exponent
+    std::string key;        // key
+    float x = 0, y = 0, z = 0;  // accel
+    std::string text;       // the line as written (without its comment), for the timeline
+};
+
+struct InputScript {
+    std::vector<InputCommand> commands;  // in time order; lines of equal time keep their order
+    double lastTime() const { return commands.empty() ? 0 : commands.back().time; }
+};
+
+/// Reads a script. On the first bad line returns none with `error` set to
+/// "<file>:<line>: <what is wrong>".
+std::optional<InputScript> parseInputScript(std::istream& in, const std::string& fileName, std::string& error);
+
+const char* verbName(InputCommand::Verb verb);
+
+}  // namespace gloam::app

@@ -1,0 +1,205 @@
+#include "Run.h"
+
+#include "FadeInOut.h"
+#include "GameRegistry.h"
+#include "InputScript.h"
+#include "Timeline.h"
+
+#include <gloam/engine.h>
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <memory>
+#include <tuple>
+#include <ostream>
+
+namespace gloam::app {
+
+namespace {
+
+// Applies one input-script line to the running game. Inputs of the frame (taps, keys,
+// accelerometer) are fed just before the frame runs; the others act at once.
+class InputPlayer {
+public:
+    InputPlayer(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+
+    /// Returns false when the line asks the run to stop.
+    bool apply(const InputCommand& c) {
+        using Verb = InputCommand::Verb;
+        if (c.verb == Verb::Key) {
+            engine_.input().pressKey(c.key);
+            return true;
+        }
+        if (c.verb == Verb::Accel) {
+            engine_.input().addAcceleration({c.x, c.y, c.z});
+            return true;
+        }
+        if (c.verb == Verb::Quit) return false;
+        Ref<SceneObject> target = engine_.findForTool(c.target);
+        if (!target) {
+            warn(c, fmt::format("no object '{}' in scene {}", c.target, engine_.sceneName()));
+            return true;
+        }
+        SceneObject& o = *target;
+        switch (c.verb) {
+            case Verb::Tap:
+                if (!o.activeInHierarchy()) warn(c, fmt::format("'{}' is switched off; the touch reaches nothing", o.path()));
+                else if (!hasEnabledCollider(o)) warn(c, fmt::format("'{}' has no enabled collider; the touch reaches nothing", o.path()));
+                engine_.input().tap(target);
+                break;
+            case Verb::Send: {
+                if (!o.activeInHierarchy()) {
+                    warn(c, fmt::format("'{}' is switched off; it receives no messages", o.path()));
+                    break;
+                }
+                Value arg;
+                if (c.number) arg = c.integer ? Value(int(*c.number)) : Value(float(*c.number));
+                engine_.sendMessage(o, c.operation, arg);
+                break;
+            }
+            case Verb::Activate: o.setActive(true); break;
+            case Verb::Deactivate: o.setActive(false); break;
+            case Verb::Inspect: inspect(o); break;
+            default: break;
+        }
+        return true;
+    }
+
+private:
+    static bool hasEnabledCollider(const SceneObject& o) {
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->participates()) return true;
+        return false;
+    }
+    void warn(const InputCommand& c, const std::string& what) {
+        engine_.log().warning("{}:{}: {}: {}", file_, c.line, verbName(c.verb), what);
+    }
+    void inspect(SceneObject& o) {
+        nlohmann::json components = nlohmann::json::array();
+        for (auto& c : o.components()) components.push_back(c->classInfo().name);
+        engine_.trace("inspect", {{"object", o.name()},
+                                  {"active", o.activeSelf()},
+                                  {"visible", o.activeInHierarchy()},
+                                  {"components", std::move(components)}});
+    }
+
+    Engine& engine_;
+    std::string file_;
+};
+
+// The line as written, without its time.
+std::string inputText(const InputCommand& c) {
+    size_t verb = c.text.find_first_of(" \t");
+    verb = c.text.find_first_not_of(" \t", verb);
+    return verb == std::string::npos ? c.text : c.text.substr(verb);
+}
+
+}  // namespace
+
+int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    // The whole input script is checked before anything runs.
+    InputScript script;
+    std::string inputName;
+    if (options.input) {
+        inputName = options.input->string();
+        std::ifstream in(*options.input);
+        if (!in) {
+            err << "gloam: cannot open the input script " << inputName << "\n";
+            return 1;
+        }
+        std::string error;
+        auto parsed = parseInputScript(in, inputName, error);
+        if (!parsed) {
+            err << "gloam: " << error << "\n";
+            return 1;
+        }
+        script = std::move(*parsed);
+    }
+    std::ofstream events;
+    if (options.events) {
+        events.open(*options.events, std::ios::out | std::ios::trunc);
+        if (!events) {
+            err << "gloam: cannot write the event log " << options.events->string() << "\n";
+            return 1;
+        }
+    }
+
+    // A run is a program start: the fader's class-wide values begin at their defaults.
+    FadeInOut::resetClassValues();
+    ScriptRegistry registry = gameRegistry();
+    EngineConfig config;
+    config.scenesDir = options.scenes;
+    config.dataDir = options.data;
+    config.seed = options.seed;
+    config.frameTime = 1.0f / float(options.fps);
+    auto owned = std::make_unique<Engine>(config, &registry);
+    Engine& engine = *owned;
+
+    bool eventsFailed = false;
+    bool exiting = false;
+    // Inputs are applied between frames, as part of the frame about to run; what they cause is
+    // stamped with that frame.
+    std::optional<std::pair<double, int64_t>> inputStamp;
+    engine.setTraceSink([&](std::string_view type, nlohmann::json&& data) {
+        // At exit every object goes; what scripts do then (a count stored) is still worth telling.
+        if (exiting && (type == "destroyed" || type == "active")) return;
+        TraceEvent ev{engine.clock().time(), engine.clock().frameCount(), std::string(type), std::move(data)};
+        if (inputStamp) std::tie(ev.t, ev.frame) = *inputStamp;
+        out << timelineLine(ev) << "\n";
+        if (events.is_open() && !eventsFailed) {
+            events << eventLine(ev) << "\n";
+            if (!events) eventsFailed = true;
+        }
+    });
+
+    if (!engine.boot(options.start)) {
+        err << "gloam: the run could not start";
+        if (!engine.log().lines().empty()) err << ": " << engine.log().lines().back().text;
+        err << "\n";
+        return 1;
+    }
+
+    const double limit = options.seconds.value_or(script.lastTime() + kSecondsAfterLastInput);
+    // Game time stands still at a time scale of 0; a run must still end.
+    const double unscaledLimit = 2 * limit + 60;
+    InputPlayer player(engine, inputName);
+    GameClock& clock = engine.clock();
+    size_t next = 0;
+    bool stopped = false;
+    constexpr double kEpsilon = 1e-6;
+    while (!stopped && clock.time() + kEpsilon < limit) {
+        if (clock.unscaledTime() > unscaledLimit) {
+            engine.log().warning("game time stood still at {:.3f} s; the run stops", clock.time());
+            break;
+        }
+        // The game time the coming frame will have: inputs due by then belong to it.
+        const double frameTime = clock.time() + double(float(config.frameTime) * clock.timeScale());
+        inputStamp.emplace(frameTime, clock.frameCount() + 1);
+        while (next < script.commands.size() && script.commands[next].time <= frameTime + kEpsilon) {
+            const InputCommand& c = script.commands[next++];
+            out << timelineNote(frameTime, "> " + inputText(c)) << "\n";
+            if (!player.apply(c)) {
+                stopped = true;
+                break;
+            }
+        }
+        inputStamp.reset();
+        if (stopped) break;
+        engine.step();
+        if (engine.quitRequested()) break;
+    }
+    const double endTime = clock.time();
+    const int64_t endFrame = clock.frameCount();
+    exiting = true;
+    owned.reset();  // program exit: the objects still alive are destroyed
+    out << timelineNote(endTime, fmt::format("run ended (frame {})", endFrame)) << "\n";
+    out.flush();
+    if (eventsFailed) {
+        err << "gloam: writing the event log " << options.events->string() << " failed\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace gloam::app

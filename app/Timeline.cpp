@@ -1,0 +1,73 @@
+#include "Timeline.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace gloam::app {
+
+namespace {
+
+double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
+
+std::string text(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string number(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return text(j, key);
+    if (it->is_number_float()) return fmt::format("{:g}", it->get<double>());
+    return it->dump();
+}
+
+std::string describe(const TraceEvent& e) {
+    const nlohmann::json& d = e.data;
+    if (e.type == "scene") return fmt::format("scene {} loaded", text(d, "name"));
+    if (e.type == "active")
+        return fmt::format("{} switched {}", text(d, "object"), d.value("active", false) ? "on" : "off");
+    if (e.type == "destroyed") return fmt::format("{} destroyed", text(d, "object"));
+    if (e.type == "store") {
+        if (d.value("deleted", false)) return fmt::format("store {} deleted", text(d, "key"));
+        return fmt::format("store {} = {}", text(d, "key"), number(d, "value"));
+    }
+    if (e.type == "sound") {
+        std::string on = text(d, "object");
+        return fmt::format("sound {}{} (volume {})", text(d, "clip"), on.empty() ? std::string() : " on " + on,
+                           number(d, "volume"));
+    }
+    if (e.type == "log") return fmt::format("{}: {}", text(d, "level"), text(d, "text"));
+    if (e.type == "quality") return fmt::format("quality level {}", number(d, "level"));
+    if (e.type == "inspect") {
+        std::string comps;
+        if (auto it = d.find("components"); it != d.end() && it->is_array())
+            for (auto& c : *it) comps += (comps.empty() ? "" : ", ") + (c.is_string() ? c.get<std::string>() : c.dump());
+        std::string out = fmt::format("inspect {}: {}, {}; components: {}", text(d, "object"),
+                                      d.value("active", false) ? "active" : "inactive",
+                                      d.value("visible", false) ? "visible" : "not visible",
+                                      comps.empty() ? "none" : comps);
+        return out;
+    }
+    // Types added later read well enough as their fields.
+    return fmt::format("{} {}", e.type, d.dump());
+}
+
+}  // namespace
+
+std::string eventLine(const TraceEvent& event) {
+    nlohmann::ordered_json j;
+    j["t"] = roundedTime(event.t);
+    j["frame"] = event.frame;
+    j["type"] = event.type;
+    if (event.data.is_object())
+        for (auto& [k, v] : event.data.items()) j[k] = v;
+    return j.dump();
+}
+
+std::string timelineNote(double t, std::string_view text) { return fmt::format("{:8.3f}  {}", t, text); }
+
+std::string timelineLine(const TraceEvent& event) { return timelineNote(event.t, describe(event)); }
+
+}  // namespace gloam::app
