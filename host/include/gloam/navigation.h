@@ -49,6 +49,9 @@ struct NavGeometry {
     /// A closed box (12 triangles, faces outward) of half extents `halfExtents`,
     /// centred on `centre` and turned by `rotation`.
     void addBox(Vec3 centre, Vec3 halfExtents, Quat rotation, NavSurface surface);
+    /// A closed box given by its eight corners (any affine image of a box: turned, scaled,
+    /// sheared): corner i lies on the +x side when bit 0 of i is set, +y for bit 1, +z for bit 2.
+    void addCuboid(const Vec3 (&corners)[8], NavSurface surface);
     /// Appends `other` (indices are rebased).
     void append(const NavGeometry& other);
 };

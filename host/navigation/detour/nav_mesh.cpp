@@ -50,12 +50,18 @@ void NavGeometry::addBox(Vec3 centre, Vec3 h, Quat rotation, NavSurface surface)
         Vec3 local{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
         corner[i] = centre + rotation * local;
     }
+    addCuboid(corner, surface);
+}
+
+void NavGeometry::addCuboid(const Vec3 (&corner)[8], NavSurface surface) {
     // Faces as corner indices; winding is fixed below against the outward direction.
     static constexpr int kFaces[6][4] = {
         {0, 2, 6, 4}, {1, 5, 7, 3},  // -x, +x
         {0, 4, 5, 1}, {2, 3, 7, 6},  // -y, +y
         {0, 1, 3, 2}, {4, 6, 7, 5},  // -z, +z
     };
+    Vec3 centre;
+    for (const Vec3& c : corner) centre += c * 0.125f;
     int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), corner, corner + 8);
     for (const auto& f : kFaces) {

@@ -1,0 +1,123 @@
+#pragma once
+// The navigation system: builds the scene's navigation mesh when a scene has loaded, steps the
+// NavAgents once per frame (the engine systems' update phase), and answers the queries scripts
+// make through namespace Navigation.
+//
+// The mesh is made from the colliders of objects that carry a NavMeshSource: "walkable" ones
+// (floors, stairs, ramps) and "obstacle" ones (walls, furniture). The build settings come from
+// the scene's first NavMeshSettings component, or are the defaults (docs/navigation.md).
+
+#include <gloam/engine.h>
+#include <gloam/nav_agent.h>
+#include <gloam/navigation.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace gloam {
+
+class ScriptRegistry;
+
+/// "walkable" or "obstacle" in scene data.
+template <>
+struct FieldCodec<NavSurface> : PlainCodec<NavSurface> {
+    static bool read(const nlohmann::json& j, NavSurface& out, FieldContext& ctx);
+    static void write(NavSurface s, nlohmann::json& out);
+};
+
+/// Marks its object's colliders as navigation geometry (box, mesh; spheres and capsules count
+/// as their bounding boxes). Read when a scene loads.
+class NavMeshSource : public ScriptComponent {
+public:
+    NavSurface surface = NavSurface::Walkable;
+    /// Also take the colliders of every descendant.
+    bool children = false;
+
+    static void describe(auto& c) {
+        c.field("surface", &NavMeshSource::surface);
+        c.field("children", &NavMeshSource::children);
+    }
+};
+
+/// The scene's build settings. Lengths in metres, slope in degrees, areas in square metres.
+class NavMeshSettings : public ScriptComponent {
+public:
+    float agentRadius = 0.4f;
+    float agentHeight = 2.0f;
+    float agentMaxClimb = 0.4f;
+    float agentMaxSlope = 45.0f;
+    float cellSize = 0.2f;
+    float cellHeight = 0.1f;
+    float minRegionArea = 0.64f;
+    float snapDistance = 1.0f;
+    float searchDistance = 8.0f;
+
+    /// The settings to build with: these fields over NavBuildSettings' defaults.
+    NavBuildSettings buildSettings() const;
+
+    static void describe(auto& c) {
+        c.field("agentRadius", &NavMeshSettings::agentRadius);
+        c.field("agentHeight", &NavMeshSettings::agentHeight);
+        c.field("agentMaxClimb", &NavMeshSettings::agentMaxClimb);
+        c.field("agentMaxSlope", &NavMeshSettings::agentMaxSlope);
+        c.field("cellSize", &NavMeshSettings::cellSize);
+        c.field("cellHeight", &NavMeshSettings::cellHeight);
+        c.field("minRegionArea", &NavMeshSettings::minRegionArea);
+        c.field("snapDistance", &NavMeshSettings::snapDistance);
+        c.field("searchDistance", &NavMeshSettings::searchDistance);
+    }
+};
+
+class NavigationSystem : public EngineSystem {
+public:
+    explicit NavigationSystem(Engine& engine);
+    ~NavigationSystem() override;
+
+    /// The running engine's navigation system, or null.
+    static NavigationSystem* current();
+
+    /// The scene's mesh; null when the scene has no navigation geometry.
+    const std::shared_ptr<const NavMesh>& mesh() const { return mesh_; }
+    /// Builds the mesh from the current scene now (done by itself when a scene has loaded) and
+    /// places every agent on it. Returns whether a mesh was built.
+    bool rebuild();
+    /// What the last build used.
+    const NavGeometry& geometry() const { return geometry_; }
+    const NavBuildSettings& buildSettings() const { return settings_; }
+
+    // EngineSystem
+    void update(float dt) override;
+    void sceneLoaded() override;
+    void sceneUnloading() override;
+
+private:
+    friend class NavAgent;
+    void add(NavAgent& agent);
+    void remove(NavAgent& agent);
+
+    Engine& engine_;
+    std::shared_ptr<const NavMesh> mesh_;
+    NavGeometry geometry_;
+    NavBuildSettings settings_;
+    std::vector<SlotId> agents_;  // in activation order
+};
+
+/// Adds a navigation system to `engine`.
+NavigationSystem& installNavigation(Engine& engine);
+/// Registers NavAgent, NavMeshSource and NavMeshSettings for scene data.
+void registerNavigationComponents(ScriptRegistry& registry);
+
+/// Queries on the running scene's navigation mesh. Without a mesh, paths are Invalid, traces
+/// reach nothing and there is no nearest point.
+namespace Navigation {
+/// Full path query over all areas (see NavMesh::findPath for the statuses).
+NavPath CalculatePath(Vec3 from, Vec3 to);
+/// Straight trace along the surface: whether it reaches `to` without meeting an edge.
+NavTrace Trace(Vec3 from, Vec3 to);
+/// The nearest point of the mesh within `maxDistance` horizontally (default: the mesh's snap
+/// distance) and the agent height vertically.
+std::optional<Vec3> NearestPoint(Vec3 point, float maxDistance = -1);
+}  // namespace Navigation
+
+}  // namespace gloam

@@ -1,0 +1,317 @@
+// The navigation system: scene geometry -> NavMesh, NavAgents stepped once per frame.
+
+#include <gloam/collider.h>
+#include <gloam/nav_walker.h>
+#include <gloam/navigation_system.h>
+#include <gloam/registry.h>
+
+#include <algorithm>
+#include <map>
+
+namespace gloam {
+
+namespace {
+
+NavigationSystem* g_current = nullptr;
+
+void addCollider(NavGeometry& g, const Collider& c, NavSurface surface) {
+    const TransformNode& t = c.transform();
+    auto cuboid = [&](Vec3 half) {
+        Vec3 corner[8];
+        for (int i = 0; i < 8; ++i) {
+            Vec3 local = c.center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                                         (i & 4) ? half.z : -half.z};
+            corner[i] = t.transformPoint(local);
+        }
+        g.addCuboid(corner, surface);
+    };
+    switch (c.shape) {
+        case ColliderShape::Box: cuboid(c.size * 0.5f); break;
+        case ColliderShape::Sphere: cuboid({c.radius, c.radius, c.radius}); break;
+        case ColliderShape::Capsule: cuboid({c.radius, std::max(c.height * 0.5f, c.radius), c.radius}); break;
+        case ColliderShape::Mesh: {
+            const int n = static_cast<int>(c.vertices.size());
+            int base = static_cast<int>(g.vertices.size());
+            for (Vec3 v : c.vertices) g.vertices.push_back(t.transformPoint(v + c.center));
+            for (size_t i = 0; i + 2 < c.triangles.size(); i += 3) {
+                int a = c.triangles[i], b = c.triangles[i + 1], d = c.triangles[i + 2];
+                if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
+                g.triangles.push_back({base + a, base + b, base + d, surface});
+            }
+            break;
+        }
+    }
+}
+
+void collect(NavGeometry& g, const SceneObject& o, NavSurface surface, bool children) {
+    std::vector<Ref<Collider>> colliders;
+    o.getComponents(colliders);
+    for (auto& c : colliders)
+        if (Collider* p = c.get(); p && p->enabled()) addCollider(g, *p, surface);
+    if (!children) return;
+    for (SceneObject* child : o.children())
+        if (child->activeInHierarchy() && !child->isDestroyed()) collect(g, *child, surface, true);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Components
+
+NavBuildSettings NavMeshSettings::buildSettings() const {
+    NavBuildSettings s;
+    s.agentRadius = agentRadius;
+    s.agentHeight = agentHeight;
+    s.agentMaxClimb = agentMaxClimb;
+    s.agentMaxSlope = agentMaxSlope;
+    s.cellSize = cellSize;
+    s.cellHeight = cellHeight;
+    s.minRegionArea = minRegionArea;
+    s.snapDistance = snapDistance;
+    s.searchDistance = searchDistance;
+    return s;
+}
+
+bool FieldCodec<NavSurface>::read(const nlohmann::json& j, NavSurface& out, FieldContext& ctx) {
+    if (j.is_string()) {
+        if (j == "walkable") return out = NavSurface::Walkable, true;
+        if (j == "obstacle") return out = NavSurface::Obstacle, true;
+    }
+    ctx.fail("expected \"walkable\" or \"obstacle\", got " + jsonTypeName(j));
+    return false;
+}
+
+void FieldCodec<NavSurface>::write(NavSurface s, nlohmann::json& out) {
+    out = s == NavSurface::Walkable ? "walkable" : "obstacle";
+}
+
+// ---------------------------------------------------------------------------
+// System
+
+NavigationSystem::NavigationSystem(Engine& engine) : engine_(engine) { g_current = this; }
+
+NavigationSystem::~NavigationSystem() {
+    if (g_current == this) g_current = nullptr;
+}
+
+NavigationSystem* NavigationSystem::current() { return g_current; }
+
+bool NavigationSystem::rebuild() {
+    geometry_ = {};
+    settings_ = {};
+    bool haveSettings = false;
+    engine_.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (!haveSettings) {
+            if (auto s = o.getComponent<NavMeshSettings>(); s && s->enabled()) {
+                settings_ = s->buildSettings();
+                haveSettings = true;
+            }
+        }
+        std::vector<Ref<NavMeshSource>> sources;
+        o.getComponents(sources);
+        for (auto& src : sources) {
+            NavMeshSource* s = src.get();
+            if (!s || !s->enabled()) continue;
+            size_t before = geometry_.triangles.size();
+            collect(geometry_, o, s->surface, s->children);
+            if (geometry_.triangles.size() == before)
+                engine_.log().warning("{}: no collider to take navigation geometry from", s->ScriptComponent::describe());
+        }
+    });
+    mesh_.reset();
+    if (!geometry_.triangles.empty()) {
+        std::string error;
+        mesh_ = NavMesh::build(geometry_, settings_, &error);
+        if (mesh_) {
+            engine_.log().info("navigation mesh: {} polygons from {} triangles", mesh_->polygonCount(),
+                               geometry_.triangles.size());
+        } else {
+            engine_.log().error("navigation mesh not built: {}", error);
+        }
+    }
+    for (SlotId id : agents_)
+        if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->bind(mesh_);
+    return mesh_ != nullptr;
+}
+
+void NavigationSystem::update(float dt) {
+    // Agents do not run script code while stepping, so the list cannot change under us.
+    for (SlotId id : agents_)
+        if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->frame(dt);
+}
+
+void NavigationSystem::sceneLoaded() { rebuild(); }
+
+void NavigationSystem::sceneUnloading() {
+    mesh_.reset();
+    for (SlotId id : agents_)
+        if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->unbind();
+}
+
+void NavigationSystem::add(NavAgent& agent) {
+    SlotId id = agent.slot();
+    if (std::find(agents_.begin(), agents_.end(), id) == agents_.end()) agents_.push_back(id);
+}
+
+void NavigationSystem::remove(NavAgent& agent) {
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), agent.slot()), agents_.end());
+}
+
+NavigationSystem& installNavigation(Engine& engine) {
+    auto system = std::make_unique<NavigationSystem>(engine);
+    NavigationSystem& s = *system;
+    engine.addSystem(std::move(system));
+    return s;
+}
+
+void registerNavigationComponents(ScriptRegistry& registry) {
+    registry.add<NavAgent>("NavAgent");
+    registry.add<NavMeshSource>("NavMeshSource");
+    registry.add<NavMeshSettings>("NavMeshSettings");
+}
+
+namespace Navigation {
+
+namespace {
+const NavMesh* currentMesh() {
+    NavigationSystem* s = NavigationSystem::current();
+    return s && s->mesh() ? s->mesh().get() : nullptr;
+}
+}  // namespace
+
+NavPath CalculatePath(Vec3 from, Vec3 to) {
+    const NavMesh* m = currentMesh();
+    return m ? m->findPath(from, to) : NavPath{};
+}
+
+NavTrace Trace(Vec3 from, Vec3 to) {
+    const NavMesh* m = currentMesh();
+    if (!m) {
+        NavTrace t;
+        t.position = from;
+        return t;
+    }
+    return m->trace(from, to);
+}
+
+std::optional<Vec3> NearestPoint(Vec3 point, float maxDistance) {
+    const NavMesh* m = currentMesh();
+    return m ? m->nearestPoint(point, maxDistance) : std::nullopt;
+}
+
+}  // namespace Navigation
+
+// ---------------------------------------------------------------------------
+// NavAgent
+
+NavAgent::NavAgent() = default;
+NavAgent::~NavAgent() = default;
+
+void NavAgent::Activated() {
+    system_ = engine().system<NavigationSystem>();
+    if (!system_) {
+        engine().log().warning("{}: no navigation system; the agent stands", ScriptComponent::describe());
+        return;
+    }
+    system_->add(*this);
+    bind(system_->mesh());
+}
+
+void NavAgent::Deactivated() {
+    if (system_) system_->remove(*this);
+    unbind();
+}
+
+void NavAgent::Destroyed() {
+    if (system_) system_->remove(*this);
+    walker_.reset();
+}
+
+void NavAgent::bind(const std::shared_ptr<const NavMesh>& mesh) {
+    walker_.reset();
+    if (!mesh) return;
+    Vec3 at = transform().position() - Vec3{0, baseOffset, 0};
+    walker_ = std::make_unique<NavWalker>(mesh, at);
+    walker_->setRotation(transform().rotation());
+    pushSettings();
+    if (!walker_->onMesh()) {
+        if (!warnedNoMesh_) engine().log().warning("{}: not on the navigation mesh; the agent stands", ScriptComponent::describe());
+        warnedNoMesh_ = true;
+        return;
+    }
+    writeObject();
+}
+
+void NavAgent::unbind() { walker_.reset(); }
+
+void NavAgent::pushSettings() {
+    walker_->speed = speed;
+    walker_->stoppingDistance = stoppingDistance;
+    walker_->angularSpeed = angularSpeed;
+    walker_->updateRotation = updateRotation;
+}
+
+void NavAgent::writeObject() {
+    written_ = walker_->position();
+    transform().setPosition(written_ + Vec3{0, baseOffset, 0});
+}
+
+void NavAgent::frame(float dt) {
+    if (!walker_ || !walker_->onMesh()) return;
+    pushSettings();
+    // Follow what scripts did to the object since the last frame.
+    Vec3 at = transform().position() - Vec3{0, baseOffset, 0};
+    if (at != written_) {
+        Vec3 d = at - walker_->position();
+        if (d.x * d.x + d.z * d.z <= 1.0f)
+            walker_->move(d);
+        else
+            walker_->warp(at);
+    }
+    walker_->setRotation(transform().rotation());
+    walker_->step(dt);
+    writeObject();
+    if (updateRotation && walker_->velocity() != Vec3{}) transform().setRotation(walker_->rotation());
+}
+
+bool NavAgent::setDestination(Vec3 destination) {
+    if (!walker_ || !isActiveAndEnabled()) return false;
+    return walker_->setDestination(destination);
+}
+
+Vec3 NavAgent::destination() const { return walker_ ? walker_->destination() : Vec3{}; }
+void NavAgent::halt() {
+    if (walker_) walker_->halt();
+}
+void NavAgent::resume() {
+    if (walker_) walker_->resume();
+}
+bool NavAgent::isStopped() const { return walker_ && walker_->halted(); }
+void NavAgent::resetPath() {
+    if (walker_) walker_->resetPath();
+}
+bool NavAgent::hasPath() const { return walker_ && walker_->hasPath(); }
+NavPathStatus NavAgent::pathStatus() const { return walker_ ? walker_->pathStatus() : NavPathStatus::Invalid; }
+float NavAgent::remainingDistance() const { return walker_ ? walker_->remainingDistance() : 0.0f; }
+Vec3 NavAgent::velocity() const { return walker_ ? walker_->velocity() : Vec3{}; }
+Vec3 NavAgent::nextPosition() const {
+    return walker_ && walker_->onMesh() ? walker_->position() : transform().position() - Vec3{0, baseOffset, 0};
+}
+
+void NavAgent::move(Vec3 offset) {
+    if (!walker_ || !walker_->onMesh() || !isActiveAndEnabled()) return;
+    walker_->move(offset);
+    writeObject();
+}
+
+bool NavAgent::warp(Vec3 position) {
+    if (!walker_ || !isActiveAndEnabled()) return false;
+    if (!walker_->warp(position)) return false;
+    writeObject();
+    return true;
+}
+
+bool NavAgent::isOnNavMesh() const { return walker_ && walker_->onMesh(); }
+
+}  // namespace gloam

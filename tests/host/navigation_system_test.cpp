@@ -1,0 +1,195 @@
+// The navigation system on real scenes: meshes from scene colliders, NavAgents moving their
+// objects in the frame, queries through Navigation.
+
+#include <gloam/navigation_system.h>
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace gloam {
+namespace {
+
+using testing::EngineTest;
+
+// Records where its object is in Tick and in LateTick.
+struct Probe : ScriptComponent {
+    Vec3 atTick, atLateTick;
+    void Tick() { atTick = transform().position(); }
+    void LateTick() { atLateTick = transform().position(); }
+};
+
+constexpr const char* kRoom = R"({"objects": [
+  {"name": "Floor", "position": [10, -0.1, 10],
+   "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+  {"name": "Wall", "position": [10, 1.5, 10],
+   "components": [{"type": "Collider", "size": [14, 3, 0.4]}, {"type": "NavMeshSource", "surface": "obstacle"}]},
+  {"name": "Walker", "position": [10, 0, 5],
+   "components": [{"type": "NavAgent", "speed": 4}, {"type": "Probe"}]}
+]})";
+
+class NavigationSystemTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        registerNavigationComponents(registry);
+        registry.add<Probe>("Probe");
+        start();
+        installNavigation(e());
+    }
+    NavAgent& agent(const char* name = "Walker") { return *e().find(name)->getComponent<NavAgent>(); }
+    Vec3 at(const char* name = "Walker") { return e().find(name)->transform().position(); }
+};
+
+TEST_F(NavigationSystemTest, BuildsTheMeshFromMarkedCollidersWhenTheSceneLoads) {
+    load(kRoom);
+    ASSERT_NE(NavigationSystem::current()->mesh(), nullptr) << logText();
+    EXPECT_TRUE(logged(LogLevel::Info, "navigation mesh:"));
+    NavPath round = Navigation::CalculatePath({10, 0, 5}, {10, 0, 15});
+    EXPECT_EQ(round.status, NavPathStatus::Complete);
+    EXPECT_GT(round.length(), 17.0f) << "the wall is an obstacle";
+    EXPECT_FALSE(Navigation::Trace({10, 0, 5}, {10, 0, 15}).reachedEnd);
+    EXPECT_TRUE(Navigation::Trace({2, 0, 5}, {18, 0, 5}).reachedEnd);
+    auto p = Navigation::NearestPoint({5, 1, 5});
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->y, 0, 1e-3);
+}
+
+TEST_F(NavigationSystemTest, SettingsAndTurnedScaledCollidersShapeTheMesh) {
+    load(R"({"objects": [
+      {"name": "Nav", "components": [{"type": "NavMeshSettings", "agentRadius": 1.0}]},
+      {"name": "Floor", "position": [0, 2, 0], "rotation": [0, 90, 0], "scale": [2, 1, 1],
+       "components": [{"type": "Collider", "size": [10, 0.2, 4]}, {"type": "NavMeshSource"}]}
+    ]})");
+    ASSERT_NE(NavigationSystem::current()->mesh(), nullptr) << logText();
+    // Scaled to 20 m along its own x, turned so that runs along world z: 4 m wide in x.
+    auto along = Navigation::NearestPoint({0, 2, 20}, 12);
+    ASSERT_TRUE(along);
+    EXPECT_NEAR(along->z, 9.0f, 0.25f) << "ends 1 m (the radius) inside the 10 m half length";
+    EXPECT_NEAR(along->y, 2.1f, 1e-3) << "on the top face";
+    auto across = Navigation::NearestPoint({5, 2, 0}, 12);
+    ASSERT_TRUE(across);
+    EXPECT_NEAR(across->x, 1.0f, 0.25f);
+}
+
+TEST_F(NavigationSystemTest, AgentsMoveTheirObjectsAfterTickAndBeforeLateTick) {
+    load(kRoom);
+    NavAgent& a = agent();
+    ASSERT_TRUE(a.isOnNavMesh());
+    ASSERT_TRUE(a.setDestination({2, 0, 5}));
+    frames(1);
+    Probe& probe = *e().find("Walker")->getComponent<Probe>();
+    EXPECT_NEAR(probe.atTick.x, 10, 1e-4) << "Tick sees the object where it was";
+    EXPECT_NEAR(probe.atLateTick.x, 10 - 4.0f / 60, 1e-4) << "LateTick sees this frame's step";
+    EXPECT_NEAR(a.velocity().length(), 4, 1e-3);
+    seconds(3);
+    EXPECT_NEAR(at().x, 2, 1e-4);
+    EXPECT_FALSE(a.hasPath());
+    Vec3 f = e().find("Walker")->transform().forward();
+    EXPECT_NEAR(f.x, -1, 1e-3) << "turned along its path (-x)";
+}
+
+TEST_F(NavigationSystemTest, AgentsFollowScriptMovesOfTheirObject) {
+    load(kRoom);
+    NavAgent& a = agent();
+    ASSERT_TRUE(a.setDestination({2, 0, 5}));
+    frames(1);
+    SceneObject& o = *e().find("Walker");
+    // A small push sideways: the agent slides there and keeps its path.
+    o.transform().setPosition(o.transform().position() + Vec3{0, 0, 0.5f});
+    frames(1);
+    EXPECT_NEAR(at().z, 5.5f, 0.01f) << "pushed, then a step toward the destination";
+    EXPECT_TRUE(a.hasPath());
+    // A push off the mesh is clamped at its edge.
+    ASSERT_TRUE(a.warp({15, 0, 1.0f}));
+    ASSERT_TRUE(a.setDestination({18, 0, 1.0f}));
+    o.transform().setPosition({15, 0, 0.1f});
+    frames(1);
+    EXPECT_NEAR(at().z, 0.4f, 0.25f);
+    EXPECT_GT(at().z, 0.35f);
+    EXPECT_TRUE(a.hasPath());
+    // A long jump is a warp: the path is dropped.
+    o.transform().setPosition({15, 0, 15});
+    frames(1);
+    EXPECT_NEAR(at().x, 15, 1e-3);
+    EXPECT_FALSE(a.hasPath());
+    // The relative move of the agent moves the object at once.
+    a.move({1, 0, 0});
+    EXPECT_NEAR(at().x, 16, 1e-3);
+}
+
+TEST_F(NavigationSystemTest, DisablingTheComponentSwitchesTheAgentOff) {
+    load(kRoom);
+    NavAgent& a = agent();
+    ASSERT_TRUE(a.setDestination({2, 0, 5}));
+    frames(10);
+    a.setEnabled(false);
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_FALSE(a.setDestination({2, 0, 5}));
+    Vec3 here = at();
+    frames(10);
+    EXPECT_EQ(at(), here);
+    // Moved while off, then enabled: it starts from where its object is.
+    e().find("Walker")->transform().setPosition({15, 0, 15});
+    a.setEnabled(true);
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_NEAR(a.nextPosition().x, 15, 1e-3);
+    EXPECT_TRUE(a.setDestination({15, 0, 18}));
+    seconds(1);
+    EXPECT_NEAR(at().z, 18, 1e-4);
+}
+
+TEST_F(NavigationSystemTest, HaltAndResumeByName) {
+    load(kRoom);
+    NavAgent& a = agent();
+    ASSERT_TRUE(a.setDestination({2, 0, 5}));
+    frames(10);
+    ASSERT_TRUE(e().sendMessage(*e().find("Walker"), "Stop"));
+    Vec3 here = at();
+    frames(10);
+    EXPECT_EQ(at(), here);
+    EXPECT_TRUE(a.hasPath());
+    EXPECT_TRUE(a.isStopped());
+    ASSERT_TRUE(e().sendMessage(*e().find("Walker"), "Resume"));
+    frames(1);
+    EXPECT_NEAR(at().x, here.x - 4.0f / 60, 1e-4);
+}
+
+TEST_F(NavigationSystemTest, ScenesWithoutNavigationGeometry) {
+    load(R"({"objects": [{"name": "Walker", "components": [{"type": "NavAgent"}]},
+                         {"name": "Lamp", "components": [{"type": "NavMeshSource"}]}]})");
+    EXPECT_EQ(NavigationSystem::current()->mesh(), nullptr);
+    EXPECT_TRUE(logged(LogLevel::Warning, "no collider to take navigation geometry from")) << logText();
+    NavAgent& a = agent();
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_FALSE(a.setDestination({1, 0, 1}));
+    EXPECT_EQ(a.pathStatus(), NavPathStatus::Invalid);
+    EXPECT_EQ(Navigation::CalculatePath({0, 0, 0}, {1, 0, 1}).status, NavPathStatus::Invalid);
+    EXPECT_FALSE(Navigation::Trace({0, 0, 0}, {1, 0, 1}).reachedEnd);
+    frames(2);
+}
+
+TEST_F(NavigationSystemTest, BadSurfaceNameIsReported) {
+    load(R"({"objects": [{"name": "Floor", "components": [{"type": "Collider", "size": [10, 0.2, 10]},
+                                                          {"type": "NavMeshSource", "surface": "floor"}]}]})");
+    EXPECT_TRUE(logged(LogLevel::Error, "expected \"walkable\" or \"obstacle\"")) << logText();
+    EXPECT_NE(NavigationSystem::current()->mesh(), nullptr) << "the default, walkable, is kept";
+}
+
+TEST_F(NavigationSystemTest, AgentsCreatedFromTemplatesStandOnTheMesh) {
+    load(R"({"objects": [
+      {"name": "Floor", "position": [10, -0.1, 10],
+       "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]}],
+      "templates": [{"name": "Hound", "components": [{"type": "NavAgent", "speed": 5, "baseOffset": 0.5}]}]})");
+    // Placed in the air, within the agent height of the floor.
+    SceneObject& copy = e().instantiate(*e().findTemplate("Hound"), Vec3{4, 1.5f, 4});
+    NavAgent& a = *copy.getComponent<NavAgent>();
+    EXPECT_TRUE(a.isOnNavMesh()) << logText();
+    EXPECT_NEAR(copy.transform().position().y, 0.5f, 1e-3) << "on the floor, raised by its base offset";
+    ASSERT_TRUE(a.setDestination({4, 0, 9}));
+    seconds(1.1);
+    EXPECT_NEAR(copy.transform().position().z, 9, 1e-4);
+}
+
+}  // namespace
+}  // namespace gloam
