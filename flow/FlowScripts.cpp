@@ -8,6 +8,16 @@
 #include "LoadLevel.h"
 #include "StartGame.h"
 #include "StartLoad.h"
+#include "DeadLevel.h"
+#include "DeadLevelE.h"
+#include "END.h"
+#include "END1.h"
+#include "PauseMenu.h"
+#include "PauseOVLY.h"
+#include "ResultatLevel.h"
+#include "Shake.h"
+#include "TheENDKaveth.h"
+#include "WinLevelPT2.h"
 
 #include <gloam/registry.h>
 
@@ -20,4 +30,14 @@ void registerFlowScripts(gloam::ScriptRegistry& registry) {
     registry.add<Continue>("Continue");
     registry.add<ContinueLevel>("ContinueLevel");
     registry.add<IntroS>("IntroS");
+    registry.add<DeadLevel>("DeadLevel");
+    registry.add<DeadLevelE>("DeadLevelE");
+    registry.add<TheENDKaveth>("TheENDKaveth");
+    registry.add<WinLevelPT2>("WinLevelPT2");
+    registry.add<ResultatLevel>("ResultatLevel");
+    registry.add<END>("END");
+    registry.add<END1>("END1");
+    registry.add<PauseOVLY>("PauseOVLY");
+    registry.add<PauseMenu>("PauseMenu");
+    registry.add<Shake>("Shake");
 }

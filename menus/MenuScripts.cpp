@@ -7,6 +7,19 @@
 #include "RUSENG.h"
 #include "RUSLEN.h"
 #include "RUSO.h"
+#include "Low.h"
+#include "Medium.h"
+#include "High.h"
+#include "Ultra.h"
+#include "QallitySet.h"
+#include "GraphicsInitializator.h"
+#include "ResolAND.h"
+#include "FPSLow.h"
+#include "FPSDisplay.h"
+#include "MouseLookPref.h"
+#include "Options_F.h"
+#include "OptionsBack.h"
+#include "Vibra.h"
 
 #include <gloam/registry.h>
 
@@ -18,4 +31,17 @@ void registerMenuScripts(gloam::ScriptRegistry& registry) {
     registry.add<ENGO>("ENGO");
     registry.add<PORO>("PORO");
     registry.add<RUSENG>("RUSENG");
+    registry.add<Low>("Low");
+    registry.add<Medium>("Medium");
+    registry.add<High>("High");
+    registry.add<Ultra>("Ultra");
+    registry.add<QallitySet>("QallitySet");
+    registry.add<GraphicsInitializator>("GraphicsInitializator");
+    registry.add<ResolAND>("ResolAND");
+    registry.add<FPSLow>("FPSLow");
+    registry.add<FPSDisplay>("FPSDisplay");
+    registry.add<MouseLookPref>("MouseLookPref");
+    registry.add<Options_F>("Options_F");
+    registry.add<OptionsBack>("OptionsBack");
+    registry.add<Vibra>("Vibra");
 }

@@ -1,0 +1,5 @@
+#include "PauseOVLY.h"
+
+#include <gloam/engine.h>
+
+void PauseOVLY::MM() { Load->setActive(true); }

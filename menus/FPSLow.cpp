@@ -1,0 +1,5 @@
+#include "FPSLow.h"
+
+#include <gloam/engine.h>
+
+void FPSLow::FirstTick() { engine().screen().setTargetFrameRate(kTargetFrameRate); }

@@ -1,0 +1,3 @@
+#include "High.h"
+
+High::High() : QualityButton(game::Quality::High) {}

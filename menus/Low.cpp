@@ -1,0 +1,3 @@
+#include "Low.h"
+
+Low::Low() : QualityButton(game::Quality::Low) {}

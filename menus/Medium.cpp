@@ -1,0 +1,3 @@
+#include "Medium.h"
+
+Medium::Medium() : QualityButton(game::Quality::Medium) {}

@@ -1,0 +1,1 @@
+#include "Options_F.h"

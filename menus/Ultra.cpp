@@ -1,0 +1,3 @@
+#include "Ultra.h"
+
+Ultra::Ultra() : QualityButton(game::Quality::Ultra) {}
