@@ -2,6 +2,7 @@
 #include "engine_impl.h"
 
 #include <gloam/camera.h>
+#include <gloam/character_controller.h>
 #include <gloam/camera_effects.h>
 #include <gloam/clip_player.h>
 #include <gloam/pose_animator.h>
@@ -718,6 +719,7 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     ScriptRegistry r;
     r.add<Collider>("Collider");
     r.add<Camera>("Camera");
+    r.add<CharacterController>("CharacterController");
     r.add<SoundEmitter>("SoundEmitter");
     r.add<VhsTrackingEffect>("VhsTrackingEffect");
     r.add<TvArtefactEffect>("TvArtefactEffect");

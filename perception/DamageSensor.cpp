@@ -1,0 +1,7 @@
+#include "DamageSensor.h"
+
+namespace Sensors {
+
+void DamageSensor::HandleDamage(gloam::Ref<DamageSensorDataProvider> provider) { onDamage.Invoke(provider); }
+
+}  // namespace Sensors

@@ -1,0 +1,7 @@
+#include "DelayedInvoker.h"
+
+namespace Utility {
+
+void DelayedInvoker::Invoke() { CallLater("DoInvoke", delay); }
+
+}  // namespace Utility

@@ -1,0 +1,58 @@
+#pragma once
+// Decorations::Destructable: health of a destructible thing, kept as a percentage of maxHealth,
+// with signals for hits, destruction and respawn.
+
+#include "IDestroyable.h"
+
+#include <gloam/script_component.h>
+#include <gloam/signal.h>
+
+namespace Decorations {
+
+/// Raised on every accepted hit: (damage amount, position of the hit).
+class OnDecorationDamageOrvelEvent : public gloam::Signal<float, gloam::Vec3> {};
+/// Raised by the hit that destroys the thing: (damage amount, position of the hit).
+class OnDecorationDestroyed : public gloam::Signal<float, gloam::Vec3> {};
+
+class Destructable : public gloam::ScriptComponent, public IDestroyable {
+public:
+    OnDecorationDamageOrvelEvent& OnDamage() { return onDamage; }
+
+    /// maxHealth x currentHealthPercent / 100. Writing stores v / maxHealth x 100, clamped to
+    /// 0..100, and raises nothing.
+    float HealthAmount() const;
+    void setHealthAmount(float v);
+
+    /// Back to full health; raises onRespawn.
+    void Restore();
+    /// Ignored once destroyed; otherwise lowers health (a negative amount heals), raises
+    /// onDamage, and onDestroyed when this hit destroyed the thing.
+    void GetDamage(float damage, gloam::Vec3 position) override;
+
+    static void describe(auto& c) {
+        c.field("maxHealth", &Destructable::maxHealth);
+        c.field("currentHealthPercent", &Destructable::currentHealthPercent);
+        c.field("onDamage", &Destructable::onDamage);
+        c.field("onDestroyed", &Destructable::onDestroyed);
+        c.field("onRespawn", &Destructable::onRespawn);
+        c.operation("Restore", &Destructable::Restore);
+    }
+
+private:
+    // Destroyed while at most a hundredth of one per cent is left.
+    bool IsDestroyed() const { return currentHealthPercent <= 0.01f; }
+
+    float maxHealth = 100;
+    float currentHealthPercent = 100;
+    OnDecorationDamageOrvelEvent onDamage;
+    OnDecorationDestroyed onDestroyed;
+    gloam::Signal<> onRespawn;
+};
+
+}  // namespace Decorations
+
+// The two damage signals are wired in scene data like any (float, Vec3) signal.
+template <>
+struct gloam::FieldCodec<Decorations::OnDecorationDamageOrvelEvent> : gloam::FieldCodec<gloam::Signal<float, gloam::Vec3>> {};
+template <>
+struct gloam::FieldCodec<Decorations::OnDecorationDestroyed> : gloam::FieldCodec<gloam::Signal<float, gloam::Vec3>> {};
