@@ -17,6 +17,9 @@ class OnDecorationDestroyed : public gloam::Signal<float, gloam::Vec3> {};
 class Destructable : public gloam::ScriptComponent, public IDestroyable {
 public:
     OnDecorationDamageOrvelEvent& OnDamage() { return onDamage; }
+    // For host tools and tests; scripts wire these two in scene data.
+    OnDecorationDestroyed& OnDestroyed() { return onDestroyed; }
+    gloam::Signal<>& OnRespawn() { return onRespawn; }
 
     /// maxHealth x currentHealthPercent / 100. Writing stores v / maxHealth x 100, clamped to
     /// 0..100, and raises nothing.

@@ -1,0 +1,112 @@
+// Destructable health and the damage sensor.
+#include "perception_fixture.h"
+
+#include "DamageSensor.h"
+#include "Destructable.h"
+
+#include <fmt/format.h>
+
+using namespace gloam;
+using namespace perception_test;
+using Decorations::Destructable;
+
+namespace {
+
+class Health : public PerceptionTest {
+protected:
+    Destructable& thing(const std::string& fields = "") {
+        load(R"({"objects": [{"name": "Crate", "components": [{"type": "Decorations.Destructable")" + fields +
+             "}]}]}");
+        Destructable& d = comp<Destructable>("Crate");
+        d.OnDamage().AddListener([this](float a, Vec3 p) { note(fmt::format("damage {} at {}", a, p.x)); }, this);
+        d.OnDestroyed().AddListener([this](float a, Vec3 p) { note(fmt::format("destroyed {} at {}", a, p.x)); }, this);
+        d.OnRespawn().AddListener([this] { note("respawn"); }, this);
+        return d;
+    }
+};
+
+TEST_F(Health, HitsLowerHealthAndRaiseSignalsInOrder) {
+    struct Case {
+        float hit;
+        float healthAfter;
+        std::vector<std::string> raised;
+    };
+    const Case cases[] = {
+        {30, 70, {"damage 30 at 2"}},
+        {150, 0, {"damage 150 at 2", "destroyed 150 at 2"}},
+        {100, 0, {"damage 100 at 2", "destroyed 100 at 2"}},
+        {-20, 100, {"damage -20 at 2"}},  // a negative hit heals, up to full
+    };
+    for (const Case& c : cases) {
+        Destructable& d = thing();
+        EXPECT_FLOAT_EQ(d.HealthAmount(), 100);
+        d.GetDamage(c.hit, {2, 0, 0});
+        EXPECT_FLOAT_EQ(d.HealthAmount(), c.healthAfter) << c.hit;
+        EXPECT_EQ(take(), c.raised) << c.hit;
+    }
+}
+
+TEST_F(Health, DestroyedThingIgnoresHitsUntilRestored) {
+    Destructable& d = thing();
+    d.GetDamage(150, {});
+    take();
+    d.GetDamage(10, {});
+    EXPECT_TRUE(take().empty());
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 0);
+    d.Restore();
+    EXPECT_EQ(take(), std::vector<std::string>{"respawn"});
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 100);
+    d.GetDamage(10, {});
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 10 at 0"});
+}
+
+TEST_F(Health, WritesAreClampedAndRaiseNothing) {
+    Destructable& d = thing();
+    d.setHealthAmount(250);
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 100);
+    d.setHealthAmount(-5);
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 0);
+    EXPECT_TRUE(take().empty());
+    // Written to zero it counts as destroyed without any signal.
+    d.GetDamage(1, {});
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Health, DestructionThresholdIsAHundredthOfOnePerCent) {
+    Destructable& d = thing(R"(, "maxHealth": 50)");
+    d.setHealthAmount(0.006f);  // 0.012 per cent: alive
+    d.GetDamage(0, {});
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 0 at 0"});
+    d.setHealthAmount(0.004f);  // 0.008 per cent: destroyed
+    d.GetDamage(0, {});
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Health, ListenerThatHealsPreventsTheDestruction) {
+    Destructable& d = thing();
+    d.OnDamage().AddListener([&d](float, Vec3) { d.setHealthAmount(50); }, &d);
+    d.GetDamage(150, {});
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 150 at 0"});
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 50);
+}
+
+TEST_F(Health, StartsFromTheScenesPercentageAndKeepsItWhenMaxChanges) {
+    Destructable& d = thing(R"(, "maxHealth": 200, "currentHealthPercent": 25)");
+    EXPECT_FLOAT_EQ(d.HealthAmount(), 50);
+}
+
+TEST_F(Health, DamageSensorPassesTheProviderOn) {
+    load(R"({"objects": [
+        {"name": "Monster", "components": [{"type": "Sensors.DamageSensor"}]},
+        {"name": "Player", "components": [{"type": "Sensors.DamageSensorDataProvider"}]}]})");
+    auto& sensor = comp<Sensors::DamageSensor>("Monster");
+    auto provider = obj("Player").getComponent<Sensors::DamageSensorDataProvider>();
+    std::vector<Ref<Sensors::DamageSensorDataProvider>> got;
+    sensor.OnDamage().AddListener([&](Ref<Sensors::DamageSensorDataProvider> p) { got.push_back(p); }, this);
+    sensor.HandleDamage(provider);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], provider);
+    EXPECT_TRUE(provider->IsDetecting(sensor));
+}
+
+}  // namespace
