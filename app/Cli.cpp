@@ -34,6 +34,7 @@ Options of run:
   --start SCENE   begin at this scene of the build list instead of the boot scene
   --seed N        seed of the game's random numbers (default 1)
   --fps N         fixed frame rate (default 60)
+  --display WxH   the device's display resolution in pixels (default 1920x1080)
   --seconds N     stop after N seconds of game time (default: 5 s after the input's last line)
   --input FILE    an input script: one input per line, "<seconds> <verb> <arguments>", # comments
   --events FILE   also write every event as a JSON line to FILE
@@ -63,6 +64,16 @@ bool parseInt64(const std::string& s, int64_t& out) {
 bool parseDouble(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// "WxH", each side a whole number from 1 to 16384.
+std::pair<int, int> parseDisplay(const std::string& s) {
+    const auto x = s.find('x');
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !parseInt64(s.substr(0, x), w) || !parseInt64(s.substr(x + 1), h) || w < 1 ||
+        h < 1 || w > 16384 || h > 16384)
+        throw UsageError{fmt::format("--display needs a size WxH such as 2560x1440, got '{}'", s)};
+    return {int(w), int(h)};
 }
 
 // Options of the form --name VALUE or --name=VALUE; everything else is positional.
@@ -112,6 +123,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             int64_t n;
             if (!parseInt64(value, n) || n < 1 || n > 1000) throw UsageError{fmt::format("--fps needs a whole number from 1 to 1000, got '{}'", value)};
             o.fps = int(n);
+        } else if (name == "--display") {
+            o.display = parseDisplay(value);
         } else if (name == "--seconds") {
             double s;
             if (!parseDouble(value, s) || s <= 0) throw UsageError{fmt::format("--seconds needs a number above 0, got '{}'", value)};

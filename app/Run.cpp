@@ -135,6 +135,12 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     config.frameTime = 1.0f / float(options.fps);
     auto owned = std::make_unique<Engine>(config, &registry);
     Engine& engine = *owned;
+    if (options.display) {
+        // A device starts out rendering at its display's own resolution.
+        Screen& screen = engine.screen();
+        screen.displayWidth = screen.width = screen.renderWidth = options.display->first;
+        screen.displayHeight = screen.height = screen.renderHeight = options.display->second;
+    }
 
     bool eventsFailed = false;
     bool exiting = false;

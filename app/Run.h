@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace gloam::app {
 
@@ -16,6 +17,7 @@ struct RunOptions {
     std::string start;                          // empty: the boot scene
     uint64_t seed = 1;
     int fps = 60;
+    std::optional<std::pair<int, int>> display;  // the device's display resolution; none: the default
     std::optional<double> seconds;              // none: 5 s after the input script's last line
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> events;

@@ -40,6 +40,15 @@ std::string describe(const TraceEvent& e) {
     }
     if (e.type == "log") return fmt::format("{}: {}", text(d, "level"), text(d, "text"));
     if (e.type == "quality") return fmt::format("quality level {}", number(d, "level"));
+    if (e.type == "resolution") return fmt::format("rendering at {}x{}", number(d, "width"), number(d, "height"));
+    if (e.type == "frame-rate") {
+        const bool platform = d.value("target", -1) < 1;
+        return platform ? std::string("frame rate: the platform's default") : fmt::format("frame rate {} fps", number(d, "target"));
+    }
+    if (e.type == "vibrate") return "vibrate";
+    if (e.type == "effect")
+        return fmt::format("{} on {} switched {}", text(d, "effect"), text(d, "object"), d.value("enabled", false) ? "on" : "off");
+    if (e.type == "camera") return fmt::format("camera {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "inspect") {
         std::string comps;
         if (auto it = d.find("components"); it != d.end() && it->is_array())

@@ -8,6 +8,7 @@
 #include <gloam/pose_animator.h>
 #include <gloam/sound.h>
 #include <gloam/text_label.h>
+#include <gloam/touch_button.h>
 #include <gloam/touch_look.h>
 
 #include <algorithm>
@@ -726,6 +727,7 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<FilmNoiseEffect>("FilmNoiseEffect");
     r.add<TextLabel>("TextLabel");
     r.add<TouchLook>("TouchLook");
+    r.add<TouchButton>("TouchButton");
     r.add<PoseAnimator>("PoseAnimator");
     r.add<ClipPlayer>("ClipPlayer");
     return r;

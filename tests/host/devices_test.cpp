@@ -6,6 +6,7 @@
 #include <gloam/camera_effects.h>
 #include <gloam/engine.h>
 #include <gloam/text_label.h>
+#include <gloam/touch_button.h>
 #include <gloam/touch_look.h>
 
 using namespace gloam;
@@ -155,6 +156,33 @@ TEST_F(Devices, StyledLabelsRecordTheirStyle) {
     EXPECT_EQ(paint[0].style.fontSize, 36);
     EXPECT_EQ(paint[0].color, (Rgba{10, 10, 10.5f, 10}));
     EXPECT_EQ(paint[0].text, "16.7 ms (60 fps)");
+}
+
+}  // namespace
+
+namespace {
+
+struct Pressed : ScriptComponent {
+    int presses = 0;
+    void Press() { ++presses; }
+    static void describe(auto& c) { c.operation("Press", &Pressed::Press); }
+};
+
+TEST_F(Devices, TouchButtonRaisesItsWiredCallsWhileInteractable) {
+    registry.add<Pressed>("Pressed");
+    start();
+    load(R"({"objects": [
+        {"name": "Target", "components": [{"type": "Pressed"}]},
+        {"name": "Button", "components": [{"type": "Collider"},
+            {"type": "TouchButton", "onPress": [{"target": "Target", "operation": "Press"}]}]}]})");
+    Ref<Pressed> target = e().find("Target")->getComponent<Pressed>();
+    e().input().tap(e().find("Button"));
+    frames(1);
+    EXPECT_EQ(target->presses, 1);
+    e().find("Button")->getComponent<TouchButton>()->interactable = false;
+    e().input().tap(e().find("Button"));
+    frames(1);
+    EXPECT_EQ(target->presses, 1);
 }
 
 }  // namespace
