@@ -1,7 +1,9 @@
 // The host's own cost per frame: many ticking components, many waiting sequences, many signals.
 // Heap allocations are counted with a replaced global operator new; "allocs/frame" must be 0 in
 // steady state.
+#include <gloam/clip_player.h>
 #include <gloam/engine.h>
+#include <gloam/pose_animator.h>
 #include <gloam/registry.h>
 
 #include <benchmark/benchmark.h>
@@ -123,5 +125,82 @@ void BM_StartSequence(benchmark::State& state) {
     allocs.report(state);
 }
 BENCHMARK(BM_StartSequence);
+
+// Animators fed a speed every frame, as the monster's animator bridge does: a locomotion machine
+// that keeps crossing between idle, walk and run, with an any-state strike on a trigger.
+struct SpeedFeeder : ScriptComponent {
+    Ref<PoseAnimator> animator;
+    int frame = 0;
+    void Tick() {
+        ++frame;
+        animator->SetFloat("Velocity", float((frame / 20) % 3) * 2.0f);
+        if (frame % 90 == 0) animator->SetTrigger("attack");
+    }
+};
+
+AnimatorController locomotion() {
+    using M = AnimatorConditionMode;
+    AnimatorController c;
+    c.parameters = {{"Velocity", AnimatorParameterType::Float}, {"attack", AnimatorParameterType::Trigger}};
+    AnimatorLayer l;
+    l.states = {{"Idle", 2, 1, true}, {"Walk", 1, 1, true}, {"Run", 0.8f, 1, true}, {"Attack", 0.5f, 1, false}};
+    l.transitions = {{"Idle", "Walk", {{"Velocity", M::Greater, 0.5f}}, std::nullopt, 0.1f, false},
+                     {"Walk", "Run", {{"Velocity", M::Greater, 3}}, std::nullopt, 0.1f, false},
+                     {"Run", "Walk", {{"Velocity", M::Less, 3}}, std::nullopt, 0.1f, false},
+                     {"Walk", "Idle", {{"Velocity", M::Less, 0.5f}}, std::nullopt, 0.1f, false},
+                     {"", "Attack", {{"attack", M::If, 0}}, std::nullopt, 0.05f, false},
+                     {"Attack", "Idle", {}, 1.0f, 0.1f, false}};
+    c.layers.push_back(std::move(l));
+    return c;
+}
+
+void BM_Animators(benchmark::State& state) {
+    Engine e;
+    AnimatorController c = locomotion();
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = e.createObject("monster");
+        PoseAnimator& a = o.addComponent<PoseAnimator>();
+        a.setController(c);
+        SpeedFeeder& f = o.addComponent<SpeedFeeder>();
+        f.animator = a;
+        f.frame = i;  // spread the transitions over frames
+    }
+    for (int i = 0; i < 3; ++i) e.step();
+    AllocCounter allocs;
+    for (auto _ : state) e.step();
+    allocs.report(state);
+}
+BENCHMARK(BM_Animators)->Arg(1000);
+
+// Clip players cross-fading between two looping clips every half second, a once clip on layer 2.
+struct ClipSwitcher : ScriptComponent {
+    Ref<ClipPlayer> player;
+    int frame = 0;
+    void Tick() {
+        ++frame;
+        player->CrossFade((frame / 30) % 2 ? "walk" : "idle");
+        if (frame % 90 == 0) player->CrossFade("attack");
+    }
+};
+
+void BM_ClipPlayers(benchmark::State& state) {
+    Engine e;
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = e.createObject("chaser");
+        ClipPlayer& p = o.addComponent<ClipPlayer>();
+        p.setWrapMode(WrapMode::Loop);
+        for (const char* n : {"idle", "walk", "attack"}) p.mixer().addClip(n, 1.2f);
+        p.mixer().setWrapMode("attack", WrapMode::Once);
+        p.mixer().setLayer("attack", 2);
+        ClipSwitcher& s = o.addComponent<ClipSwitcher>();
+        s.player = p;
+        s.frame = i;
+    }
+    for (int i = 0; i < 3; ++i) e.step();
+    AllocCounter allocs;
+    for (auto _ : state) e.step();
+    allocs.report(state);
+}
+BENCHMARK(BM_ClipPlayers)->Arg(1000);
 
 }  // namespace

@@ -38,7 +38,9 @@ std::string AnimatorController::validate() const {
     if (layers.empty()) return "no layers";
     for (const auto& layer : layers) {
         std::set<std::string, std::less<>> states;
+        if (layer.states.empty()) return "a layer without states";
         for (const auto& s : layer.states) {
+            if (s.name.empty()) return "a state without a name";
             if (!states.insert(s.name).second) return "duplicate state \"" + s.name + "\"";
             if (!(s.length > 0)) return "state \"" + s.name + "\" has a length that is not positive";
         }
@@ -63,6 +65,20 @@ AnimatorStateMachine::AnimatorStateMachine(AnimatorController controller) : cont
     for (auto& layer : controller_.layers)
         for (auto& s : layer.states)
             if (!(s.length > 0) || std::isinf(s.length)) s.length = 1;
+    for (const auto& layer : controller_.layers) {
+        std::vector<Compiled>& list = compiled_.emplace_back();
+        for (const auto& t : layer.transitions) {
+            Compiled c;
+            c.from = t.from.empty() ? -1 : findState(layer, t.from);
+            if (!t.from.empty() && c.from < 0) c.from = -2;
+            c.to = findState(layer, t.to);
+            for (const auto& cond : t.conditions) {
+                int i = findParameter(cond.parameter);
+                c.parameters.push_back(i >= 0 && conditionFits(cond.mode, controller_.parameters[i].type) ? i : -1);
+            }
+            list.push_back(std::move(c));
+        }
+    }
     reset();
 }
 
@@ -143,10 +159,11 @@ std::optional<AnimatorParameterType> AnimatorStateMachine::parameterType(std::st
     return controller_.parameters[i].type;
 }
 
-bool AnimatorStateMachine::conditionsHold(const AnimatorTransition& t) const {
-    for (const auto& c : t.conditions) {
-        int i = findParameter(c.parameter);
-        if (i < 0 || !conditionFits(c.mode, controller_.parameters[i].type)) return false;
+bool AnimatorStateMachine::conditionsHold(const AnimatorTransition& t, const Compiled& compiled) const {
+    for (size_t k = 0; k < t.conditions.size(); ++k) {
+        const AnimatorCondition& c = t.conditions[k];
+        int i = compiled.parameters[k];
+        if (i < 0) return false;
         const Value& v = values_[i];
         switch (c.mode) {
             case AnimatorConditionMode::Greater:
@@ -179,21 +196,22 @@ bool AnimatorStateMachine::tryStart(int layerIndex, double prevNormalized) {
         return e + n <= normalized + kSlack;
     };
 
+    const std::vector<Compiled>& compiled = compiled_[layerIndex];
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& t : layer.transitions) {
-            bool anyState = t.from.empty();
+        for (size_t k = 0; k < layer.transitions.size(); ++k) {
+            const AnimatorTransition& t = layer.transitions[k];
+            const Compiled& ct = compiled[k];
+            bool anyState = ct.from == -1;
             if (pass == 0 ? !anyState : anyState) continue;
-            if (!anyState && t.from != cur.name) continue;
-            int to = findState(layer, t.to);
+            if (!anyState && ct.from != rt.current) continue;
+            int to = ct.to;
             if (to < 0) continue;
             if (anyState && to == rt.current && !t.canTransitionToSelf) continue;
             if (t.exitTime && !exitReached(*t.exitTime)) continue;
-            if (!conditionsHold(t)) continue;
+            if (!conditionsHold(t, ct)) continue;
 
-            for (const auto& c : t.conditions) {
-                int i = findParameter(c.parameter);
+            for (int i : ct.parameters)
                 if (controller_.parameters[i].type == AnimatorParameterType::Trigger) values_[i].b = false;
-            }
             if (t.duration <= 0) {
                 rt.current = to;
                 rt.time = 0;

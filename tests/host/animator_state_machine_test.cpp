@@ -351,6 +351,8 @@ TEST(AnimatorController, ValidateNamesTheFault) {
         {"unknown default", [](AnimatorController& c) { c.layers[0].defaultState = "Z"; },
          "unknown default state \"Z\""},
         {"no layers", [](AnimatorController& c) { c.layers.clear(); }, "no layers"},
+        {"unnamed state", [](AnimatorController& c) { c.layers[0].states[0].name = ""; }, "a state without a name"},
+        {"empty layer", [](AnimatorController& c) { c.layers.push_back({}); }, "a layer without states"},
     };
     for (const Case& k : cases) {
         Build b;

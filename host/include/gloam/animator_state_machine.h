@@ -144,14 +144,22 @@ private:
         bool b = false;
     };
 
+    // A transition with its names looked up once, when the machine is made.
+    struct Compiled {
+        int from = -1;  // state index; -1 any state; -2 an unknown state (never fires)
+        int to = -1;    // -1 an unknown state (never fires)
+        std::vector<int> parameters;  // per condition; -1 when unknown or of the wrong type
+    };
+
     int findParameter(std::string_view name) const;
     int findState(const AnimatorLayer& layer, std::string_view name) const;
-    bool conditionsHold(const AnimatorTransition& t) const;
+    bool conditionsHold(const AnimatorTransition& t, const Compiled& c) const;
     bool tryStart(int layerIndex, double prevNormalized);
 
     AnimatorController controller_;
     std::vector<Value> values_;
     std::vector<Runtime> layers_;
+    std::vector<std::vector<Compiled>> compiled_;  // per layer, in the order of its transitions
 };
 
 }  // namespace gloam
