@@ -35,9 +35,13 @@ std::string describe(const TraceEvent& e) {
     }
     if (e.type == "sound") {
         std::string on = text(d, "object");
-        return fmt::format("sound {}{} (volume {})", text(d, "clip"), on.empty() ? std::string() : " on " + on,
+        std::string at;
+        if (auto p = d.find("position"); p != d.end() && p->is_array() && p->size() == 3)
+            at = fmt::format(" at ({:g}, {:g}, {:g})", (*p)[0].get<double>(), (*p)[1].get<double>(), (*p)[2].get<double>());
+        return fmt::format("sound {}{}{} (volume {})", text(d, "clip"), on.empty() ? std::string() : " on " + on, at,
                            number(d, "volume"));
     }
+    if (e.type == "anim") return fmt::format("animator {}: {} = {}", text(d, "object"), text(d, "parameter"), text(d, "value"));
     if (e.type == "log") return fmt::format("{}: {}", text(d, "level"), text(d, "text"));
     if (e.type == "quality") return fmt::format("quality level {}", number(d, "level"));
     if (e.type == "resolution") return fmt::format("rendering at {}x{}", number(d, "width"), number(d, "height"));
