@@ -164,8 +164,10 @@ void BM_SphereSweep_BareBullet(benchmark::State& state) {
     for (Vec3 p : scene.boxes)
         b.add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z),
               btCollisionObject::CF_STATIC_OBJECT);
-    b.world.updateAabbs();
-    b.world.computeOverlappingPairs();
+    // Static boxes sleep and their bounds are not refreshed, so the broadphase settles them into
+    // its fixed tree as in our world: Bullet at its best.
+    b.world.setForceUpdateAllAabbs(false);
+    for (int i = 0; i < 20; ++i) b.world.performDiscreteCollisionDetection();
     btSphereShape sphere(kSweepRadius);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {

@@ -29,6 +29,9 @@ public:
     void Activated();
     void VolumeEntered(gloam::Collider& other);
     void VolumeExited(gloam::Collider& other);
+    /// One sweep over the providers in the volume, as UpdateVisibility runs it every frame
+    /// (for tools and benchmarks; scripts never need to call it).
+    void Sweep();
     /// Debug drawing (with drawGizmos): a sphere at every visibility point of the providers in
     /// the volume and a red line to it, in the overlay's paint pass.
     void OverlayDraw();
@@ -46,8 +49,6 @@ public:
 
 private:
     gloam::Sequence UpdateVisibility();
-    /// One sweep over the providers in the volume (step 1 and 2 of UpdateVisibility).
-    void Sweep();
     void RemoveNulls();
 
     float minHole = 0.3f;

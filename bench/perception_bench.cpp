@@ -1,0 +1,131 @@
+// VisualSensor: one sweep over 10 providers with 3 visibility points each, in a world of 500
+// boxes on the blocking layer, beside the same 30 sphere sweeps issued on a bare Bullet world
+// holding the same boxes (the floor the sensor cannot beat).
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <gloam/engine.h>
+#include <gloam/physics_system.h>
+#include <gloam/registry.h>
+
+#include "PerceptionScripts.h"
+#include "VisualSensor.h"
+#include "VisualSensorDataProvider.h"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gloam;
+
+constexpr int kBoxes = 500;
+constexpr int kProviders = 10;
+const Vec3 kEye{25, 1.5f, 25};
+const Vec3 kPoints[3] = {{0, 1.6f, 0}, {0, 0.9f, 0}, {0.3f, 0.2f, 0}};
+constexpr float kMinHole = 0.3f;
+
+struct Layout {
+    std::vector<Vec3> boxes, providers;
+    Layout() {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> x(0, 50), y(0, 3), z(0, 50), a(-1, 1);
+        for (int i = 0; i < kBoxes; ++i) boxes.push_back({x(rng), y(rng), z(rng)});
+        for (int i = 0; i < kProviders; ++i) providers.push_back(kEye + Vec3{a(rng) * 12, -1.5f, a(rng) * 12});
+    }
+};
+const Layout& layout() {
+    static Layout l;
+    return l;
+}
+
+std::string vec(Vec3 v) { return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]"; }
+
+struct SensorScene {
+    ScriptRegistry registry = ScriptRegistry::withHostComponents();
+    std::unique_ptr<Engine> engine;
+    Sensors::VisualSensor* sensor = nullptr;
+
+    SensorScene() {
+        registerPhysicsComponents(registry);
+        registerPerceptionScripts(registry);
+        engine = std::make_unique<Engine>(EngineConfig{}, &registry);
+        installPhysics(*engine);
+        std::string json = R"({"objects": [{"name": "Eye", "position": )" + vec(kEye) + R"(, "components": [
+            {"type": "Collider", "size": [40, 10, 40], "isTrigger": true},
+            {"type": "Sensors.VisualSensor", "visibilityBlockers": [8], "minHole": )" + std::to_string(kMinHole) + "}]}";
+        std::string points = "[" + vec(kPoints[0]) + ", " + vec(kPoints[1]) + ", " + vec(kPoints[2]) + "]";
+        for (int i = 0; i < kProviders; ++i)
+            json += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": )" + vec(layout().providers[i]) +
+                    R"(, "components": [{"type": "Collider", "shape": "capsule", "radius": 0.3},
+                       {"type": "Rigidbody", "isKinematic": true},
+                       {"type": "Sensors.VisualSensorDataProvider", "visibilityPoints": )" + points + "}]}";
+        for (int i = 0; i < kBoxes; ++i)
+            json += R"(, {"name": "B)" + std::to_string(i) + R"(", "layer": 8, "position": )" + vec(layout().boxes[i]) +
+                    R"(, "components": [{"type": "Collider"}]})";
+        json += "]}";
+        engine->loadSceneFromString(json, "bench");
+        for (int i = 0; i < 6; ++i) engine->step();  // the providers enter the volume
+        sensor = engine->find("Eye")->getComponent<Sensors::VisualSensor>().get();
+    }
+};
+
+void BM_VisualSensorSweep_Ours(benchmark::State& state) {
+    SensorScene s;
+    for (auto _ : state) s.sensor->Sweep();
+    state.counters["seen"] = s.sensor->VisibleCount();
+    state.counters["sweeps"] = kProviders * 3;
+}
+BENCHMARK(BM_VisualSensorSweep_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_VisualSensorSweep_BareBullet(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btCapsuleShape capsule(0.3f, 1.4f);
+    // Boxes on the blocking layer 8, providers on layer 0: the sweeps filter on Bullet's own bits.
+    auto add = [&](btCollisionShape* shape, Vec3 p, int group) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        o->setActivationState(ISLAND_SLEEPING);  // static: its bounds settle in the broadphase
+        world.addCollisionObject(o.get(), group, -1);
+        objects.push_back(std::move(o));
+    };
+    for (Vec3 p : layout().boxes) add(&box, p, 1 << 8);
+    for (Vec3 p : layout().providers) add(&capsule, p, 1);
+    // Static objects' bounds are not refreshed, so the broadphase settles them into its fixed
+    // tree, as in our world; Bullet at its best is the floor.
+    world.setForceUpdateAllAabbs(false);
+    for (int i = 0; i < 20; ++i) world.performDiscreteCollisionDetection();
+    btSphereShape sphere(kMinHole);
+    btVector3 from(kEye.x, kEye.y, kEye.z);
+    std::vector<btVector3> targets;
+    for (Vec3 p : layout().providers)
+        for (Vec3 q : kPoints) targets.push_back(btVector3(p.x + q.x, p.y + q.y, p.z + q.z));
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const btVector3& to : targets) {
+            btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+            cb.m_collisionFilterGroup = -1;
+            cb.m_collisionFilterMask = 1 << 8;
+            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), cb);
+            hits += cb.hasHit();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["blocked"] = hits;
+    state.counters["sweeps"] = double(targets.size());
+}
+BENCHMARK(BM_VisualSensorSweep_BareBullet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
