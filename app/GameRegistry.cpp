@@ -2,15 +2,22 @@
 
 #include "FlowScripts.h"
 #include "MenuScripts.h"
+#include "PerceptionScripts.h"
+
+#include <gloam/physics_system.h>
 
 namespace gloam::app {
 
 gloam::ScriptRegistry gameRegistry() {
     // A new subsystem adds its register call here and its library to app/CMakeLists.txt.
     gloam::ScriptRegistry registry = gloam::ScriptRegistry::withHostComponents();
+    gloam::registerPhysicsComponents(registry);
     registerFlowScripts(registry);
+    registerPerceptionScripts(registry);
     registerMenuScripts(registry);
     return registry;
 }
+
+void installGameSystems(gloam::Engine& engine) { gloam::installPhysics(engine); }
 
 }  // namespace gloam::app

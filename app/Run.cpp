@@ -24,7 +24,7 @@ class InputPlayer {
 public:
     InputPlayer(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
 
-    /// Returns false when the line asks the run to stop.
+    /// Returns false when the line asks the run to stop after the coming frame.
     bool apply(const InputCommand& c) {
         using Verb = InputCommand::Verb;
         if (c.verb == Verb::Key) {
@@ -141,6 +141,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         screen.displayWidth = screen.width = screen.renderWidth = options.display->first;
         screen.displayHeight = screen.height = screen.renderHeight = options.display->second;
     }
+    installGameSystems(engine);
 
     bool eventsFailed = false;
     bool exiting = false;
@@ -186,13 +187,13 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
             const InputCommand& c = script.commands[next++];
             out << timelineNote(frameTime, "> " + inputText(c)) << "\n";
             if (!player.apply(c)) {
-                stopped = true;
+                stopped = true;  // quit: this frame is the last
                 break;
             }
         }
         inputStamp.reset();
-        if (stopped) break;
         engine.step();
+        if (stopped) break;
         if (engine.quitRequested()) break;
     }
     const double endTime = clock.time();

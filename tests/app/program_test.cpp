@@ -1,0 +1,297 @@
+// The gloam program: the first-run tour on the shipped scenes, the event log, options, input
+// scripts that name missing things, and the store commands.
+#include "Cli.h"
+
+#include "engine_fixture.h"
+
+#include <gloam/settings_store.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+using gloam::app::gloamMain;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class Program : public gloam::testing::EngineTest {
+protected:
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result gloam(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        int status = gloamMain(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+    static std::vector<nlohmann::json> readEvents(const fs::path& file) {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    static std::vector<nlohmann::json> ofType(const std::vector<nlohmann::json>& events, const std::string& type) {
+        std::vector<nlohmann::json> out;
+        for (auto& e : events)
+            if (e["type"] == type) out.push_back(e);
+        return out;
+    }
+    fs::path write(const fs::path& dir, const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    std::string shippedTour() const { return (sourceDir() / "scenes" / "input" / "first-run.txt").string(); }
+    std::string shippedScenes() const { return (sourceDir() / "scenes").string(); }
+};
+
+TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
+    auto dir = tempDir();
+    const fs::path events = dir / "events.jsonl";
+    auto r = gloam({"run", "--scenes", shippedScenes(), "--data", (dir / "data").string(), "--input", shippedTour(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto all = readEvents(events);
+    ASSERT_FALSE(all.empty());
+
+    // The fields of each event type that tools read; later types bring their own.
+    const std::map<std::string, std::vector<std::set<std::string>>> fields = {
+        {"scene", {{"name"}}},
+        {"active", {{"object", "active"}}},
+        {"destroyed", {{"object"}}},
+        {"store", {{"key", "value"}, {"key", "deleted"}}},
+        {"sound", {{"object", "clip", "volume"}}},
+        {"log", {{"level", "text"}}},
+        {"quality", {{"level"}}},
+        {"inspect", {{"object", "active", "visible", "components"}}},
+    };
+    int64_t lastFrame = 0;
+    for (auto& e : all) {
+        ASSERT_TRUE(e.contains("t") && e.contains("frame") && e.contains("type")) << e.dump();
+        EXPECT_GE(e["frame"].get<int64_t>(), lastFrame) << "events come in frame order";
+        lastFrame = e["frame"].get<int64_t>();
+        EXPECT_NEAR(e["t"].get<double>(), e["frame"].get<int64_t>() * kFrame, 1e-4) << e.dump();
+        auto it = fields.find(e["type"].get<std::string>());
+        if (it == fields.end()) continue;
+        std::set<std::string> keys;
+        for (auto& [k, v] : e.items())
+            if (k != "t" && k != "frame" && k != "type") keys.insert(k);
+        EXPECT_NE(std::find(it->second.begin(), it->second.end(), keys), it->second.end()) << e.dump();
+    }
+    for (auto& e : ofType(all, "log")) EXPECT_NE(e["level"], "error") << e.dump();
+
+    // Scenes, and when each was asked for: the tour taps at 7.5, 10.5 and 16.5 s.
+    struct Step {
+        const char* scene;
+        double at;
+    };
+    const Step steps[] = {{"Boot", 0},       {"Leng", 4.5 + kFrame},     {"MainMenu", 8.5},
+                          {"LoadGame", 10.5}, {"IntroS", 17.5}, {"Level1d", 17.5 + kFrame + 53}};
+    auto scenes = ofType(all, "scene");
+    ASSERT_EQ(scenes.size(), std::size(steps));
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        EXPECT_EQ(scenes[i]["name"], steps[i].scene);
+        EXPECT_NEAR(scenes[i]["t"].get<double>(), steps[i].at, 2 * kFrame) << steps[i].scene;
+    }
+
+    std::vector<std::string> writes;
+    for (auto& e : ofType(all, "store")) writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+    EXPECT_EQ(writes, (std::vector<std::string>{"seting=2", "NewLeng=2", "LengSett=1"}));
+    auto quality = ofType(all, "quality");
+    ASSERT_EQ(quality.size(), 1u);
+    EXPECT_EQ(quality[0]["level"], 4);
+    auto sounds = ofType(all, "sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]["clip"], "click");
+    EXPECT_EQ(sounds[0]["object"], "Audio");
+    EXPECT_NEAR(sounds[0]["t"].get<double>(), 10.5, 1e-4);
+
+    // The LoadGame controls 5 s after the screen's first frame, both in one frame.
+    nlohmann::json logo, cey;
+    for (auto& e : ofType(all, "active")) {
+        if (e["object"] == "BattnLogo") logo = e;
+        if (e["object"] == "BattnCey") cey = e;
+    }
+    ASSERT_FALSE(logo.is_null());
+    EXPECT_EQ(logo["frame"], cey["frame"]);
+    EXPECT_NEAR(logo["t"].get<double>(), 10.5 + kFrame + 5, 1e-4);
+
+    auto inspected = ofType(all, "inspect");
+    ASSERT_EQ(inspected.size(), 3u);
+    EXPECT_EQ(inspected[0], nlohmann::json::parse(R"({"t": 7.0, "frame": 420, "type": "inspect", "object": "ENGLEN",
+        "active": true, "visible": true, "components": ["Collider", "ENGLEN"]})"));
+    EXPECT_EQ(inspected[1]["object"], "ContinueOFF");
+    EXPECT_EQ(inspected[1]["active"], true);
+
+    // The timeline says the same in words.
+    EXPECT_NE(r.out.find("scene Leng loaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("store LengSett = 1"), std::string::npos);
+    EXPECT_NE(r.out.find("  70.517  scene Level1d loaded"), std::string::npos);
+    EXPECT_NE(r.out.find("  77.000  run ended"), std::string::npos) << "5 s after the last input";
+
+    // The same data folder again: the language was chosen, so the boot scene goes to the menu.
+    const fs::path again = dir / "again.jsonl";
+    r = gloam({"run", "--scenes", shippedScenes(), "--data", (dir / "data").string(), "--seconds", "6", "--events",
+               again.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    scenes = ofType(readEvents(again), "scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1]["name"], "MainMenu");
+    EXPECT_NEAR(scenes[1]["t"].get<double>(), 4.5, 2 * kFrame);
+}
+
+TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Hum", "components": [{"type": "SoundEmitter", "clip": "hum", "volume": 0.5}]},
+        {"name": "Lamp", "active": false},
+        {"name": "Shelf", "children": [{"name": "Book"}]}]})");
+    auto input = write(dir, "in.txt", R"(
+1 send Hum Play
+1.5 activate Lamp
+2 deactivate Shelf/Book
+2 inspect :SoundEmitter
+3 tap Ghost
+3 send Lamp Flicker 2
+4 quit
+9 activate Ghost
+)");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto all = readEvents(events);
+    auto sounds = ofType(all, "sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]["clip"], "hum");
+    EXPECT_EQ(sounds[0]["volume"], 0.5);
+    EXPECT_EQ(sounds[0]["t"], 1.0);
+    auto active = ofType(all, "active");
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0]["object"], "Lamp");
+    EXPECT_EQ(active[0]["active"], true);
+    EXPECT_EQ(active[0]["t"], 1.5);
+    EXPECT_EQ(active[1]["object"], "Book");
+    EXPECT_EQ(active[1]["active"], false);
+    auto inspected = ofType(all, "inspect");
+    ASSERT_EQ(inspected.size(), 1u);
+    EXPECT_EQ(inspected[0]["object"], "Hum");
+    EXPECT_EQ(inspected[0]["components"], nlohmann::json::array({"SoundEmitter"}));
+
+    std::vector<std::string> logs;
+    for (auto& e : ofType(all, "log")) logs.push_back(e["level"].get<std::string>() + ": " + e["text"].get<std::string>());
+    ASSERT_EQ(logs.size(), 2u) << r.out;
+    EXPECT_NE(logs[0].find("warning: " + input.string() + ":6: tap: no object 'Ghost'"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("Flicker"), std::string::npos) << logs[1];  // Lamp has no such operation
+    EXPECT_NE(r.out.find("   4.000  run ended"), std::string::npos) << "quit ends the run at its time\n" << r.out;
+}
+
+TEST_F(Program, StartsAtAnotherSceneOfTheBuildOrStopsForGood) {
+    auto dir = tempDir();
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", shippedScenes(), "--data", (dir / "d").string(), "--start", "Level1d",
+                    "--seconds", "1", "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto scenes = ofType(readEvents(events), "scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "Level1d");
+
+    r = gloam({"run", "--scenes", shippedScenes(), "--data", (dir / "d").string(), "--start", "Nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Nowhere"), std::string::npos) << r.err;
+    r = gloam({"run", "--scenes", (dir / "missing").string(), "--data", (dir / "d").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not start"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, ABadInputScriptStopsTheRunBeforeAnythingRuns) {
+    auto dir = tempDir();
+    auto input = write(dir, "bad.txt", "1 tap ENGLEN\n2 tapp StartGame\n");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--data", (dir / "d").string(), "--input", input.string(), "--events", events.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(input.string() + ":2: unknown verb 'tapp'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(events));
+    EXPECT_FALSE(fs::exists(dir / "d"));
+
+    r = gloam({"run", "--data", (dir / "d").string(), "--input", (dir / "none.txt").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open the input script"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "say what to do"},
+        {{"play"}, "unknown command 'play'"},
+        {{"run", "--fps", "0"}, "--fps needs a whole number from 1 to 1000, got '0'"},
+        {{"run", "--fps", "sixty"}, "--fps needs a whole number"},
+        {{"run", "--seconds", "-2"}, "--seconds needs a number above 0"},
+        {{"run", "--seconds", "soon"}, "--seconds needs a number above 0"},
+        {{"run", "--seed", "1.5"}, "--seed needs a whole number"},
+        {{"run", "--seed"}, "--seed needs a value"},
+        {{"run", "--input", "--events", "x"}, "--input needs a value"},
+        {{"run", "--colour", "red"}, "run has no option --colour"},
+        {{"run", "extra"}, "run takes no argument 'extra'"},
+        {{"run", "--scenes="}, "--scenes needs a value"},
+        {{"store"}, "store needs a command"},
+        {{"store", "wipe"}, "store has no command 'wipe'"},
+        {{"store", "get"}, "usage: gloam store get KEY"},
+        {{"store", "set", "Sen"}, "usage: gloam store set KEY N"},
+        {{"store", "set", "Sen", "high"}, "a setting is a whole number, got 'high'"},
+        {{"store", "set", "Sen", "99999999999"}, "a setting is a whole number"},
+        {{"store", "list", "--verbose", "1"}, "store has no option --verbose"},
+    };
+    for (const Case& c : cases) {
+        auto r = gloam(c.args);
+        EXPECT_EQ(r.status, gloam::app::kExitUsage) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "wanted: " << c.message << "\ngot: " << r.err;
+        EXPECT_NE(r.err.find("gloam --help"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    auto help = gloam({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"gloam run", "--scenes", "--data", "--start", "--seed", "--fps", "--seconds", "--input",
+                             "--events", "store list", "store get", "store set", "store delete", "tap", "send",
+                             "activate", "deactivate", "inspect", "key", "accel", "quit"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(gloam({"run", "--help"}).out, help.out);
+}
+
+TEST_F(Program, StoreCommandsReadAndEditTheSettings) {
+    auto dir = tempDir();
+    const std::string data = (dir / "d").string();
+    auto r = gloam({"store", "list", "--data", data});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(gloam({"store", "set", "LengSett", "1", "--data", data}).status, 0);
+    EXPECT_EQ(gloam({"store", "--data=" + data, "set", "Sen", "-3"}).status, 0);
+    r = gloam({"store", "list", "--data", data});
+    EXPECT_EQ(r.out, "LengSett 1\nSen -3\n");
+    r = gloam({"store", "get", "Sen", "--data", data});
+    EXPECT_EQ(r.out, "-3\n");
+    EXPECT_EQ(r.err, "");
+    r = gloam({"store", "get", "CON", "--data", data});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0\n");  // absent reads 0, and says so
+    EXPECT_NE(r.err.find("CON is not stored"), std::string::npos);
+    EXPECT_EQ(gloam({"store", "delete", "Sen", "--data", data}).status, 0);
+    r = gloam({"store", "delete", "Sen", "--data", data});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Sen was not stored"), std::string::npos);
+    // The game reads what the store commands wrote.
+    gloam::SettingsStore store{fs::path(data)};
+    EXPECT_EQ(store.entries(), (std::map<std::string, int>{{"LengSett", 1}}));
+}
+
+}  // namespace
