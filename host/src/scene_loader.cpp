@@ -374,6 +374,8 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     detail::SceneBuilder builder(*this, std::string(name));
     builder.build(doc);
     im.templates = builder.templateRoots;
+    // createObject listed the templates among the roots too; they are not part of the scene.
+    for (SceneObject* t : builder.templateRoots) std::erase(im.roots, t);
     im.loading = false;
     // Switch the scene on: Created for every component of the active objects first, then Activated.
     std::vector<ScriptComponent*> on, off;

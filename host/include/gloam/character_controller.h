@@ -1,7 +1,7 @@
 #pragma once
-// CharacterController: the player's walking body as other scripts see it. This is the stand-in
-// the first-person kit builds on: it carries the shape and the current velocity; whatever moves
-// the player (the kit, a test) sets the velocity it moves with.
+// CharacterController: the player's walking body as other scripts see it: its shape and its
+// current velocity. The first-person kit (gloam/first_person_kit.h) moves the player and sets
+// the velocity it moved with each frame; tests may set it themselves.
 
 #include <gloam/script_component.h>
 

@@ -1,0 +1,93 @@
+#pragma once
+// FirstPersonKit: the player. On the player's root object (tag "Player") with a
+// CharacterController, a TouchLook and a PlayerDamageReceiver; its camera is a child object
+// tagged "MainCamera" at eye height. The template is host/player/player_template.json
+// (docs/player.md).
+//
+// The root turns about Y (yaw); the camera tips about its own X (pitch, positive looks down).
+// Headless runs drive it with walkTo, look and place; a finger on the touch-look area turns it
+// by the TouchLook's sensitivities (lookDrag).
+//
+// Moving: the kit moves its object once per frame in its Tick, on the ground, and sets the
+// CharacterController's velocity to what it moved. The ground is the scene's navigation mesh
+// when it has one: the player keeps to the walkable area (walls and edges stop it as they stop
+// creatures, at the mesh's agent radius) and follows its height. Without a mesh it walks freely
+// and stands on the first collider a ray finds below it (with a physics system), or on the plane
+// y = 0. Above the ground it falls with gravity. The object's pivot is at the feet.
+
+#include <gloam/script_component.h>
+
+#include <memory>
+#include <optional>
+
+namespace gloam {
+
+class NavWalker;
+class NavMesh;
+
+class FirstPersonKit : public ScriptComponent {
+public:
+    FirstPersonKit();
+    ~FirstPersonKit() override;
+
+    float walkSpeed = 3.0f;          ///< m/s
+    Ref<SceneObject> camera;         ///< the camera object (a child at eye height)
+    float maxPitch = 85.0f;          ///< degrees either way
+    float gravity = 9.81f;           ///< m/s² while falling
+
+    /// Walks to (x, z) on a straight line at walkSpeed, sliding along walls; stops there, or
+    /// where a wall stops it. Ignored once input is off.
+    void walkTo(float x, float z);
+    /// Faces yaw degrees about Y (0 looks along +Z, 90 along +X) and pitch degrees (positive
+    /// down, clamped to maxPitch). Ignored once input is off.
+    void look(float yaw, float pitch);
+    /// A finger dragged by (dx, dy) pixels over the look area: yaw += dx * horizontal
+    /// sensitivity, pitch -= dy * vertical sensitivity of the TouchLook.
+    void lookDrag(float dx, float dy);
+    /// Puts the player's feet at `position` and stops walking (a tool, not input: works after
+    /// death too).
+    void place(Vec3 position);
+
+    bool walking() const { return target_.has_value(); }
+    bool isGrounded() const { return grounded_; }
+    float yaw() const { return yaw_; }
+    float pitch() const { return pitch_; }
+    /// Input stops for good when the player dies.
+    bool inputEnabled() const { return inputEnabled_; }
+    void stopInput();
+
+    void Activated();
+    void Tick();
+
+    /// The kit of the first active object tagged "Player"; none when there is none.
+    static Ref<FirstPersonKit> find();
+
+    static void describe(auto& c) {
+        c.field("walkSpeed", &FirstPersonKit::walkSpeed);
+        c.field("camera", &FirstPersonKit::camera);
+        c.field("maxPitch", &FirstPersonKit::maxPitch);
+        c.field("gravity", &FirstPersonKit::gravity);
+    }
+
+private:
+    void applyLook();
+    /// Moves the feet by `motion` along the ground this frame and falls; sets the velocity.
+    void move(Vec3 motion, float dt);
+    float groundBelow(Vec3 feet);
+    void bindMesh();
+
+    std::unique_ptr<NavWalker> walker_;  // the foothold on the navigation mesh, if any
+    const NavMesh* boundMesh_ = nullptr;
+    float fallSpeed_ = 0;
+    bool grounded_ = false;
+    std::optional<Vec3> target_;
+    float yaw_ = 0, pitch_ = 0;
+    bool inputEnabled_ = true;
+};
+
+class ScriptRegistry;
+/// Registers FirstPersonKit and PlayerDamageReceiver for scene data (CharacterController is a
+/// host component).
+void registerPlayerComponents(ScriptRegistry& registry);
+
+}  // namespace gloam

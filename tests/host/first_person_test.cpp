@@ -1,0 +1,238 @@
+// The first-person kit from its scene template: walking on the navigation mesh, looking,
+// falling, damage, the "Damage" message and death.
+
+#include <gloam/camera.h>
+#include <gloam/character_controller.h>
+#include <gloam/first_person_kit.h>
+#include <gloam/navigation_system.h>
+#include <gloam/physics_system.h>
+#include <gloam/player_damage_receiver.h>
+#include <gloam/touch_look.h>
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace gloam {
+namespace {
+
+using testing::EngineTest;
+using testing::TraceRecorder;
+
+std::string playerTemplate() {
+    const char* root = std::getenv("GLOAM_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(root ? root : ".") / "host/player/player_template.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A 20 m room on the navigation mesh with a wall across, the player at (10, 0, 5), a death
+// object switched off and a template the death copies.
+std::string room(const std::string& playerExtras = "") {
+    nlohmann::json player = nlohmann::json::parse(playerTemplate());
+    player["position"] = {10, 0, 5};
+    if (!playerExtras.empty()) {
+        nlohmann::json extra = nlohmann::json::parse(playerExtras);
+        for (auto& c : player["components"])
+            if (c["type"] == "PlayerDamageReceiver") c.update(extra);
+    }
+    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+      {"name": "Floor", "position": [10, -0.1, 10],
+       "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+      {"name": "Wall", "position": [10, 1.5, 10],
+       "components": [{"type": "Collider", "size": [14, 3, 0.4]}, {"type": "NavMeshSource", "surface": "obstacle"}]},
+      {"name": "Monster", "position": [12, 0, 5]},
+      {"name": "DeadLevel", "active": false}
+    ], "templates": [{"name": "DeathScreen"}]})");
+    scene["objects"].push_back(player);
+    return scene.dump();
+}
+
+class FirstPersonTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        registerNavigationComponents(registry);
+        registerPhysicsComponents(registry);
+        registerPlayerComponents(registry);
+        start();
+        installPhysics(e());
+        installNavigation(e());
+        trace.attach(e());
+    }
+    SceneObject& player() { return *e().findWithTag("Player"); }
+    FirstPersonKit& kit() { return *player().getComponent<FirstPersonKit>(); }
+    PlayerDamageReceiver& receiver() { return *player().getComponent<PlayerDamageReceiver>(); }
+    Vec3 feet() { return player().transform().position(); }
+
+    TraceRecorder trace;
+};
+
+TEST_F(FirstPersonTest, TheTemplateMakesAPlayerWithCameraLookAndHealth) {
+    load(room());
+    ASSERT_TRUE(e().findWithTag("Player")) << logText();
+    EXPECT_FALSE(logged(LogLevel::Error, "")) << logText();
+    Ref<Camera> cam = Camera::main();
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(&cam->object(), player().findChild("MainCamera"));
+    EXPECT_EQ(kit().camera.get(), player().findChild("MainCamera"));
+    auto look = player().getComponent<TouchLook>();
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->horizontalSensitivity, 0.5f);
+    EXPECT_EQ(look->verticalSensitivity, 0.5f);
+    EXPECT_EQ(receiver().health, 100.0f);
+    EXPECT_EQ(FirstPersonKit::find().get(), &kit());
+    frames(1);
+    EXPECT_TRUE(kit().isGrounded());
+    EXPECT_NEAR(feet().y, 0, 1e-3);
+}
+
+TEST_F(FirstPersonTest, WalksStraightAtItsSpeedAndStopsAtWalls) {
+    load(room());
+    kit().walkTo(10, 2);
+    frames(1);
+    auto& cc = *player().getComponent<CharacterController>();
+    EXPECT_NEAR(cc.velocity().length(), 3, 1e-3) << "walkSpeed 3 m/s";
+    seconds(1.1);
+    EXPECT_FALSE(kit().walking());
+    EXPECT_NEAR(feet().x, 10, 1e-4);
+    EXPECT_NEAR(feet().z, 2, 1e-4);
+
+    // Straight at the wall (z = 10): stopped at the walkable edge in front of it.
+    kit().walkTo(10, 14);
+    seconds(5);
+    EXPECT_FALSE(kit().walking()) << "the wall ends the walk";
+    EXPECT_LT(feet().z, 9.8f);
+    EXPECT_GT(feet().z, 9.0f);
+    // Along the wall, sliding, to a point beside its end.
+    kit().walkTo(19, 9.3f);
+    seconds(4);
+    EXPECT_NEAR(feet().x, 19, 0.3f);
+}
+
+TEST_F(FirstPersonTest, LooksWithYawAndPitchAndTheTouchSensitivities) {
+    load(room());
+    kit().look(90, 30);
+    EXPECT_NEAR(player().transform().forward().x, 1, 1e-4) << "yaw 90 looks along +x";
+    Vec3 view = player().findChild("MainCamera")->transform().forward();
+    EXPECT_NEAR(view.y, -std::sin(30 * kDegToRad), 1e-4) << "positive pitch looks down";
+    EXPECT_NEAR(view.x, std::cos(30 * kDegToRad), 1e-4);
+    kit().look(0, 120);
+    EXPECT_EQ(kit().pitch(), 85.0f) << "clamped";
+    player().getComponent<TouchLook>()->horizontalSensitivity = 2;
+    player().getComponent<TouchLook>()->verticalSensitivity = 0.25f;
+    kit().look(0, 0);
+    kit().lookDrag(10, 40);
+    EXPECT_FLOAT_EQ(kit().yaw(), 20);
+    EXPECT_FLOAT_EQ(kit().pitch(), -10);
+}
+
+TEST_F(FirstPersonTest, PlacedInTheAirItFallsAndLands) {
+    load(room());
+    frames(1);
+    kit().place({5, 1.5f, 5});
+    EXPECT_NEAR(feet().y, 1.5f, 1e-4);
+    frames(10);
+    auto& cc = *player().getComponent<CharacterController>();
+    EXPECT_FALSE(kit().isGrounded());
+    EXPECT_LT(cc.velocity().y, -1.0f);
+    EXPECT_GT(feet().y, 0.5f);
+    seconds(1);
+    EXPECT_TRUE(kit().isGrounded());
+    EXPECT_NEAR(feet().y, 0, 1e-3);
+    EXPECT_NEAR(feet().x, 5, 1e-3);
+    EXPECT_EQ(cc.velocity(), Vec3{});
+}
+
+TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
+    load(R"({"objects": [
+      {"name": "Floor", "position": [0, 0.9, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]}]})");
+    nlohmann::json player = nlohmann::json::parse(playerTemplate());
+    player["position"] = {0, 3, 0};
+    load(nlohmann::json({{"objects", {nlohmann::json::parse(R"({"name": "Floor", "position": [0, 0.9, 0],
+        "components": [{"type": "Collider", "size": [20, 0.2, 20]}]})"), player}}}).dump());
+    seconds(2);
+    EXPECT_NEAR(feet().y, 1.0f, 1e-3) << "on the floor collider's top";
+    kit().walkTo(30, 0);
+    seconds(20);
+    EXPECT_NEAR(feet().x, 30, 1e-3) << "walks freely without a mesh";
+    EXPECT_NEAR(feet().y, 0, 1e-3) << "off the collider: the plane y = 0";
+}
+
+TEST_F(FirstPersonTest, DamageRecordsAndTheDamageMessage) {
+    load(room());
+    SceneObject& monster = *e().find("Monster");
+    struct Case {
+        const char* name;
+        float amount;
+        bool byMessage;
+        float health;  // after
+        bool traced;
+    };
+    Case cases[] = {
+        {"a strike", 30, false, 70, true},
+        {"a chaser's message", 0.5f, true, 69.5f, true},
+        {"a harmless strike", 0, false, 69.5f, true},
+        {"a negative amount", -10, false, 69.5f, false},
+    };
+    for (const Case& c : cases) {
+        size_t before = trace.ofType("damage").size();
+        if (c.byMessage) {
+            ASSERT_TRUE(e().sendMessage(player(), "Damage", Value(c.amount))) << c.name;
+        } else {
+            receiver().hurt({c.amount, monster.transform(), monster.transform(), DamageKind::Unknown});
+        }
+        EXPECT_FLOAT_EQ(receiver().health, c.health) << c.name;
+        auto events = trace.ofType("damage");
+        ASSERT_EQ(events.size(), before + (c.traced ? 1 : 0)) << c.name;
+        if (!c.traced) continue;
+        EXPECT_EQ(events.back().data["object"], "Player") << c.name;
+        EXPECT_FLOAT_EQ(events.back().data["amount"].get<float>(), c.amount) << c.name;
+        EXPECT_FLOAT_EQ(events.back().data["health"].get<float>(), c.health) << c.name;
+    }
+    EXPECT_TRUE(logged(LogLevel::Warning, "a hurt of -10 ignored"));
+    EXPECT_EQ(receiver().lastDamage().source.get(), &monster.transform());
+    EXPECT_EQ(receiver().lastDamage().kind, DamageKind::Unknown);
+}
+
+TEST_F(FirstPersonTest, DeathActivatesAndCreatesOnceAndStopsInput) {
+    load(room(R"({"health": 10, "activateOnDeath": ["DeadLevel"], "createOnDeath": ["DeathScreen"]})"));
+    ASSERT_FALSE(e().find("DeadLevel"));
+    e().sendMessage(player(), "Damage", Value(4.0f));
+    EXPECT_FALSE(receiver().dead());
+    e().sendMessage(player(), "Damage", Value(15.0f));
+    EXPECT_TRUE(receiver().dead());
+    EXPECT_EQ(receiver().health, 0.0f) << "not below zero";
+    EXPECT_TRUE(e().find("DeadLevel")) << "switched on";
+    EXPECT_TRUE(e().find("DeathScreen")) << "copied from its template";
+    auto deaths = trace.ofType("death");
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].data["object"], "Player");
+    EXPECT_FALSE(kit().inputEnabled());
+
+    // Once: more damage changes nothing and copies nothing.
+    size_t damages = trace.ofType("damage").size();
+    e().sendMessage(player(), "Damage", Value(50.0f));
+    EXPECT_EQ(trace.ofType("damage").size(), damages);
+    EXPECT_EQ(trace.ofType("death").size(), 1u);
+    int copies = 0;
+    e().forEachObject([&](SceneObject& o) { copies += o.name() == "DeathScreen"; });
+    EXPECT_EQ(copies, 1);
+
+    // No more input: walking and looking are ignored.
+    Vec3 here = feet();
+    kit().walkTo(2, 2);
+    kit().look(90, 0);
+    seconds(1);
+    EXPECT_EQ(feet(), here);
+    EXPECT_EQ(kit().yaw(), 0);
+}
+
+}  // namespace
+}  // namespace gloam
