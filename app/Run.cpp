@@ -55,7 +55,8 @@ public:
                 }
                 Value arg;
                 if (c.number) arg = c.integer ? Value(int(*c.number)) : Value(float(*c.number));
-                engine_.sendMessage(o, c.operation, arg);
+                // Delivered in the frame's input phase, so what it starts runs on that frame's clock.
+                engine_.input().send(target, c.operation, arg);
                 break;
             }
             case Verb::Activate: o.setActive(true); break;

@@ -64,6 +64,8 @@ void Engine::Impl::runTaps() {
         for (auto& r : receivers)
             if (ScriptComponent* c = r.get()) guarded(*c, "Tapped", [&] { c->classInfo().hooks.Tapped(*c); });
     }
+    for (auto& m : in.takeMessages())
+        if (SceneObject* o = m.target.get(); o && o->activeInHierarchy()) engine.sendMessage(*o, m.operation, m.argument);
     if (!in.picker()) return;
     Ref<SceneObject> before = in.hovered();
     if (before == under) return;

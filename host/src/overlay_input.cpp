@@ -74,6 +74,8 @@ void Input::beginFrame() {
     wasHeld_ = pointerHeld_;
 }
 
+std::vector<Input::Message> Input::takeMessages() { return std::exchange(messages_, {}); }
+
 std::vector<Ref<SceneObject>> Input::takeTaps() { return std::exchange(taps_, {}); }
 
 }  // namespace gloam

@@ -186,3 +186,23 @@ TEST_F(Devices, TouchButtonRaisesItsWiredCallsWhileInteractable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Devices, FedMessagesArriveInTheInputPhaseOfTheNextFrame) {
+    registry.add<Pressed>("Pressed");
+    start();
+    load(R"({"objects": [{"name": "Target", "components": [{"type": "Pressed"}]}, {"name": "Off", "active": false,
+        "components": [{"type": "Pressed"}]}]})");
+    Ref<Pressed> target = e().find("Target")->getComponent<Pressed>();
+    e().input().send(e().find("Target"), "Press");
+    e().input().send(e().findForTool("Off"), "Press");
+    EXPECT_EQ(target->presses, 0) << "not before the frame runs";
+    frames(1);
+    EXPECT_EQ(target->presses, 1);
+    EXPECT_EQ(e().findForTool("Off")->getComponent<Pressed>()->presses, 0) << "a switched-off object gets nothing";
+    frames(1);
+    EXPECT_EQ(target->presses, 1) << "delivered once";
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <gloam/math.h>
 #include <gloam/ref.h>
+#include <gloam/value.h>
 
 #include <functional>
 #include <string>
@@ -27,6 +28,17 @@ public:
     void setPointer(Vec3 screen, bool held) { pointer_ = screen; pointerHeld_ = held; }
     /// A touch on `target`'s collider, delivered as Tapped in the next frame's input phase.
     void tap(Ref<SceneObject> target) { taps_.push_back(target); }
+    /// A message by name to `target` (as a control of the scene would send it), delivered in the
+    /// next frame's input phase after the taps; a target gone or switched off by then gets nothing.
+    struct Message {
+        Ref<SceneObject> target;
+        std::string operation;
+        Value argument;
+    };
+    void send(Ref<SceneObject> target, std::string operation, Value argument = {}) {
+        messages_.push_back({target, std::move(operation), std::move(argument)});
+    }
+    std::vector<Message> takeMessages();
 
     /// True in the frame in which the pointer went down.
     bool pointerPressed() const { return pressed_; }
@@ -49,6 +61,7 @@ private:
     std::vector<std::string> keys_[2];  // [0] this frame, [1] fed for the next
     std::vector<Vec3> accel_[2];
     std::vector<Ref<SceneObject>> taps_;
+    std::vector<Message> messages_;
     Vec3 pointer_{};
     bool pointerHeld_ = false;
     bool wasHeld_ = false;
