@@ -19,7 +19,11 @@ void Shake::Created() {
     engine().dontDestroyOnLoad(object());
     view.Initialize(*this);
     acceleration.reserve(64);
-    StartSequence(MeasureAcceleration(), "MeasureAcceleration");
+    measuring_ = StartSequence(MeasureAcceleration(), "MeasureAcceleration");
+}
+
+void Shake::Activated() {
+    if (counting_ && !measuring_.running()) measuring_ = StartSequence(MeasureAcceleration(), "MeasureAcceleration");
 }
 
 void Shake::Destroyed() {

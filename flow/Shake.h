@@ -33,6 +33,9 @@ public:
     std::function<void(int)> OnUpdateAccelerationCounter;
 
     void Created();
+    /// Measuring goes on for the life of the instance: switching its object off stops the
+    /// sequence, switching it on again resumes measuring (the open window keeps its time).
+    void Activated();
     void Destroyed();
     /// Sets the count to 0 (the view shows it) and deletes the stored key.
     void ResetCounter();
@@ -57,6 +60,7 @@ private:
     std::vector<gloam::Vec3> acceleration;  // this window's events, used as a stack (newest last)
     int accelerationCounter = 0;
     bool counting_ = false;  // this component is the instance (a copy that removed itself is not)
+    gloam::SequenceHandle measuring_;
 };
 
 template <>

@@ -197,3 +197,19 @@ TEST_F(ShakeCounter, AfterTheInstanceIsDestroyedTheNextSceneMakesANewOneFromTheS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShakeCounter, MeasuringResumesWhenItsObjectIsSwitchedOnAgain) {
+    startExact();
+    load(kCounterScene);
+    object("Counter").setActive(false);  // a cut-scene may switch the player off for a while
+    frames(10);
+    object("Counter").setActive(true);
+    frameWith({{0, 3, 0}});
+    frames(40);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(Shake::Instance()->runningSequenceCount(), 1) << "one measuring sequence, not two";
+}
+
+}  // namespace
