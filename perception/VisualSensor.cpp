@@ -25,7 +25,12 @@ ProviderRef VisualSensor::GetVisible(int index) const {
     return visible[size_t(index)];
 }
 
-void VisualSensor::Activated() { StartSequence(UpdateVisibility(), "UpdateVisibility"); }
+void VisualSensor::Activated() {
+    // Disabling the component does not end the sweep; enabling it again must not start a second
+    // one beside it (two sweeps a frame would raise every flip of a provider twice).
+    StopSequence("UpdateVisibility");
+    StartSequence(UpdateVisibility(), "UpdateVisibility");
+}
 
 gloam::Sequence VisualSensor::UpdateVisibility() {
     for (;;) {

@@ -186,6 +186,24 @@ TEST_F(Sight, MixedPointsReportTheLastPointEverySweep) {
     EXPECT_EQ(take(), (std::vector<std::string>{"visible Player", "invisible Player"}));
 }
 
+TEST_F(Sight, ReEnabledSensorSweepsOncePerFrame) {
+    // Mixed points flip the provider in every sweep: a second sweep would show as a second pair.
+    begin(scene(R"(,
+        {"name": "Wall", "position": [2, 0, 6], "layer": 8, "components": [{"type": "Collider", "size": [2, 4, 0.2]}]})",
+                R"(, "visibilityBlockers": [8])", "[[-2, 0, 0], [3, 0, 0]]"));
+    steps(1);
+    sensor().setEnabled(false);
+    frames(1);  // the sweep goes on while the component is disabled
+    EXPECT_EQ(take().size() % 2, 0u);
+    take();
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"visible Player", "invisible Player"}));
+    sensor().setEnabled(true);  // runs a sweep at once
+    EXPECT_EQ(take(), (std::vector<std::string>{"visible Player", "invisible Player"}));
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"visible Player", "invisible Player"}));
+}
+
 TEST_F(Sight, ProviderWithoutPointsIsNeverSeen) {
     begin(scene("", R"(, "visibilityBlockers": [8])", "[]"));
     steps(3);
