@@ -46,6 +46,9 @@ Input verbs:
   inspect <target>                    the target's state on the timeline and in the event log
   key <name>                          a key that went down in that frame (E, F)
   accel <x> <y> <z>                   an accelerometer event, in units of standard gravity
+  walk <x> <z>                        the player walks there in straight line, at its speed
+  look <yaw> <pitch>                  the player faces yaw degrees about Y, pitch degrees down
+  place <x> <y> <z>                   the player's feet are put there
   quit                                end the run
 A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
 

@@ -4,6 +4,8 @@
 #include "MenuScripts.h"
 #include "PerceptionScripts.h"
 
+#include <gloam/first_person_kit.h>
+#include <gloam/navigation_system.h>
 #include <gloam/physics_system.h>
 
 namespace gloam::app {
@@ -12,12 +14,17 @@ gloam::ScriptRegistry gameRegistry() {
     // A new subsystem adds its register call here and its library to app/CMakeLists.txt.
     gloam::ScriptRegistry registry = gloam::ScriptRegistry::withHostComponents();
     gloam::registerPhysicsComponents(registry);
+    gloam::registerNavigationComponents(registry);
+    gloam::registerPlayerComponents(registry);
     registerFlowScripts(registry);
     registerPerceptionScripts(registry);
     registerMenuScripts(registry);
     return registry;
 }
 
-void installGameSystems(gloam::Engine& engine) { gloam::installPhysics(engine); }
+void installGameSystems(gloam::Engine& engine) {
+    gloam::installPhysics(engine);
+    gloam::installNavigation(engine);
+}
 
 }  // namespace gloam::app

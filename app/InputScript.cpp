@@ -25,6 +25,9 @@ constexpr Verbs kVerbs[] = {
     {"inspect", InputCommand::Verb::Inspect, "inspect <target>"},
     {"key", InputCommand::Verb::Key, "key <name>"},
     {"accel", InputCommand::Verb::Accel, "accel <x> <y> <z>"},
+    {"walk", InputCommand::Verb::Walk, "walk <x> <z>"},
+    {"look", InputCommand::Verb::Look, "look <yaw> <pitch>"},
+    {"place", InputCommand::Verb::Place, "place <x> <y> <z>"},
     {"quit", InputCommand::Verb::Quit, "quit"},
 };
 
@@ -108,7 +111,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             if (w[1] == v.name) verb = &v;
         if (!verb)
             return fail(fmt::format("unknown verb '{}' (verbs: tap, send, activate, deactivate, inspect, key, "
-                                    "accel, quit)",
+                                    "accel, walk, look, place, quit)",
                                     w[1]));
         c.verb = verb->verb;
         const size_t args = w.size() - 2;
@@ -143,6 +146,18 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
                 for (int i = 0; i < 3; ++i)
                     if (!parseNumber(w[2 + i], v[i]))
                         return fail(fmt::format("accel takes three numbers (units of standard gravity), got '{}'", w[2 + i]));
+                c.x = float(v[0]), c.y = float(v[1]), c.z = float(v[2]);
+                break;
+            }
+            case InputCommand::Verb::Walk:
+            case InputCommand::Verb::Look:
+            case InputCommand::Verb::Place: {
+                const size_t n = c.verb == InputCommand::Verb::Place ? 3 : 2;
+                if (args != n) return wrongCount();
+                double v[3] = {0, 0, 0};
+                for (size_t i = 0; i < n; ++i)
+                    if (!parseNumber(w[2 + i], v[i]))
+                        return fail(fmt::format("'{}' takes numbers, got '{}'", verb->name, w[2 + i]));
                 c.x = float(v[0]), c.y = float(v[1]), c.z = float(v[2]);
                 break;
             }

@@ -6,6 +6,7 @@
 #include "Timeline.h"
 
 #include <gloam/engine.h>
+#include <gloam/first_person_kit.h>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,18 @@ public:
             return true;
         }
         if (c.verb == Verb::Quit) return false;
+        if (c.verb == Verb::Walk || c.verb == Verb::Look || c.verb == Verb::Place) {
+            Ref<FirstPersonKit> kit = FirstPersonKit::find();
+            if (!kit) {
+                warn(c, fmt::format("no player (an object tagged \"Player\" with a FirstPersonKit) in scene {}",
+                                    engine_.sceneName()));
+                return true;
+            }
+            if (c.verb == Verb::Walk) kit->walkTo(c.x, c.y);
+            else if (c.verb == Verb::Look) kit->look(c.x, c.y);
+            else kit->place({c.x, c.y, c.z});
+            return true;
+        }
         Ref<SceneObject> target = engine_.findForTool(c.target);
         if (!target) {
             warn(c, fmt::format("no object '{}' in scene {}", c.target, engine_.sceneName()));

@@ -29,6 +29,9 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "active")
         return fmt::format("{} switched {}", text(d, "object"), d.value("active", false) ? "on" : "off");
     if (e.type == "destroyed") return fmt::format("{} destroyed", text(d, "object"));
+    if (e.type == "damage")
+        return fmt::format("{} hurt by {}, health {}", text(d, "object"), number(d, "amount"), number(d, "health"));
+    if (e.type == "death") return fmt::format("{} died", text(d, "object"));
     if (e.type == "store") {
         if (d.value("deleted", false)) return fmt::format("store {} deleted", text(d, "key"));
         return fmt::format("store {} = {}", text(d, "key"), number(d, "value"));

@@ -15,6 +15,25 @@ std::optional<gloam::app::InputScript> parse(const std::string& text, std::strin
     return parseInputScript(in, "tour.txt", error);
 }
 
+TEST(InputScript, ReadsThePlayerVerbs) {
+    std::string error;
+    auto s = parse("1 walk 3 -4.5\n2 look 90 -10\n3 place 1 2 3\n", error);
+    ASSERT_TRUE(s) << error;
+    using V = InputCommand::Verb;
+    ASSERT_EQ(s->commands.size(), 3u);
+    const auto& c = s->commands;
+    EXPECT_EQ(c[0].verb, V::Walk);
+    EXPECT_EQ(c[0].x, 3.0f);
+    EXPECT_EQ(c[0].y, -4.5f);
+    EXPECT_EQ(c[1].verb, V::Look);
+    EXPECT_EQ(c[1].x, 90.0f);
+    EXPECT_EQ(c[1].y, -10.0f);
+    EXPECT_EQ(c[2].verb, V::Place);
+    EXPECT_EQ(c[2].z, 3.0f);
+    for (const char* bad : {"1 walk 3\n", "1 look 1 2 3\n", "1 place 1 2\n", "1 walk x 2\n"})
+        EXPECT_FALSE(parse(bad, error)) << bad;
+}
+
 TEST(InputScript, ReadsEveryVerbInTimeOrder) {
     std::string error;
     auto s = parse(R"(# a comment line

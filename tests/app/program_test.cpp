@@ -295,3 +295,50 @@ TEST_F(Program, StoreCommandsReadAndEditTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Floor", "position": [10, -0.1, 10],
+         "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+        {"name": "Dead", "active": false},
+        {"name": "Player", "tag": "Player", "position": [5, 0, 5], "components": [
+          {"type": "CharacterController"},
+          {"type": "FirstPersonKit", "walkSpeed": 2, "camera": "Player/Eyes"},
+          {"type": "PlayerDamageReceiver", "activateOnDeath": ["Dead"]}],
+         "children": [{"name": "Eyes", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]}]}]})");
+    auto input = write(dir, "in.txt", R"(
+0.5 walk 5 9
+3 look 90 20
+3 place 15 0 15
+4 send Player Damage 60
+4.5 send Player Damage 60
+5 quit
+)");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto all = readEvents(events);
+    for (auto& e : ofType(all, "log")) EXPECT_EQ(e["level"], "info") << r.out;  // every player verb found the player
+    auto damage = ofType(all, "damage");
+    ASSERT_EQ(damage.size(), 2u);
+    EXPECT_EQ(damage[0]["object"], "Player");
+    EXPECT_EQ(damage[0]["amount"], 60.0);
+    EXPECT_EQ(damage[0]["health"], 40.0);
+    EXPECT_EQ(damage[1]["health"], 0.0);
+    auto death = ofType(all, "death");
+    ASSERT_EQ(death.size(), 1u);
+    EXPECT_EQ(death[0]["object"], "Player");
+    EXPECT_EQ(death[0]["t"], 4.5);
+    auto active = ofType(all, "active");
+    ASSERT_FALSE(active.empty());
+    EXPECT_EQ(active.back()["object"], "Dead");
+    EXPECT_NE(r.out.find("Player hurt by 60, health 40"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Player died"), std::string::npos) << r.out;
+}
+
+}  // namespace
