@@ -1,5 +1,6 @@
 #include "MonsterScripts.h"
 
+#include "MonsterAI.h"
 #include "MonsterAnimatorController.h"
 #include "Waypoint.h"
 
@@ -7,5 +8,6 @@
 
 void registerMonsterScripts(gloam::ScriptRegistry& registry) {
     registry.add<AI::Waypoint>("AI.Waypoint");
+    registry.add<AI::MonsterAI>("AI.MonsterAI");
     registry.add<MonsterAnimatorController>("MonsterAnimatorController");
 }
