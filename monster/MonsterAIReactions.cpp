@@ -90,7 +90,7 @@ void MonsterAI::OnBecomeVisible(Ref<Sensors::VisualSensorDataProvider> provider)
     const std::string who = nameOf(provider);
     if (hasPanicHealth(true)) {
         if (runningAway) {
-            trace("sight gained", who + ": already fleeing");
+            trace("sight gained", who + ": ignored while running away at the panic level");
             return;
         }
         trace("sight gained", who + ": health at the panic level");

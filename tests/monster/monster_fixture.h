@@ -52,6 +52,7 @@ struct MonsterAITestAccess {
     }
     void fullLookAround(std::function<void()> onEnd) { m.FullLookAround(std::move(onEnd)); }
     void startRunning() { m.StartRunning(); }
+    gloam::Signal<>& onHit() { return m.onHit; }
 };
 }  // namespace AI
 
@@ -90,7 +91,7 @@ struct Room {
     {{"name": "Ears", "position": [0, 1, 0], "components": [
       {{"type": "Collider", "shape": "sphere", "radius": 8, "isTrigger": true}}, {{"type": "Sensors.AudioSensor"}}]}},
     {{"name": "Skin", "position": [0, 1, 0], "components": [
-      {{"type": "Collider", "shape": "sphere", "radius": 0.8, "isTrigger": true}}, {{"type": "Sensors.TouchSensor"}}]}}]}},
+      {{"type": "Collider", "shape": "sphere", "radius": 0.3, "isTrigger": true}}, {{"type": "Sensors.TouchSensor"}}]}}]}},
   {{"name": "Player", "tag": "Player", "position": [{}, {}, {}], "components": [
     {{"type": "Collider", "shape": "capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]}},
     {{"type": "Rigidbody", "isKinematic": true}},
