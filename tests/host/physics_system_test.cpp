@@ -280,6 +280,33 @@ TEST_F(PhysicsSystemTest, LayerSetsInSceneData) {
     EXPECT_TRUE(logged(LogLevel::Error, "unknown layer")) << logText();
 }
 
+TEST_F(PhysicsSystemTest, SameSceneAndInputsGiveTheSameRun) {
+    const char* pile = R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [20, 1, 20]}]},
+        {"name": "A", "position": [0, 1, 0], "components": [{"type": "Collider"}, {"type": "Rigidbody"}]},
+        {"name": "B", "position": [0.4, 2.2, 0.3], "rotation": [10, 20, 30], "components": [{"type": "Collider"}, {"type": "Rigidbody"}]},
+        {"name": "C", "position": [-0.3, 3.4, 0.2], "components": [{"type": "Collider", "shape": "sphere"}, {"type": "Rigidbody"}]},
+        {"name": "D", "position": [0.2, 4.6, -0.4], "components": [{"type": "Collider", "shape": "capsule", "radius": 0.3, "height": 1.2}, {"type": "Rigidbody"}]}]})";
+    auto run = [&] {
+        start();
+        installPhysics(e());
+        load(pile);
+        std::vector<float> out;
+        for (int i = 0; i < 240; ++i) {
+            if (i == 60) obj("A").getComponent<Rigidbody>()->addTorque({0, 30, 0});
+            frames(1);
+        }
+        for (const char* n : {"A", "B", "C", "D"}) {
+            Vec3 p = obj(n).transform().position();
+            Quat q = obj(n).transform().rotation();
+            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return out;
+    };
+    std::vector<float> first = run();
+    EXPECT_EQ(first, run());
+}
+
 TEST_F(PhysicsSystemTest, UnbuildableShapeIsReported) {
     load(R"({"objects": [{"name": "Flat", "components": [{"type": "Collider", "size": [1, 0, 1]}]}]})");
     EXPECT_TRUE(logged(LogLevel::Error, "Flat")) << logText();

@@ -43,6 +43,14 @@ ColliderDesc dynamicSphere(Vec3 pos, float r = 0.5f) {
     return d;
 }
 
+ColliderDesc dynamicSphereFor(Shape shape) {
+    ColliderDesc d;
+    d.shape = std::move(shape);
+    d.motion = Motion::Dynamic;
+    d.body.useGravity = false;
+    return d;
+}
+
 float turnDegrees(Quat q) { return 2 * std::acos(std::min(1.0f, std::fabs(q.w))) * kRadToDeg; }
 
 void moveTo(PhysicsWorld& w, ColliderId id, Vec3 p) {
@@ -145,6 +153,22 @@ TEST(PhysicsShapes, CentreOffsetAndScaleFollowThePose) {
     EXPECT_NEAR(hi.y - lo.y, 2.0f, 0.1f);
     // The object's pose comes back, not the shape centre's.
     EXPECT_NEAR(w.pose(id)->position.x, 5.0f, 1e-5f);
+}
+
+TEST(PhysicsShapes, ScaleChangeRebuildsTheShape) {
+    PhysicsWorld w;
+    ColliderDesc d = dynamicSphereFor(Shape::box({1, 1, 1}));
+    ColliderId id = w.create(d);
+    w.setPose(id, Pose{{0, 0, 0}, {}, {2, 3, 4}});
+    auto [lo, hi] = *w.bounds(id);
+    EXPECT_NEAR(hi.x - lo.x, 2, 0.1f);
+    EXPECT_NEAR(hi.y - lo.y, 3, 0.1f);
+    EXPECT_NEAR(hi.z - lo.z, 4, 0.1f);
+    // A sphere takes its largest scale component.
+    ColliderId s = w.create(dynamicSphereFor(Shape::sphere(0.5f)));
+    w.setPose(s, Pose{{5, 0, 0}, {}, {1, 3, 1}});
+    auto [slo, shi] = *w.bounds(s);
+    EXPECT_NEAR(shi.x - slo.x, 3, 0.1f);
 }
 
 // --- trigger volumes -------------------------------------------------------------------

@@ -113,6 +113,31 @@ TEST_F(Hearing, SourceLeavingBeforeItsTurnIsNotPolled) {
     for (auto& h : take()) EXPECT_EQ(h.rfind("A", 0), 0u) << h;
 }
 
+TEST_F(Hearing, SourceEnteringDuringAPassIsPolledInIt) {
+    // Frames of exactly one physics step, so that a source moved in enters before the next poll.
+    EngineConfig config;
+    config.frameTime = 0.02f;
+    start(config);
+    installPhysics(e());
+    begin(player("A", {0, 0, 1}) + "," + player("B", {30, 0, 0}), R"(, "threshold": 5)");
+    run("A", 5);
+    run("B", 5);
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        auto got = take();
+        if (!got.empty()) break;  // A polled; the pass now waits a frame before its next index
+    }
+    obj("B").transform().setPosition({0, 0, -1});
+    std::vector<std::string> after;
+    for (int i = 0; i < 4; ++i) {
+        frames(1);
+        for (auto& s : take()) after.push_back(s.substr(0, 1));
+    }
+    // B was appended behind A and is polled in the same pass, before the pause.
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], "B");
+}
+
 TEST_F(Hearing, DeactivatingStopsThePassAndActivatingStartsAFreshOne) {
     begin(player("A", {0, 0, 1}), R"(, "threshold": 5)");
     run("A", 5);

@@ -82,6 +82,8 @@ public:
 
 private:
     struct Record {
+        // The component, used only once its slot resolves, or within the frame in which its
+        // destruction is pending (the memory lives until the end of that frame).
         Collider* collider = nullptr;
         SlotId slot;
         ColliderId id;
