@@ -12,6 +12,7 @@
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 #include <gloam/navigation_system.h>
+#include <gloam/player_damage_receiver.h>
 
 #include <cmath>
 #include <limits>
@@ -314,7 +315,15 @@ Sequence MonsterAI::RunAway() {
 }
 
 void MonsterAI::Hurt(gloam::SceneObject& target) {
-    (void)target;  // the player's damage receiver comes with the first-person kit
+    // A target without the kit's receiver is struck harmlessly.
+    Ref<gloam::PlayerDamageReceiver> receiver = target.getComponentInChildren<gloam::PlayerDamageReceiver>();
+    if (!receiver) return;
+    gloam::DamageRecord record;
+    record.amount = damage;
+    record.source = transform();
+    record.originatingSource = transform();
+    record.kind = gloam::DamageKind::Unknown;
+    receiver->hurt(record);
 }
 
 }  // namespace AI

@@ -35,6 +35,15 @@ TEST_F(MonsterTest, StrikeTimingWithoutRetreat) {
     EXPECT_TRUE(agent().isStopped()) << "the strike halts the agent";
     EXPECT_FALSE(access().canAttack());
 
+    auto& receiver = *player<PlayerDamageReceiver>();
+    EXPECT_FLOAT_EQ(receiver.health, 100);
+    ASSERT_TRUE(runUntil([&] { return receiver.health < 100; }, 1));
+    EXPECT_NEAR(e().clock().time() - t0, 0.2, 1.5 / 60) << "the damage follows after damageDelay";
+    EXPECT_FLOAT_EQ(receiver.health, 90);
+    EXPECT_EQ(receiver.lastDamage().source, Ref<TransformNode>(obj("Monster").transform()));
+    EXPECT_EQ(receiver.lastDamage().originatingSource, Ref<TransformNode>(obj("Monster").transform()));
+    EXPECT_EQ(receiver.lastDamage().kind, DamageKind::Unknown);
+
     ASSERT_TRUE(runUntilAction("wait", 2));
     EXPECT_NEAR(e().clock().time() - t0, 0.2 + 1.0, 1.5 / 60) << "moving again after the delay and the pause";
     EXPECT_FALSE(agent().isStopped());
@@ -43,6 +52,18 @@ TEST_F(MonsterTest, StrikeTimingWithoutRetreat) {
     EXPECT_NEAR(hits[1] - t0, 1.2 + 2.0, 2.5 / 60) << "the wait of minimumAttackDelay, then the next chase strikes";
     EXPECT_EQ(story(true), (std::vector<std::string>{"patrol", "sight gained", "chase", "strike", "wait", "chase",
                                                      "strike"}));
+}
+
+TEST_F(MonsterTest, StrikeWithTheDefaultDamageIsHarmless) {
+    Room room = closeQuarters();
+    room.monsterFields = R"(, "damage": 0)";
+    build(room);
+    ASSERT_TRUE(runUntilAction("strike", 3));
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(player<PlayerDamageReceiver>()->health, 100);
+    auto damage = trace.ofType("damage");
+    ASSERT_EQ(damage.size(), 1u);  // the hurt is made (and traced) with amount 0
+    EXPECT_EQ(damage[0].data["amount"], 0);
 }
 
 TEST_F(MonsterTest, StrikeMissesATargetThatSteppedOutOfReach) {
@@ -57,6 +78,7 @@ TEST_F(MonsterTest, StrikeMissesATargetThatSteppedOutOfReach) {
     ASSERT_GE(events.size(), n + 2);
     EXPECT_EQ(events[n], "strike: missed: Player out of reach") << ::testing::PrintToString(events);
     EXPECT_EQ(events[n + 1], "wait: Player");
+    EXPECT_FLOAT_EQ(player<PlayerDamageReceiver>()->health, 100);
     EXPECT_EQ(access().action(), "wait");
     EXPECT_FALSE(agent().isStopped());
 }

@@ -18,6 +18,8 @@
 #include "Waypoint.h"
 
 #include <gloam/engine.h>
+#include <gloam/first_person_kit.h>
+#include <gloam/player_damage_receiver.h>
 #include <gloam/nav_agent.h>
 #include <gloam/navigation_system.h>
 #include <gloam/physics_system.h>
@@ -99,7 +101,8 @@ struct Room {
     {{"type": "Sensors.VisualSensorDataProvider", "visibilityPoints": [[0, 1.6, 0]]}},
     {{"type": "Sensors.PlayerAudioSensorDataProvider"}},
     {{"type": "Sensors.TouchSensorDataProvider"}},
-    {{"type": "Sensors.DamageSensorDataProvider"}}]}}{}{}
+    {{"type": "Sensors.DamageSensorDataProvider"}},
+    {{"type": "PlayerDamageReceiver"}}]}}{}{}
 ]}})",
                            monster.x, monster.y, monster.z, agentSpeed,
                            destructable ? R"({"type": "Decorations.Destructable")" + destructableFields + "}," : std::string(), monsterFields, player.x,
@@ -112,6 +115,7 @@ protected:
     void SetUp() override {
         gloam::registerPhysicsComponents(registry);
         gloam::registerNavigationComponents(registry);
+        gloam::registerPlayerComponents(registry);
         registerPerceptionScripts(registry);
         registerMonsterScripts(registry);
         start();
