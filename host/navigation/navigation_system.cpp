@@ -215,12 +215,20 @@ void NavAgent::Activated() {
         return;
     }
     system_->add(*this);
+    // Scripts switch agents off and on every frame (the chasers do): keep the walker for the
+    // same mesh and place it again rather than making a new one.
+    if (walker_ && walker_->mesh() == system_->mesh()) {
+        walker_->setEnabled(true);
+        walker_->setRotation(transform().rotation());
+        if (walker_->warp(transform().position() - Vec3{0, baseOffset, 0})) writeObject();
+        return;
+    }
     bind(system_->mesh());
 }
 
 void NavAgent::Deactivated() {
     if (system_) system_->remove(*this);
-    unbind();
+    if (walker_) walker_->setEnabled(false);
 }
 
 void NavAgent::Destroyed() {
@@ -276,7 +284,7 @@ void NavAgent::frame(float dt) {
 }
 
 bool NavAgent::setDestination(Vec3 destination) {
-    if (!walker_ || !isActiveAndEnabled()) return false;
+    if (!walker_ || !walker_->enabled() || !isActiveAndEnabled()) return false;
     return walker_->setDestination(destination);
 }
 

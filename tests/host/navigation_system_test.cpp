@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace gloam {
@@ -17,6 +18,34 @@ struct Probe : ScriptComponent {
     Vec3 atTick, atLateTick;
     void Tick() { atTick = transform().position(); }
     void LateTick() { atLateTick = transform().position(); }
+};
+
+// The monster's chase as its script runs it: each frame, while the agent has a path and the
+// target is farther than 1 m, set the destination to the target again.
+struct Chase : ScriptComponent {
+    Ref<SceneObject> target;
+    bool ended = false, endedWithPath = false;
+    float endDistance = 0;
+    void Tick() {
+        if (ended) return;
+        NavAgent& agent = *getComponent<NavAgent>();
+        float d = distance(transform().position(), target->transform().position());
+        if (agent.hasPath() && d > 1.0f) {
+            agent.setDestination(target->transform().position());
+            return;
+        }
+        ended = true;
+        endedWithPath = agent.hasPath();
+        endDistance = d;
+    }
+    static void describe(auto& c) { c.field("target", &Chase::target); }
+};
+
+// Runs along +x at `speed` m/s.
+struct Runner : ScriptComponent {
+    float speed = 0;
+    void Tick() { transform().translate({speed * engine().clock().deltaTime(), 0, 0}, Space::World); }
+    static void describe(auto& c) { c.field("speed", &Runner::speed); }
 };
 
 constexpr const char* kRoom = R"({"objects": [
@@ -34,6 +63,8 @@ protected:
         EngineTest::SetUp();
         registerNavigationComponents(registry);
         registry.add<Probe>("Probe");
+        registry.add<Chase>("Chase");
+        registry.add<Runner>("Runner");
         start();
         installNavigation(e());
     }
@@ -89,6 +120,25 @@ TEST_F(NavigationSystemTest, AgentsMoveTheirObjectsAfterTickAndBeforeLateTick) {
     EXPECT_NEAR(f.x, -1, 1e-3) << "turned along its path (-x)";
 }
 
+TEST_F(NavigationSystemTest, AChaseWithStoppingDistanceEndsWithinReachWithThePathStillThere) {
+    for (float runnerSpeed : {0.0f, 2.0f, 4.5f}) {
+        load(fmt::format(R"({{"objects": [
+          {{"name": "Floor", "position": [60, -0.1, 3],
+           "components": [{{"type": "Collider", "size": [120, 0.2, 6]}}, {{"type": "NavMeshSource"}}]}},
+          {{"name": "Player", "position": [15, 0, 3], "components": [{{"type": "Runner", "speed": {}}}]}},
+          {{"name": "Monster", "position": [5, 0, 3], "components": [
+            {{"type": "NavAgent", "speed": 5.5, "stoppingDistance": 2.5}}, {{"type": "Chase", "target": "Player"}}]}}
+        ]}})",
+                         runnerSpeed));
+        ASSERT_TRUE(agent("Monster").setDestination(at("Player")));
+        Chase& chase = *e().find("Monster")->getComponent<Chase>();
+        for (int i = 0; i < 60 * 20 && !chase.ended; ++i) frames(1);
+        EXPECT_TRUE(chase.ended) << "runner at " << runnerSpeed;
+        EXPECT_TRUE(chase.endedWithPath) << "runner at " << runnerSpeed;
+        EXPECT_LE(chase.endDistance, 1.0f) << "runner at " << runnerSpeed;
+    }
+}
+
 TEST_F(NavigationSystemTest, AgentsFollowScriptMovesOfTheirObject) {
     load(kRoom);
     NavAgent& a = agent();
@@ -133,6 +183,7 @@ TEST_F(NavigationSystemTest, DisablingTheComponentSwitchesTheAgentOff) {
     e().find("Walker")->transform().setPosition({15, 0, 15});
     a.setEnabled(true);
     EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_FALSE(a.hasPath()) << "switched on again without a path";
     EXPECT_NEAR(a.nextPosition().x, 15, 1e-3);
     EXPECT_TRUE(a.setDestination({15, 0, 18}));
     seconds(1);
