@@ -318,3 +318,75 @@ void BM_NavBuild_Room(benchmark::State& state) {
 BENCHMARK(BM_NavBuild_Room)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The same 50 agents as NavAgent components in a running engine: one frame of the engine
+// (their scripts' Tick, the navigation system's update moving their objects).
+
+#include <gloam/engine.h>
+#include <gloam/navigation_system.h>
+
+namespace {
+
+struct Pacer : gloam::ScriptComponent {
+    gloam::Vec3 home, away;
+    bool out = true;
+    void Tick() {
+        auto agent = getComponent<gloam::NavAgent>();
+        if (agent->hasPath()) return;
+        out = !out;
+        agent->setDestination(out ? away : home);
+    }
+};
+
+// The level as two mesh colliders: its walkable triangles and its obstacle triangles.
+void addLevelObjects(gloam::Engine& e) {
+    using namespace gloam;
+    NavGeometry g = testing::bigLevelGeometry();
+    for (NavSurface surface : {NavSurface::Walkable, NavSurface::Obstacle}) {
+        SceneObject& o = e.createObject(surface == NavSurface::Walkable ? "Floor" : "Walls");
+        Collider& c = o.addComponent<Collider>();
+        c.shape = ColliderShape::Mesh;
+        c.vertices = g.vertices;
+        for (auto& t : g.triangles)
+            if (t.surface == surface) c.triangles.insert(c.triangles.end(), {t.a, t.b, t.c});
+        o.addComponent<NavMeshSource>().surface = surface;
+    }
+}
+
+struct EngineAgents50 {
+    gloam::Engine e;
+    EngineAgents50() {
+        using namespace gloam;
+        NavigationSystem& nav = installNavigation(e);
+        addLevelObjects(e);
+        nav.rebuild();
+        for (int i = 0; i < 50; ++i) {
+            SceneObject& o = e.createObject("Walker");
+            o.transform().setPosition(homeOf(i));
+            NavAgent& a = o.addComponent<NavAgent>();
+            a.speed = 3.5f;
+            Pacer& p = o.addComponent<Pacer>();
+            p.home = homeOf(i);
+            p.away = awayOf(i);
+            a.setDestination(p.away);
+        }
+    }
+};
+
+void BM_NavAgents50_Engine(benchmark::State& state) {
+    EngineAgents50 agents;
+    for (auto _ : state) agents.e.step();
+}
+BENCHMARK(BM_NavAgents50_Engine);
+
+// The engine frame with 50 NavAgents (and the 50 scripts that give them destinations) beside
+// 50 bare NavWalkers on the same walks, in lockstep.
+void BM_NavPair_EngineAgents50(benchmark::State& state) {
+    EngineAgents50 agents;
+    Walkers50 walkers;
+    pairBench(state, [&] { agents.e.step(); }, [&] { walkers.frame(); });
+}
+BENCHMARK(BM_NavPair_EngineAgents50);
+
+}  // namespace
