@@ -236,6 +236,9 @@ TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
         {{"play"}, "unknown command 'play'"},
         {{"run", "--fps", "0"}, "--fps needs a whole number from 1 to 1000, got '0'"},
         {{"run", "--fps", "sixty"}, "--fps needs a whole number"},
+        {{"run", "--display", "1920"}, "--display needs a size WxH such as 2560x1440, got '1920'"},
+        {{"run", "--display", "0x720"}, "--display needs a size WxH"},
+        {{"run", "--display", "1920x-1"}, "--display needs a size WxH"},
         {{"run", "--seconds", "-2"}, "--seconds needs a number above 0"},
         {{"run", "--seconds", "soon"}, "--seconds needs a number above 0"},
         {{"run", "--seed", "1.5"}, "--seed needs a whole number"},
@@ -261,7 +264,7 @@ TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
     }
     auto help = gloam({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"gloam run", "--scenes", "--data", "--start", "--seed", "--fps", "--seconds", "--input",
+    for (const char* word : {"gloam run", "--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input",
                              "--events", "store list", "store get", "store set", "store delete", "tap", "send",
                              "activate", "deactivate", "inspect", "key", "accel", "quit"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
