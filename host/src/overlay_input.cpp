@@ -71,6 +71,7 @@ void Input::beginFrame() {
     accel_[0].clear();
     std::swap(accel_[0], accel_[1]);
     pressed_ = pointerHeld_ && !wasHeld_;
+    released_ = !pointerHeld_ && wasHeld_;
     wasHeld_ = pointerHeld_;
 }
 

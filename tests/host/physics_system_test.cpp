@@ -246,8 +246,16 @@ TEST_F(PhysicsSystemTest, PointerPressTapsTheNearestColliderUnderIt) {
     e().input().setPointer(centre, true);
     frames(1);
     EXPECT_EQ(take(), std::vector<std::string>{"Front.Tapped"});
+    EXPECT_TRUE(e().input().pointerPressed());
     frames(1);  // held, not pressed again
     EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(e().input().pointerPressed());
+    e().input().setPointer(centre, false);
+    frames(1);
+    EXPECT_TRUE(e().input().pointerReleased());
+    EXPECT_TRUE(take().empty());
+    frames(1);
+    EXPECT_FALSE(e().input().pointerReleased());
     // Move right: the ray passes beside Front and through where the disabled collider sits.
     Ray r = Camera::main()->screenPointToRay({s.width * 0.8f, s.height / 2.0f, 0});
     ASSERT_GT(r.direction.x, 0.3f);

@@ -42,6 +42,8 @@ public:
 
     /// True in the frame in which the pointer went down.
     bool pointerPressed() const { return pressed_; }
+    /// True in the frame in which the pointer was let go.
+    bool pointerReleased() const { return released_; }
 
     /// Finds the object under a screen point (the physics system sets one: the nearest collider
     /// on the main camera's ray). With a picker, a pointer press taps the object under the
@@ -66,6 +68,7 @@ private:
     bool pointerHeld_ = false;
     bool wasHeld_ = false;
     bool pressed_ = false;
+    bool released_ = false;
     Picker picker_;
     Ref<SceneObject> hovered_;
 };
