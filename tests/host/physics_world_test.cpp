@@ -695,6 +695,18 @@ TEST(PhysicsBodies, SleepingBodyWakesWhenPushed) {
     EXPECT_GT(w.pose(b)->position.x, 0.01f);
 }
 
+TEST(PhysicsBodies, SlowBodyKeepsMoving) {
+    PhysicsWorld w;
+    ColliderDesc d = dynamicSphere({0, 0, 0});
+    d.body.useGravity = false;
+    d.body.linearDamping = 0;
+    ColliderId b = w.create(d);
+    w.setVelocity(b, {0.3f, 0, 0});
+    for (int i = 0; i < 200; ++i) w.step();  // 4 s, beyond the 2 s it takes to fall asleep
+    EXPECT_FALSE(w.isSleeping(b));
+    EXPECT_NEAR(w.pose(b)->position.x, 0.3f * 4, 1e-3f);
+}
+
 TEST(PhysicsBodies, KinematicVelocityIsMeasuredFromPoses) {
     PhysicsWorld w;
     ColliderId k = w.create(kinematicSphere({0, 0, 0}));

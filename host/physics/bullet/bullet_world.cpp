@@ -342,6 +342,8 @@ struct PhysicsWorld::Impl {
             b.setMassProps(s.bodySettings.mass, inertia);
             b.updateInertiaTensor();
             b.setDamping(s.bodySettings.linearDamping, s.bodySettings.angularDamping);
+            // Bullet's defaults (0.8 m/s, 1 rad/s) stop a slowly rolling prop dead after 2 s.
+            b.setSleepingThresholds(0.1f, 0.1f);
             b.maxAngularVelocity = s.bodySettings.maxAngularVelocity;
             if (!s.bodySettings.useGravity) b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             else b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
