@@ -91,7 +91,10 @@ Ref<Collider> PhysicsSystem::colliderOf(ColliderId id) const {
 }
 
 Motion PhysicsSystem::wantedMotion(const Record& r) const {
-    Ref<Rigidbody> body = r.collider->object().getComponent<Rigidbody>();
+    SceneObject& o = r.collider->object();
+    Ref<Rigidbody> body = o.getComponent<Rigidbody>();
+    // The body is the object's first collider; further colliders on it follow the object.
+    if (body && o.getComponent<Collider>().get() != r.collider) return Motion::Kinematic;
     if (body) {
         if (body->isKinematic) return Motion::Kinematic;
         // Concave dynamic bodies are not supported: a mesh stays kinematic.
@@ -110,6 +113,7 @@ void PhysicsSystem::create(Record& r) {
     d.motion = wantedMotion(r);
     if (Ref<Rigidbody> body = c.object().getComponent<Rigidbody>()) d.body = body->settings();
     d.userData = slotKey(r.slot);
+    d.group = slotKey(c.object().slot());
     r.id = world_->create(d);
     r.motion = d.motion;
     r.lastPose = d.pose;

@@ -189,6 +189,22 @@ TEST_F(PhysicsSystemTest, FallingBodyIsWrittenBackAndReportsItsImpact) {
     EXPECT_NEAR(box->contacts[0].relativeVelocity.length(), std::sqrt(2 * 9.81f * 1.0f), 0.2f);
 }
 
+TEST_F(PhysicsSystemTest, SecondColliderOfABodyFollowsIt) {
+    load(R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [10, 1, 10]}]},
+        {"name": "Crate", "position": [0, 3, 0], "components": [{"type": "Collider"},
+            {"type": "Collider", "shape": "sphere", "radius": 0.4, "center": [0, 0.5, 0]},
+            {"type": "Rigidbody"}]},
+        {"name": "Probe", "position": [0, 3, 5], "components": [{"type": "Collider", "shape": "sphere"}]}]})");
+    steps(100);
+    EXPECT_NEAR(obj("Crate").transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(obj("Crate").transform().position().x, 0.0f, 1e-3f);  // not pushed by its own part
+    // The second collider came down with the object: a ray at its new height meets it.
+    auto hit = Physics::Raycast({-5, 1.3f, 0}, {1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object(), e().find("Crate"));
+}
+
 TEST_F(PhysicsSystemTest, RigidbodyOperationsReachTheWorld) {
     load(R"({"objects": [
         {"name": "Box", "components": [{"type": "Collider"}, {"type": "Rigidbody", "useGravity": false,

@@ -316,6 +316,19 @@ TEST(PhysicsVolumes, WhoSensesWhom) {
     }
 }
 
+TEST(PhysicsVolumes, PartsOfOneGroupIgnoreEachOther) {
+    PhysicsWorld w;
+    ColliderDesc v = volume({0, 0, 0});
+    v.group = 7;
+    ColliderDesc k = kinematicSphere({0, 0, 0});
+    k.group = 7;
+    ColliderId vol = w.create(v);
+    w.create(k);
+    ColliderId other = w.create(kinematicSphere({0, 0, 0}));
+    w.step();
+    EXPECT_EQ(w.overlaps(vol), std::vector<ColliderId>{other});
+}
+
 TEST(PhysicsVolumes, StaticColliderMadeKinematicIsSensed) {
     PhysicsWorld w;
     ColliderId v = w.create(volume({0, 0, 0}));

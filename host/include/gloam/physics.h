@@ -126,6 +126,9 @@ struct ColliderDesc {
     Motion motion = Motion::Static;
     BodySettings body{};
     uint64_t userData = 0;    // the owner's own value, handed back untouched
+    /// Colliders with the same nonzero group never meet or sense each other (the parts of one
+    /// object).
+    uint64_t group = 0;
 };
 
 /// Space in which a force or torque is given.

@@ -109,6 +109,7 @@ struct Body : btRigidBody {
     using btRigidBody::btRigidBody;
     uint32_t slot = 0;
     float maxAngularVelocity = 7.0f;
+    uint64_t group = 0;
 };
 
 // btDiscreteDynamicsWorld has no angular speed limit of its own (only a per-step
@@ -150,6 +151,8 @@ struct PairFilter : btOverlapFilterCallback {
         auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!a || !b) return true;  // query objects of Bullet's own
+        uint64_t ga = static_cast<const Body*>(a)->group, gb = static_cast<const Body*>(b)->group;
+        if (ga != 0 && ga == gb) return false;
         bool triggerA = !a->hasContactResponse(), triggerB = !b->hasContactResponse();
         if (triggerA && triggerB) return false;
         if (a->isStaticObject() && b->isStaticObject()) return false;
@@ -593,6 +596,7 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shape.get());
     s.body = std::make_unique<Body>(info);
     s.body->slot = index;
+    s.body->group = desc.group;
     s.body->setUserIndex(int(index));
     btTransform t = w.bodyTransform(s);
     s.body->setWorldTransform(t);
