@@ -213,7 +213,8 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const double endTime = clock.time();
     const int64_t endFrame = clock.frameCount();
     exiting = true;
-    owned.reset();  // program exit: the objects still alive are destroyed
+    engine.shutdown();  // program exit: the objects still alive are destroyed
+    owned.reset();
     out << timelineNote(endTime, fmt::format("run ended (frame {})", endFrame)) << "\n";
     out.flush();
     if (eventsFailed) {

@@ -148,6 +148,15 @@ Engine::~Engine() {
     // Everything still alive is destroyed as at program exit: Deactivated, then Destroyed. The
     // trace sink may already be gone (its owner usually dies first), so nothing is traced now.
     traceSink_ = nullptr;
+    shutdown();
+    auto& im = *impl_;
+    for (auto& r : im.records)
+        if (r.handle) r.handle.destroy();
+    systems_.clear();
+    g_current = nullptr;
+}
+
+void Engine::shutdown() {
     auto& im = *impl_;
     std::vector<SceneObject*> all = im.roots;
     for (SceneObject* t : im.templates) all.push_back(t);
@@ -155,10 +164,6 @@ Engine::~Engine() {
         if (!o->isDestroyed()) im.markDestroyed(*o);
     im.destroyPending();
     im.reap();
-    for (auto& r : im.records)
-        if (r.handle) r.handle.destroy();
-    systems_.clear();
-    g_current = nullptr;
 }
 
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }

@@ -101,7 +101,8 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
 
     std::vector<std::string> writes;
     for (auto& e : ofType(all, "store")) writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
-    EXPECT_EQ(writes, (std::vector<std::string>{"seting=2", "NewLeng=2", "LengSett=1"}));
+    // The level's shake counter stores its count when the program ends.
+    EXPECT_EQ(writes, (std::vector<std::string>{"seting=2", "NewLeng=2", "LengSett=1", "AccelerationCounter=0"}));
     auto quality = ofType(all, "quality");
     ASSERT_EQ(quality.size(), 1u);
     EXPECT_EQ(quality[0]["level"], 4);
@@ -143,6 +144,23 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[1]["name"], "MainMenu");
     EXPECT_NEAR(scenes[1]["t"].get<double>(), 4.5, 2 * kFrame);
+}
+
+TEST_F(Program, TheBootTimetableIsInGameTimeAtAnyFrameRate) {
+    for (int fps : {24, 30, 60, 144}) {
+        SCOPED_TRACE(fps);
+        auto dir = tempDir();
+        auto events = dir / "e.jsonl";
+        auto r = gloam({"run", "--scenes", shippedScenes(), "--data", (dir / "d").string(), "--fps", std::to_string(fps),
+                        "--seconds", "5", "--events", events.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto scenes = ofType(readEvents(events), "scene");
+        ASSERT_EQ(scenes.size(), 2u);
+        EXPECT_EQ(scenes[1]["name"], "Leng");
+        // Requested 4.5 s after the boot scene's first frame; loaded at the end of that frame.
+        EXPECT_NEAR(scenes[1]["t"].get<double>(), 4.5 + 1.0 / fps, 1.0 / fps + 1e-4);
+        EXPECT_NEAR(scenes[1]["t"].get<double>(), scenes[1]["frame"].get<int64_t>() / double(fps), 1e-4);
+    }
 }
 
 TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
@@ -190,6 +208,27 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     EXPECT_NE(logs[0].find("warning: " + input.string() + ":6: tap: no object 'Ghost'"), std::string::npos) << logs[0];
     EXPECT_NE(logs[1].find("Flicker"), std::string::npos) << logs[1];  // Lamp has no such operation
     EXPECT_NE(r.out.find("   4.000  run ended"), std::string::npos) << "quit ends the run at its time\n" << r.out;
+}
+
+TEST_F(Program, AccelerometerInputReachesTheGameAndWhatScriptsDoAtExitIsLogged) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Counter", "components": [{"type": "Shake", "view": {"counter": "Count"}}]},
+        {"name": "Count", "components": [{"type": "TextLabel", "text": "0"}]}]})");
+    auto input = write(dir, "in.txt", "1 accel 0 1 0\n1.1 accel 0.5 2.5 0\n2 accel 3 0 0\n2 accel 0 0 3\n");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Two windows held a jolt; the count is stored when the counter goes at program exit.
+    auto all = readEvents(events);
+    auto stored = ofType(all, "store");
+    ASSERT_EQ(stored.size(), 1u) << r.out;
+    EXPECT_EQ(stored[0]["key"], "AccelerationCounter");
+    EXPECT_EQ(stored[0]["value"], 2);
+    EXPECT_TRUE(ofType(all, "destroyed").empty()) << "exit does not list every object";
+    EXPECT_LT(r.out.find("store AccelerationCounter = 2"), r.out.find("run ended"));
 }
 
 TEST_F(Program, StartsAtAnotherSceneOfTheBuildOrStopsForGood) {

@@ -65,4 +65,25 @@ TEST_F(Runner, FramesStepAtTheConfiguredFrameTime) {
     EXPECT_NEAR(e().clock().unscaledTime(), 2.0, 1e-5);
 }
 
+// Stores how many times it was destroyed, as a counter does when the program ends.
+struct SavesOnExit : ScriptComponent {
+    void Destroyed() { engine().settings().setInt("saved", engine().settings().getInt("saved") + 1); }
+};
+
+TEST_F(Runner, ShutdownDestroysEverythingWhileTheTraceStillListens) {
+    registry.add<SavesOnExit>("SavesOnExit");
+    start();
+    load(R"({"objects": [{"name": "Keeper", "components": [{"type": "SavesOnExit"}]}]})");
+    frames(1);
+    TraceRecorder rec;
+    rec.attach(e());
+    e().shutdown();
+    auto stored = rec.ofType("store");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].data, nlohmann::json({{"key", "saved"}, {"value", 1}}));
+    EXPECT_FALSE(e().find("Keeper"));
+    engine_.reset();  // nothing is left for the destructor: Destroyed ran once
+    EXPECT_EQ(rec.ofType("store").size(), 1u);
+}
+
 }  // namespace

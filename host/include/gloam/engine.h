@@ -218,6 +218,10 @@ public:
     /// Requested by a script or tool: the program stops after this frame.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// Program exit: destroys every object still alive (Deactivated, then Destroyed) while the
+    /// trace sink is still told, so what scripts do on the way out shows. The destructor does the
+    /// same, silently, for whatever is left.
+    void shutdown();
 
     // ---- trace (the program's timeline and event log)
     using TraceSink = std::function<void(std::string_view type, nlohmann::json&& data)>;
