@@ -43,14 +43,13 @@ BENCHMARK(BM_NavPath_Gloam);
 void BM_NavPath_Detour(benchmark::State& state) {
     const NavMesh::Impl& m = bigLevel()->impl();
     const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
-    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
     std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
     std::vector<float> corners(256 * 3);
     for (auto _ : state) {
         dtPolyRef a = 0, b = 0;
         float pa[3], pb[3];
         m.query->findNearestPoly(&kFrom.x, snap, &m.filter, &a, pa);
-        m.query->findNearestPoly(&kTo.x, search, &m.filter, &b, pb);
+        m.query->findNearestPoly(&kTo.x, snap, &m.filter, &b, pb);  // on the mesh: the small search finds it
         int n = 0;
         m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
         int nc = 0;
@@ -129,6 +128,29 @@ struct Walkers50 {
     }
 };
 
+// 50 chasers, each re-setting its destination every frame to a target that circles 6 m
+// ahead of it in its own room (the monster's chase: one destination update per frame).
+void BM_NavWalkers50_Chasing(benchmark::State& state) {
+    auto mesh = bigLevel();
+    std::vector<NavWalker> walkers;
+    for (int i = 0; i < 50; ++i) {
+        walkers.emplace_back(mesh, homeOf(i));
+        walkers.back().speed = 5.5f;
+        walkers.back().stoppingDistance = 2.5f;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        float a = static_cast<float>(frame++) / 60.0f;
+        for (int i = 0; i < 50; ++i) {
+            NavWalker& w = walkers[static_cast<size_t>(i)];
+            Vec3 c = homeOf(i);
+            w.setDestination({c.x + 2.5f * std::cos(a), 0, c.z - 1.0f + 2.5f * std::sin(a)});
+            w.step(1.0f / 60);
+        }
+    }
+}
+BENCHMARK(BM_NavWalkers50_Chasing);
+
 void BM_NavWalkers50_Gloam(benchmark::State& state) {
     Walkers50 walkers;
     for (auto _ : state) walkers.frame();
@@ -148,10 +170,10 @@ struct BareWalkers50 {
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(NavMesh::Impl::kMaxPathPolys);
 
     void plan(Agent& a, Vec3 to) {
-        const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
+        const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
         dtPolyRef b = 0;
         float pb[3];
-        m.query->findNearestPoly(&to.x, search, &m.filter, &b, pb);
+        m.query->findNearestPoly(&to.x, snap, &m.filter, &b, pb);
         int n = 0;
         m.query->findPath(a.corridor.getFirstPoly(), b, a.corridor.getPos(), pb, &m.filter, polys.data(), &n,
                           NavMesh::Impl::kMaxPathPolys);
@@ -252,7 +274,6 @@ void BM_NavPair_Path(benchmark::State& state) {
     const NavMesh& mesh = *bigLevel();
     const NavMesh::Impl& m = mesh.impl();
     const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
-    const float search[3] = {m.settings.searchDistance, m.settings.agentHeight, m.settings.searchDistance};
     std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
     std::vector<float> corners(256 * 3);
     pairBench(
@@ -261,7 +282,7 @@ void BM_NavPair_Path(benchmark::State& state) {
             dtPolyRef a = 0, b = 0;
             float pa[3], pb[3];
             m.query->findNearestPoly(&kFrom.x, snap, &m.filter, &a, pa);
-            m.query->findNearestPoly(&kTo.x, search, &m.filter, &b, pb);
+            m.query->findNearestPoly(&kTo.x, snap, &m.filter, &b, pb);  // on the mesh: the small search finds it
             int n = 0;
             m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
             int nc = 0;

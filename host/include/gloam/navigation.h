@@ -146,8 +146,9 @@ public:
 
     /// Full path query from `from` to `to` over all areas. The start must be on the
     /// mesh (see `NavBuildSettings::snapDistance`); the end is replaced by the nearest
-    /// point of the mesh within `searchDistance`, and the status tells whether that
-    /// stand-in is the asked point (Complete) or only the closest one can get (Partial).
+    /// point of the mesh within `snapDistance`, or when there is none within
+    /// `searchDistance`, and the status tells whether that stand-in is the asked point
+    /// (Complete) or only the closest one can get (Partial).
     NavPath findPath(Vec3 from, Vec3 to) const;
 
     /// Straight trace along the surface from `from` toward `to`. A start that is not

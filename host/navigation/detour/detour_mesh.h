@@ -44,6 +44,12 @@ struct NavMesh::Impl {
     // height up and down. The box search can return points in its corners, so the
     // horizontal distance is checked again here.
     Snap snap(Vec3 p, float horizontal) const;
+    // A destination's stand-in: the nearest mesh point within the snap distance, or if there
+    // is none, within the search distance (the wide search costs many times more).
+    Snap snapDestination(Vec3 p) const {
+        Snap s = snap(p, settings.snapDistance);
+        return s.ref ? s : snap(p, settings.searchDistance);
+    }
     // Whether a snapped stand-in counts as the asked point itself.
     bool closeEnough(Vec3 asked, Vec3 snapped) const;
     // Surface height at `p` on polygon `ref`, falling back to the closest point of

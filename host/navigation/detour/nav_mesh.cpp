@@ -346,7 +346,7 @@ NavPath NavMesh::findPath(Vec3 from, Vec3 to) const {
     NavPath out;
     Impl::Snap start = m.snap(from, m.settings.snapDistance);
     if (!start.ref) return out;
-    Impl::Snap end = m.snap(to, m.settings.searchDistance);
+    Impl::Snap end = m.snapDestination(to);
     if (!end.ref) return out;
 
     dtPolyRef polys[Impl::kMaxPathPolys];

@@ -129,7 +129,7 @@ bool NavWalker::setDestination(Vec3 destination) {
     const NavMesh::Impl& m = w.m();
     w.asked = destination;
     w.remainingKnown = false;
-    NavMesh::Impl::Snap end = m.snap(destination, m.settings.searchDistance);
+    NavMesh::Impl::Snap end = m.snapDestination(destination);
     if (!end.ref) {
         w.standAt(w.corridor.getFirstPoly(), w.position);
         w.status = NavPathStatus::Invalid;
