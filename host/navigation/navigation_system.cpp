@@ -270,7 +270,8 @@ void NavAgent::frame(float dt) {
     pushSettings();
     // Follow what scripts did to the object since the last frame.
     Vec3 at = transform().position() - Vec3{0, baseOffset, 0};
-    if (at != written_) {
+    // A parent's transform turns the written position back with rounding: ignore dust.
+    if ((at - written_).lengthSquared() > 1e-10f) {
         Vec3 d = at - walker_->position();
         if (d.x * d.x + d.z * d.z <= 1.0f)
             walker_->move(d);

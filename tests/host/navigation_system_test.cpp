@@ -139,6 +139,22 @@ TEST_F(NavigationSystemTest, AChaseWithStoppingDistanceEndsWithinReachWithThePat
     }
 }
 
+TEST_F(NavigationSystemTest, AnAgentUnderATurnedScaledParentWalksInWorldSpace) {
+    load(R"({"objects": [
+      {"name": "Floor", "position": [10, -0.1, 10],
+       "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+      {"name": "Pack", "position": [4, 0, 4], "rotation": [0, 37, 0], "scale": [1.5, 1.5, 1.5],
+       "children": [{"name": "Rat", "position": [1, 0, 1], "components": [{"type": "NavAgent", "speed": 3}]}]}
+    ]})");
+    NavAgent& a = *e().find("Pack/Rat")->getComponent<NavAgent>();
+    ASSERT_TRUE(a.setDestination({15, 0, 6}));
+    seconds(5);
+    Vec3 p = e().find("Pack/Rat")->transform().position();
+    EXPECT_NEAR(p.x, 15, 1e-3);
+    EXPECT_NEAR(p.z, 6, 1e-3);
+    EXPECT_FALSE(a.hasPath());
+}
+
 TEST_F(NavigationSystemTest, AgentsFollowScriptMovesOfTheirObject) {
     load(kRoom);
     NavAgent& a = agent();
