@@ -411,3 +411,33 @@ void BM_NavPair_EngineAgents50(benchmark::State& state) {
 BENCHMARK(BM_NavPair_EngineAgents50);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The shipped level's navigation mesh: Level1d loaded with the host and navigation components
+// (the game's scripts are not needed for its geometry), then the mesh built again and again.
+
+#include <gloam/registry.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void BM_NavBuild_ShippedLevel(benchmark::State& state) {
+    using namespace gloam;
+    ScriptRegistry registry = ScriptRegistry::withHostComponents();
+    registerNavigationComponents(registry);
+    Engine e({}, &registry);
+    e.log().setEcho(false);
+    NavigationSystem& nav = installNavigation(e);
+    std::ifstream in(std::string(GLOAM_SOURCE_DIR) + "/scenes/Level1d.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    e.loadSceneFromString(text.str(), "Level1d");
+    for (auto _ : state) benchmark::DoNotOptimize(nav.rebuild());
+    state.counters["triangles"] = static_cast<double>(nav.geometry().triangles.size());
+    state.counters["polygons"] = nav.mesh() ? nav.mesh()->polygonCount() : 0;
+}
+BENCHMARK(BM_NavBuild_ShippedLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
