@@ -2,6 +2,7 @@
 
 #include "FlowScripts.h"
 #include "MenuScripts.h"
+#include "MonsterScripts.h"
 #include "PerceptionScripts.h"
 
 #include <gloam/first_person_kit.h>
@@ -18,6 +19,7 @@ gloam::ScriptRegistry gameRegistry() {
     gloam::registerPlayerComponents(registry);
     registerFlowScripts(registry);
     registerPerceptionScripts(registry);
+    registerMonsterScripts(registry);
     registerMenuScripts(registry);
     return registry;
 }

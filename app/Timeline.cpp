@@ -32,6 +32,10 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "damage")
         return fmt::format("{} hurt by {}, health {}", text(d, "object"), number(d, "amount"), number(d, "health"));
     if (e.type == "death") return fmt::format("{} died", text(d, "object"));
+    if (e.type == "ai") {
+        std::string detail = text(d, "detail");
+        return fmt::format("{} {}{}", text(d, "object"), text(d, "action"), detail.empty() ? std::string() : ": " + detail);
+    }
     if (e.type == "store") {
         if (d.value("deleted", false)) return fmt::format("store {} deleted", text(d, "key"));
         return fmt::format("store {} = {}", text(d, "key"), number(d, "value"));
