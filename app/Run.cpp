@@ -6,6 +6,7 @@
 #include "Timeline.h"
 
 #include <gloam/engine.h>
+#include <gloam/text_label.h>
 #include <gloam/first_person_kit.h>
 
 #include <fmt/format.h>
@@ -23,10 +24,12 @@ namespace {
 // accelerometer) are fed just before the frame runs; the others act at once.
 class InputPlayer {
 public:
-    InputPlayer(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+    InputPlayer(Engine& engine, std::string file, std::ostream& timeline)
+        : engine_(engine), file_(std::move(file)), timeline_(timeline) {}
 
     /// Returns false when the line asks the run to stop after the coming frame.
-    bool apply(const InputCommand& c) {
+    bool apply(const InputCommand& c, double frameTime) {
+        frameTime_ = frameTime;
         using Verb = InputCommand::Verb;
         if (c.verb == Verb::Key) {
             engine_.input().pressKey(c.key);
@@ -96,10 +99,18 @@ private:
                                   {"active", o.activeSelf()},
                                   {"visible", o.activeInHierarchy()},
                                   {"components", std::move(components)}});
+        // What a label shows is what a designer inspects it for; the timeline tells it.
+        for (auto& c : o.components())
+            if (auto* label = dynamic_cast<const TextLabel*>(c.get()))
+                timeline_ << timelineNote(frameTime_,
+                                          fmt::format("  {} shows \"{}\"", o.name(), label->text))
+                          << "\n";
     }
 
     Engine& engine_;
     std::string file_;
+    std::ostream& timeline_;
+    double frameTime_ = 0;  // the game time of the frame the input belongs to
 };
 
 // The line as written, without its time.
@@ -184,7 +195,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const double limit = options.seconds.value_or(script.lastTime() + kSecondsAfterLastInput);
     // Game time stands still at a time scale of 0; a run must still end.
     const double unscaledLimit = 2 * limit + 60;
-    InputPlayer player(engine, inputName);
+    InputPlayer player(engine, inputName, out);
     GameClock& clock = engine.clock();
     size_t next = 0;
     bool stopped = false;
@@ -200,7 +211,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         while (next < script.commands.size() && script.commands[next].time <= frameTime + kEpsilon) {
             const InputCommand& c = script.commands[next++];
             out << timelineNote(frameTime, "> " + inputText(c)) << "\n";
-            if (!player.apply(c)) {
+            if (!player.apply(c, frameTime)) {
                 stopped = true;  // quit: this frame is the last
                 break;
             }

@@ -169,8 +169,10 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     write(dir, "Room.json", R"({"objects": [
         {"name": "Hum", "components": [{"type": "SoundEmitter", "clip": "hum", "volume": 0.5}]},
         {"name": "Lamp", "active": false},
-        {"name": "Shelf", "children": [{"name": "Book"}]}]})");
+        {"name": "Shelf", "children": [{"name": "Book"}]},
+        {"name": "Sign", "components": [{"type": "TextLabel", "text": "Exit"}]}]})");
     auto input = write(dir, "in.txt", R"(
+2 inspect Sign
 1 send Hum Play
 1.5 activate Lamp
 2 deactivate Shelf/Book
@@ -198,14 +200,16 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     EXPECT_EQ(active[1]["object"], "Book");
     EXPECT_EQ(active[1]["active"], false);
     auto inspected = ofType(all, "inspect");
-    ASSERT_EQ(inspected.size(), 1u);
-    EXPECT_EQ(inspected[0]["object"], "Hum");
-    EXPECT_EQ(inspected[0]["components"], nlohmann::json::array({"SoundEmitter"}));
+    ASSERT_EQ(inspected.size(), 2u);
+    EXPECT_EQ(inspected[0]["object"], "Sign");
+    EXPECT_EQ(inspected[1]["object"], "Hum");
+    EXPECT_EQ(inspected[1]["components"], nlohmann::json::array({"SoundEmitter"}));
+    EXPECT_NE(r.out.find("   2.000    Sign shows \"Exit\""), std::string::npos) << r.out;
 
     std::vector<std::string> logs;
     for (auto& e : ofType(all, "log")) logs.push_back(e["level"].get<std::string>() + ": " + e["text"].get<std::string>());
     ASSERT_EQ(logs.size(), 2u) << r.out;
-    EXPECT_NE(logs[0].find("warning: " + input.string() + ":6: tap: no object 'Ghost'"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find("warning: " + input.string() + ":7: tap: no object 'Ghost'"), std::string::npos) << logs[0];
     EXPECT_NE(logs[1].find("Flicker"), std::string::npos) << logs[1];  // Lamp has no such operation
     EXPECT_NE(r.out.find("   4.000  run ended"), std::string::npos) << "quit ends the run at its time\n" << r.out;
 }
