@@ -214,6 +214,51 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     EXPECT_NE(r.out.find("   4.000  run ended"), std::string::npos) << "quit ends the run at its time\n" << r.out;
 }
 
+TEST_F(Program, TargetsPreferActiveObjectsThenSceneOrder) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Old", "active": false, "components": [{"type": "TextLabel", "text": "old"}]},
+        {"name": "New", "components": [{"type": "TextLabel", "text": "new"}]},
+        {"name": "Twin", "active": false},
+        {"name": "Hall", "children": [{"name": "Twin", "components": [{"type": "TextLabel", "text": "in the hall"}]}]}]})");
+    struct Case {
+        const char* target;
+        const char* object;  // inspected; empty: not found
+        bool visible;
+        const char* label;
+    };
+    const Case cases[] = {
+        {":TextLabel", "New", true, "new"},   // active objects before inactive ones
+        {"Twin", "Twin", true, "in the hall"},
+        {"Old", "Old", false, "old"},          // an inactive object is still found
+        {"Hall/Twin", "Twin", true, "in the hall"},
+        {":Text", "", false, ""},              // a script's whole name, not a part of it
+        {"Nobody", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        auto input = write(dir, "in.txt", std::string("1 inspect \"") + c.target + "\"\n");
+        auto events = dir / "e.jsonl";
+        auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                        "--events", events.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto all = readEvents(events);
+        auto inspected = ofType(all, "inspect");
+        if (!*c.object) {
+            EXPECT_TRUE(inspected.empty());
+            auto logs = ofType(all, "log");
+            ASSERT_EQ(logs.size(), 1u);
+            EXPECT_EQ(logs[0]["level"], "warning");
+            continue;
+        }
+        ASSERT_EQ(inspected.size(), 1u);
+        EXPECT_EQ(inspected[0]["object"], c.object);
+        EXPECT_EQ(inspected[0]["visible"], c.visible);
+        EXPECT_NE(r.out.find(std::string("shows \"") + c.label + "\""), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(Program, AccelerometerInputReachesTheGameAndWhatScriptsDoAtExitIsLogged) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
