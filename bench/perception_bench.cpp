@@ -129,3 +129,40 @@ void BM_VisualSensorSweep_BareBullet(benchmark::State& state) {
 BENCHMARK(BM_VisualSensorSweep_BareBullet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The physics system's own share of a step: a level of 1,000 static colliders (never moved), 20
+// falling bodies and 20 kinematic colliders moved by their transforms, one 0.02 s frame each.
+void BM_PhysicsSystemFrame(benchmark::State& state) {
+    ScriptRegistry registry = ScriptRegistry::withHostComponents();
+    registerPhysicsComponents(registry);
+    EngineConfig config;
+    config.frameTime = 0.02f;
+    Engine engine(config, &registry);
+    installPhysics(engine);
+    std::string json = R"({"objects": [{"name": "Ground", "position": [50, -0.5, 50], "components": [{"type": "Collider", "size": [200, 1, 200]}]})";
+    for (int i = 0; i < 1000; ++i)
+        json += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": )" +
+                vec({float(i % 40) * 2.5f, 0.5f, float(i / 40) * 4.0f}) + R"(, "components": [{"type": "Collider"}]})";
+    for (int i = 0; i < 20; ++i)
+        json += R"(, {"name": "D)" + std::to_string(i) + R"(", "position": )" + vec({float(i) * 5 + 1, 5, 1.5f}) +
+                R"(, "components": [{"type": "Collider", "shape": "sphere", "radius": 0.3}, {"type": "Rigidbody"}]})";
+    for (int i = 0; i < 20; ++i)
+        json += R"(, {"name": "K)" + std::to_string(i) + R"(", "position": )" + vec({float(i) * 5, 1, 2}) +
+                R"(, "components": [{"type": "Collider", "shape": "sphere", "radius": 0.3}]})";
+    json += "]}";
+    engine.loadSceneFromString(json, "bench");
+    std::vector<SceneObject*> movers;
+    for (int i = 0; i < 20; ++i) movers.push_back(engine.find("K" + std::to_string(i)).get());
+    long n = 0;
+    for (auto _ : state) {
+        ++n;
+        for (int i = 0; i < 20; ++i)
+            movers[i]->transform().setPosition({float(i) * 5 + std::fmod(float(n) * 0.05f, 4.0f), 1, 2});
+        engine.step();
+    }
+}
+BENCHMARK(BM_PhysicsSystemFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -31,6 +31,14 @@ Shape shapeOf(const Collider& c) {
 
 Pose poseOf(const TransformNode& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
 
+// Changes anywhere up the chain change this, so an unmoved object costs no pose arithmetic.
+uint64_t chainStamp(const TransformNode& t) {
+    uint64_t h = 1469598103934665603ull;
+    for (const TransformNode* n = &t; n; n = n->parent())
+        h = (h ^ (uint64_t(reinterpret_cast<uintptr_t>(n)) + n->changeCount())) * 1099511628211ull;
+    return h;
+}
+
 bool samePose(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
@@ -71,9 +79,7 @@ PhysicsSystem* PhysicsSystem::current() {
 
 PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) {
     auto it = bySlot_.find(slotKey(c.slot()));
-    if (it == bySlot_.end()) return nullptr;
-    auto r = records_.find(it->second);
-    return r == records_.end() ? nullptr : &r->second;
+    return it == bySlot_.end() ? nullptr : it->second;
 }
 
 const PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) const {
@@ -90,12 +96,17 @@ Ref<Collider> PhysicsSystem::colliderOf(ColliderId id) const {
     return Ref<Collider>::fromSlot(keySlot(world_->userData(id)));
 }
 
-Motion PhysicsSystem::wantedMotion(const Record& r) const {
+void PhysicsSystem::refreshBody(Record& r) {
     SceneObject& o = r.collider->object();
     Ref<Rigidbody> body = o.getComponent<Rigidbody>();
     // The body is the object's first collider; further colliders on it follow the object.
-    if (body && o.getComponent<Collider>().get() != r.collider) return Motion::Kinematic;
-    if (body) {
+    r.follower = body && o.getComponent<Collider>().get() != r.collider;
+    r.rigidbody = r.follower ? Ref<Rigidbody>{} : body;
+}
+
+Motion PhysicsSystem::wantedMotion(const Record& r) const {
+    if (r.follower) return Motion::Kinematic;
+    if (Rigidbody* body = r.rigidbody.get()) {
         if (body->isKinematic) return Motion::Kinematic;
         // Concave dynamic bodies are not supported: a mesh stays kinematic.
         return r.collider->shape == ColliderShape::Mesh ? Motion::Kinematic : Motion::Dynamic;
@@ -105,13 +116,15 @@ Motion PhysicsSystem::wantedMotion(const Record& r) const {
 
 void PhysicsSystem::create(Record& r) {
     Collider& c = *r.collider;
+    refreshBody(r);
+    r.stamp = chainStamp(c.transform());
     ColliderDesc d;
     d.shape = shapeOf(c);
     d.pose = poseOf(c.transform());
     d.layer = c.object().layer();
     d.trigger = c.isTrigger;
     d.motion = wantedMotion(r);
-    if (Ref<Rigidbody> body = c.object().getComponent<Rigidbody>()) d.body = body->settings();
+    if (Rigidbody* body = r.rigidbody.get()) d.body = body->settings();
     d.userData = slotKey(r.slot);
     d.group = slotKey(c.object().slot());
     r.id = world_->create(d);
@@ -149,8 +162,14 @@ void PhysicsSystem::sync(Record& r) {
     if (c.isTrigger != r.trigger) world_->setTrigger(r.id, r.trigger = c.isTrigger);
     if (c.object().layer() != r.layer) world_->setLayer(r.id, r.layer = c.object().layer());
 
-    Pose now = poseOf(c.transform());
-    bool moved = !samePose(now, r.lastPose);
+    uint64_t stamp = chainStamp(c.transform());
+    Pose now = r.lastPose;
+    bool moved = false;
+    if (stamp != r.stamp) {
+        now = poseOf(c.transform());
+        moved = !samePose(now, r.lastPose);
+        r.stamp = stamp;
+    }
     if (moved && r.motion == Motion::Static) r.movedByScript = true;
     Motion want = wantedMotion(r);
     if (want != r.motion) {
@@ -158,7 +177,7 @@ void PhysicsSystem::sync(Record& r) {
         r.motion = *world_->motion(r.id);
     }
     if (r.motion == Motion::Dynamic) {
-        if (Ref<Rigidbody> body = c.object().getComponent<Rigidbody>()) {
+        if (Rigidbody* body = r.rigidbody.get()) {
             BodySettings b = body->settings();
             if (!sameBody(b, r.body)) {
                 world_->setBodySettings(r.id, b);
@@ -175,34 +194,40 @@ void PhysicsSystem::sync(Record& r) {
 void PhysicsSystem::fixedStep(float) {
     // Colliders destroyed since the last step (their hooks come only at the end of the frame)
     // leave now; the rest follow their objects.
-    std::vector<uint64_t> gone;
-    for (auto& [serial, r] : records_)
-        if (!detail::resolveComponent(r.slot)) gone.push_back(serial);
-    for (uint64_t s : gone)
-        if (auto it = records_.find(s); it != records_.end()) leave(it->second, true);
-    for (auto& [serial, r] : records_)
-        if (r.collider->participates()) sync(r);
+    compact();
+    // By index: a collider switched on by an exit hook is appended and synced as it comes.
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (Record* r = records_[i].get(); !r->dead && !detail::resolveComponent(r->slot)) leave(*r, true);
+    for (auto& r : records_)
+        if (!r->dead && r->collider->participates()) sync(*r);
 
     world_->step();
 
-    for (auto& [serial, r] : records_) {
-        if (r.motion != Motion::Dynamic || !r.id || !world_->isEnabled(r.id)) continue;
+    for (auto& rp : records_) {
+        Record& r = *rp;
+        if (r.dead || r.motion != Motion::Dynamic || !r.id || !world_->isEnabled(r.id)) continue;
         Pose p = *world_->pose(r.id);
         TransformNode& t = r.collider->transform();
         t.setPosition(p.position);
         t.setRotation(p.rotation);
         r.lastPose = poseOf(t);  // as read back, so that only a script's move counts as one
+        r.stamp = chainStamp(t);
     }
     deliver(world_->takeEvents());
+}
+
+void PhysicsSystem::compact() {
+    std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->dead; });
 }
 
 void PhysicsSystem::sceneLoaded() {
     // A fresh world per scene; the colliders that take part (kept objects first, then the new
     // scene's in activation order) are created again in record order.
     world_ = std::make_unique<PhysicsWorld>(settings_);
-    for (auto& [serial, r] : records_) {
-        r.id = {};
-        if (detail::resolveComponent(r.slot) && r.collider->participates()) create(r);
+    compact();
+    for (auto& r : records_) {
+        r->id = {};
+        if (detail::resolveComponent(r->slot) && r->collider->participates()) create(*r);
     }
 }
 
@@ -216,11 +241,11 @@ void PhysicsSystem::colliderActivated(Collider& c) {
         sync(*r);
         return;
     }
-    uint64_t serial = nextSerial_++;
-    Record& r = records_[serial];
+    records_.push_back(std::make_unique<Record>());
+    Record& r = *records_.back();
     r.collider = &c;
     r.slot = c.slot();
-    bySlot_[slotKey(r.slot)] = serial;
+    bySlot_[slotKey(r.slot)] = &r;
     create(r);
 }
 
@@ -243,11 +268,9 @@ void PhysicsSystem::leave(Record& r, bool destroyed) {
         else world_->setEnabled(id, false);
     }
     if (destroyed) {
-        auto it = bySlot_.find(key);
-        if (it != bySlot_.end()) {
-            records_.erase(it->second);
-            bySlot_.erase(it);
-        }
+        // Dropped from the list between steps; nothing reaches it from now on.
+        r.dead = true;
+        bySlot_.erase(key);
     }
     if (!id) return;
     // The exits are delivered now, while the component is still in memory.
@@ -314,11 +337,14 @@ void PhysicsSystem::deliver(std::vector<PhysicsEvent> events) {
 }
 
 void PhysicsSystem::bodyChanged(Rigidbody& body) {
-    Ref<Collider> c = body.object().getComponent<Collider>();
-    if (!c) return;
-    Record* r = find(*c);
-    if (!r || !r->id || !c->participates()) return;
-    sync(*r);
+    std::vector<Ref<Collider>> colliders;
+    body.object().getComponents(colliders);
+    for (auto& c : colliders) {
+        Record* r = c ? find(*c) : nullptr;
+        if (!r) continue;
+        refreshBody(*r);
+        if (r->id && c->participates()) sync(*r);
+    }
 }
 
 ColliderId PhysicsSystem::bodyId(const Rigidbody& body) const {

@@ -1,15 +1,45 @@
 #include <gloam/camera.h>
 #include <gloam/engine.h>
 
+#include <vector>
+
 namespace gloam {
+
+namespace {
+// The active cameras. A camera is listed from Activated to Deactivated (or its destruction), so
+// every pointer here is to a live component.
+std::vector<Camera*>& activeCameras() {
+    static std::vector<Camera*> list;
+    return list;
+}
+void unlist(Camera* c) { std::erase(activeCameras(), c); }
+}  // namespace
+
+Camera::~Camera() { unlist(this); }
+
+void Camera::Activated() {
+    unlist(this);
+    activeCameras().push_back(this);
+}
+
+void Camera::Deactivated() { unlist(this); }
 
 Ref<Camera> Camera::main() {
     Engine* e = Engine::current();
     if (!e) return {};
-    Ref<SceneObject> o = e->findWithTag("MainCamera");
-    if (!o) return {};
-    Ref<Camera> cam = o->getComponent<Camera>();
-    return cam && cam->isActiveAndEnabled() ? cam : Ref<Camera>{};
+    // The first active object tagged "MainCamera" in scene order, as findWithTag finds it; with
+    // the usual single tagged camera the list gives it without walking the scene.
+    Ref<Camera> found;
+    int tagged = 0;
+    for (Camera* cam : activeCameras()) {
+        if (&cam->engine() != e || !cam->object().compareTag("MainCamera")) continue;
+        if (++tagged == 1) found = Ref<Camera>(cam);
+    }
+    if (tagged > 1) {
+        Ref<SceneObject> o = e->findWithTag("MainCamera");
+        found = o ? o->getComponent<Camera>() : Ref<Camera>{};
+    }
+    return found && found->isActiveAndEnabled() ? found : Ref<Camera>{};
 }
 
 CameraView Camera::view() const {

@@ -283,6 +283,26 @@ TEST_F(PhysicsSystemTest, PointerPressTapsTheNearestColliderUnderIt) {
     EXPECT_EQ(take(), std::vector<std::string>{"Back.Tapped"});
 }
 
+TEST_F(PhysicsSystemTest, MainCameraIsTheTaggedActiveOne) {
+    load(R"({"objects": [
+        {"name": "Other", "components": [{"type": "Camera"}]},
+        {"name": "Main", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 40}]}]})");
+    ASSERT_TRUE(Camera::main());
+    EXPECT_EQ(Camera::main()->fieldOfView, 40);
+    SceneObject& main = obj("Main");
+    main.getComponent<Camera>()->setEnabled(false);
+    EXPECT_FALSE(Camera::main());
+    main.getComponent<Camera>()->setEnabled(true);
+    main.setActive(false);
+    EXPECT_FALSE(Camera::main());
+    main.setActive(true);
+    EXPECT_TRUE(Camera::main());
+    e().destroy(main);
+    EXPECT_FALSE(Camera::main());
+    frames(1);
+    EXPECT_FALSE(Camera::main());
+}
+
 TEST_F(PhysicsSystemTest, EachSceneGetsAFreshWorld) {
     load(kVolumeScene);
     steps(1);

@@ -19,6 +19,12 @@ public:
     /// none when there is no such object or its camera is disabled.
     static Ref<Camera> main();
 
+    // Cameras keep a list of the active ones, so that finding the main camera (every frame, for
+    // the pointer) does not walk the scene.
+    void Activated();
+    void Deactivated();
+    ~Camera() override;
+
     /// The camera as rays see it, with the aspect of the engine's screen.
     CameraView view() const;
     /// The ray through a screen point in pixels, origin at the bottom left (as

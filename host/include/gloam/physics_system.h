@@ -86,6 +86,10 @@ private:
         // destruction is pending (the memory lives until the end of that frame).
         Collider* collider = nullptr;
         SlotId slot;
+        bool dead = false;
+        Ref<Rigidbody> rigidbody;    // the object's Rigidbody, when this collider is its body
+        bool follower = false;       // the object has a Rigidbody, but another collider is the body
+        uint64_t stamp = 0;          // of the transform chain's change counts at lastPose
         ColliderId id;
         Motion motion = Motion::Static;
         bool movedByScript = false;  // a static collider moved once: kinematic from then on
@@ -111,9 +115,11 @@ private:
     Engine& engine_;
     PhysicsSettings settings_;
     std::unique_ptr<PhysicsWorld> world_;
-    std::map<uint64_t, Record> records_;              // by serial: activation order
-    std::unordered_map<uint64_t, uint64_t> bySlot_;   // collider slot -> serial
-    uint64_t nextSerial_ = 1;
+    void refreshBody(Record& r);
+    void compact();
+
+    std::vector<std::unique_ptr<Record>> records_;   // activation order; dead ones dropped between steps
+    std::unordered_map<uint64_t, Record*> bySlot_;   // collider slot -> record
     std::vector<std::pair<ColliderId, Collider*>> leaving_;  // colliders whose exits are being delivered
 };
 
