@@ -4,16 +4,20 @@
 namespace gloam {
 
 // Systems keep their own record of colliders (the physics world); these hooks keep it current.
+// By index: a hook run from a system (an exit) may add a system, which moves the list.
 void Collider::Activated() {
-    for (auto& s : engine().systems()) s->colliderActivated(*this);
+    auto& systems = engine().systems();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderActivated(*this);
 }
 
 void Collider::Deactivated() {
-    for (auto& s : engine().systems()) s->colliderDeactivated(*this);
+    auto& systems = engine().systems();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderDeactivated(*this);
 }
 
 void Collider::Destroyed() {
-    for (auto& s : engine().systems()) s->colliderDestroyed(*this);
+    auto& systems = engine().systems();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderDestroyed(*this);
 }
 
 }  // namespace gloam

@@ -75,6 +75,7 @@ TEST_P(MonsterScripts, EventLogTellsTheStory) {
     for (auto& ev : events) hurt = hurt || ev["type"] == "damage";
     EXPECT_EQ(hurt, c.playerHurt) << out.str();
     EXPECT_EQ(out.str().find("error:"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  Monster patrol: activated"), std::string::npos) << "the timeline shows the monster";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -146,6 +146,24 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
     EXPECT_NEAR(scenes[1]["t"].get<double>(), 4.5, 2 * kFrame);
 }
 
+TEST_F(Program, LanguageTourChangesOnlyTheLanguageFromTheOptions) {
+    auto dir = tempDir();
+    const std::string data = (dir / "d").string();
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", shippedScenes(), "--data", data, "--input",
+                    (sourceDir() / "scenes" / "input" / "languages.txt").string(), "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto all = readEvents(events);
+    for (auto& e : ofType(all, "log")) EXPECT_EQ(e["level"], "info") << e.dump();
+    // The option button's groups change one second after its touch at 11 s (frame 660), while covered.
+    std::vector<std::string> at12;
+    for (auto& e : all)
+        if (e["frame"] == 720) at12.push_back(e["type"].get<std::string>() + " " + e.value("object", e.value("key", "")));
+    EXPECT_EQ(at12, (std::vector<std::string>{"active RUS", "active POR", "store NewLeng"}));
+    EXPECT_EQ(gloam({"store", "list", "--data", data}).out, "LengSett 1\nNewLeng 3\nseting 2\n");
+    EXPECT_NE(r.out.find("Text_RU shows \"Новая игра\""), std::string::npos) << r.out;
+}
+
 TEST_F(Program, TheBootTimetableIsInGameTimeAtAnyFrameRate) {
     for (int fps : {24, 30, 60, 144}) {
         SCOPED_TRACE(fps);

@@ -37,6 +37,14 @@ struct Switcher : ScriptComponent {
     }
 };
 
+// Adds engine systems from an exit hook (as a first animator switched on there would).
+struct SystemAdder : ScriptComponent {
+    void VolumeExited(Collider& o) {
+        note(object().name() + ".Exited(" + o.object().name() + ")");
+        for (int i = 0; i < 8; ++i) engine().addSystem(std::make_unique<EngineSystem>());
+    }
+};
+
 struct ContactWatcher : ScriptComponent {
     std::vector<Contact> contacts;
     void ContactBegan(const Contact& c) { contacts.push_back(c); }
@@ -61,6 +69,7 @@ protected:
         registry.add<Crusher>("Crusher");
         registry.add<Switcher>("Switcher");
         registry.add<ContactWatcher>("ContactWatcher");
+        registry.add<SystemAdder>("SystemAdder");
         registry.add<TapWatcher>("TapWatcher");
         registry.add<LayerHolder>("LayerHolder");
         g_journal = &journal;
@@ -133,6 +142,16 @@ TEST_F(PhysicsSystemTest, ColliderThatStopsTakingPartLeavesAtOnce) {
         steps(3);
         EXPECT_TRUE(take().empty()) << c.what;
     }
+}
+
+TEST_F(PhysicsSystemTest, ExitHookMayAddSystems) {
+    load(R"({"objects": [
+        {"name": "Vol", "components": [{"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "SystemAdder"}]},
+        {"name": "Ball", "components": [{"type": "Collider", "shape": "sphere"}, {"type": "Rigidbody", "isKinematic": true}]}]})");
+    steps(1);
+    obj("Ball").getComponent<Collider>()->setEnabled(false);  // the exit runs inside the systems' loop
+    EXPECT_EQ(take(), std::vector<std::string>{"Vol.Exited(Ball)"});
+    EXPECT_GE(e().systems().size(), 9u);
 }
 
 TEST_F(PhysicsSystemTest, ReactivatedColliderEntersAgain) {
