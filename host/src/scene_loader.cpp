@@ -100,26 +100,46 @@ public:
         ++errors_;
     }
 
-    bool build(const json& doc) {
-        if (!doc.is_object()) return where_.clear(), fail("a scene file holds one JSON object"), false;
-        for (auto& [k, v] : doc.items()) {
-            (void)v;
-            if (k != "objects" && k != "templates" && k != "navigation" && k != "comment")
-                where_.clear(), fail("unknown key '" + k + "' (expected \"objects\" and \"templates\")");
+    /// One file of the scene: the scene file itself, then the files it includes, in order.
+    struct Part {
+        std::string file;
+        const json* doc;
+    };
+
+    bool build(const std::vector<Part>& parts) {
+        // Pass 1: every object and component of every part exists, so that references (also from
+        // one part into another) can be resolved.
+        for (size_t i = 0; i < parts.size(); ++i) {
+            file_ = parts[i].file;
+            const json& doc = *parts[i].doc;
+            if (!doc.is_object()) {
+                where_.clear(), fail("a scene file holds one JSON object");
+                continue;
+            }
+            for (auto& [k, v] : doc.items()) {
+                (void)v;
+                bool known = k == "objects" || k == "templates" || k == "navigation" || k == "comment" ||
+                             (k == "include" && i == 0);
+                if (!known)
+                    where_.clear(), fail(k == "include" ? "an included file cannot include further files"
+                                                        : "unknown key '" + k + "' (expected \"objects\" and \"templates\")");
+            }
+            if (doc.contains("objects")) {
+                if (!doc["objects"].is_array()) where_.clear(), fail("\"objects\" must be a list");
+                else
+                    for (auto& o : doc["objects"]) makeObject(o, nullptr, "", false);
+            }
+            if (doc.contains("templates")) {
+                if (!doc["templates"].is_array()) where_.clear(), fail("\"templates\" must be a list");
+                else
+                    for (auto& o : doc["templates"]) makeObject(o, nullptr, "", true);
+            }
         }
-        // Pass 1: every object and component exists, so that references can be resolved.
-        if (doc.contains("objects")) {
-            if (!doc["objects"].is_array()) where_.clear(), fail("\"objects\" must be a list");
-            else
-                for (auto& o : doc["objects"]) makeObject(o, nullptr, "", false);
+        // Pass 2: field values, each error naming the file its component came from.
+        for (auto& p : pending_) {
+            file_ = p.file;
+            applyFields(p);
         }
-        if (doc.contains("templates")) {
-            if (!doc["templates"].is_array()) where_.clear(), fail("\"templates\" must be a list");
-            else
-                for (auto& o : doc["templates"]) makeObject(o, nullptr, "", true);
-        }
-        // Pass 2: field values.
-        for (auto& p : pending_) applyFields(p);
         return true;
     }
 
@@ -131,6 +151,7 @@ private:
         ScriptComponent* component;
         const json* data;
         std::string where;
+        std::string file;
     };
 
     void makeObject(const json& j, SceneObject* parent, const std::string& parentPath, bool isTemplate) {
@@ -234,7 +255,7 @@ private:
             if (c["enabled"].is_boolean()) comp.enabled_ = c["enabled"].get<bool>();
             else fail("\"enabled\" must be true or false");
         }
-        pending_.push_back({&comp, &c, where_});
+        pending_.push_back({&comp, &c, where_, file_});
     }
 
     void applyFields(const PendingComponent& p) {
@@ -358,6 +379,55 @@ bool Engine::loadSceneNow(std::string_view name) {
     return ok;
 }
 
+namespace {
+// An included file is named relative to the scenes folder: plain names joined by '/', ending in
+// ".json". Nothing else is accepted, so scene data can never read outside its folder.
+bool isPlainIncludePath(std::string_view p) {
+    if (p.size() <= 5 || p.substr(p.size() - 5) != ".json") return false;
+    std::string_view stem = p.substr(0, p.size() - 5);
+    size_t start = 0;
+    while (true) {
+        size_t slash = stem.find('/', start);
+        std::string_view part = stem.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!isPlainSceneName(part)) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+}  // namespace
+
+void Engine::readIncludes(const json& list, std::string_view scene, std::vector<json>& docs,
+                          std::vector<std::string>& names) {
+    if (!list.is_array()) {
+        log_.error("{}: \"include\" must be a list of file names", scene);
+        return;
+    }
+    for (auto& entry : list) {
+        std::string path = entry.is_string() ? entry.get<std::string>() : entry.dump();
+        if (!entry.is_string() || !isPlainIncludePath(path)) {
+            log_.error("{}: cannot include {}: name a .json file inside the scenes folder (letters, digits, '_', '-', '/')",
+                       scene, path);
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), path) != names.end()) {
+            log_.error("{}: \"{}\" is included twice; the second is left out", scene, path);
+            continue;
+        }
+        std::string text;
+        if (!readText(config_.scenesDir / path, text)) {
+            log_.error("{}: cannot read the included file {}; the scene loads without it", scene, path);
+            continue;
+        }
+        try {
+            docs.push_back(json::parse(text));
+            names.push_back(path);
+        } catch (const json::parse_error& e) {
+            log_.error("{}: not valid JSON at {}: {}; the scene loads without it", path,
+                       lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        }
+    }
+}
+
 bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     json doc;
     try {
@@ -366,13 +436,21 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
         log_.error("{}: not valid JSON at {}: {}", name, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
         return false;
     }
+    // Included files are read before the old scene goes, so that the parts are all there or
+    // the broken ones are named and left out.
+    std::vector<json> included;
+    std::vector<std::string> includedNames;
+    if (doc.is_object() && doc.contains("include")) readIncludes(doc["include"], name, included, includedNames);
+    std::vector<detail::SceneBuilder::Part> parts{{std::string(name), &doc}};
+    for (size_t i = 0; i < included.size(); ++i) parts.push_back({includedNames[i], &included[i]});
+
     auto& im = *impl_;
     im.unloadScene();
     sceneName_ = std::string(name);
     sceneIndex_ = -1;
     im.loading = true;
     detail::SceneBuilder builder(*this, std::string(name));
-    builder.build(doc);
+    builder.build(parts);
     im.templates = builder.templateRoots;
     // createObject listed the templates among the roots too; they are not part of the scene.
     for (SceneObject* t : builder.templateRoots) std::erase(im.roots, t);

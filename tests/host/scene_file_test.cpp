@@ -191,4 +191,44 @@ TEST_F(BuildList, AMissingOrBrokenBuildListIsReported) {
     EXPECT_TRUE(logged(LogLevel::Error, "build.json: not valid JSON at line 1"));
 }
 
+// A level split over files: the parts join one scene, references cross between them, and a part
+// that is missing, broken or named unsafely is reported and left out while the rest loads.
+TEST_F(BuildList, IncludedFilesJoinTheSceneAndBrokenOnesAreLeftOut) {
+    dir = tempDir();
+    std::filesystem::create_directories(dir / "Level" / "rooms");
+    write("build.json", R"({"scenes": ["Level"]})");
+    write("Level.json", R"({"include": ["Level/hall.json", "Level/rooms/cellar.json", "Level/missing.json",
+                                        "Level/broken.json", "../secret.json", "/etc/passwd", "Level/hall.json"],
+                            "objects": [{"name": "Main", "components": [{"type": "Holder", "other": "Cellar"}]}]})");
+    write("Level/hall.json", R"({"objects": [{"name": "Hall", "components": [{"type": "Holder", "other": "Main", "cuont": 1}]}],
+                                 "templates": [{"name": "Spark"}]})");
+    write("Level/rooms/cellar.json", R"({"objects": [{"name": "Cellar", "components": [{"type": "Holder", "other": "Spark"}]}],
+                                         "include": ["Level/hall.json"]})");
+    write("Level/broken.json", "{\"objects\": [\n  {\"name\": \"X\",}\n]}");
+    registry.add<Holder>("Holder");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+
+    SceneObject* main = e().find("Main").get();
+    SceneObject* hall = e().find("Hall").get();
+    SceneObject* cellar = e().find("Cellar").get();
+    ASSERT_TRUE(main && hall && cellar) << logText();
+    EXPECT_EQ(main->getComponent<Holder>()->other.get(), cellar);
+    EXPECT_EQ(hall->getComponent<Holder>()->other.get(), main);
+    ASSERT_TRUE(cellar->getComponent<Holder>()->other);
+    EXPECT_EQ(cellar->getComponent<Holder>()->other->name(), "Spark") << "templates of a part are the scene's";
+    EXPECT_FALSE(e().find("X"));
+    for (const char* message : {
+             "Level/hall.json: object 'Hall': component 'Holder': unknown field 'cuont'",
+             "Level/rooms/cellar.json: an included file cannot include further files",
+             "cannot read the included file Level/missing.json; the scene loads without it",
+             "Level/broken.json: not valid JSON at line 2",
+             "cannot include ../secret.json: name a .json file inside the scenes folder",
+             "cannot include /etc/passwd",
+             "\"Level/hall.json\" is included twice"})
+        EXPECT_TRUE(logged(LogLevel::Error, message)) << message << "\n" << logText();
+}
+
 }  // namespace

@@ -194,6 +194,7 @@ public:
     /// Loads a scene now, outside the frame loop (boot, tests). False when it failed (logged).
     bool loadSceneNow(std::string_view name);
     /// Loads scene data given as JSON text now (tests, tools). `name` names it in messages.
+    /// Files listed under "include" are read from the scenes folder and join the scene.
     bool loadSceneFromString(std::string_view json, std::string_view name = "test");
     const std::string& sceneName() const { return sceneName_; }
     /// Index of the current scene in the build list (-1 for scenes loaded from text).
@@ -236,6 +237,8 @@ public:
 private:
     friend class SceneObject;
     friend class ScriptComponent;
+    void readIncludes(const nlohmann::json& list, std::string_view scene, std::vector<nlohmann::json>& docs,
+                      std::vector<std::string>& names);
 
     EngineConfig config_;
     const ScriptRegistry* registry_;
