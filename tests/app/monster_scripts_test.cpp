@@ -1,24 +1,10 @@
 // The shipped monster input scripts, run through the program on the shipped "Level1d": each
 // event log tells its story, in order, in the monster's "ai" events.
-#include "Cli.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include "shipped_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path sourceDir() {
-    if (const char* s = std::getenv("GLOAM_SOURCE_DIR")) return s;
-    return fs::current_path();
-}
+using gloam::testing::ShippedRun;
 
 struct Step {
     std::string type;    // "ai" or another event type
@@ -31,18 +17,10 @@ struct StoryCase {
     std::vector<Step> story;         // must appear in this order (other events may come between)
     bool playerHurt;                 // whether any damage event may appear
 };
+void PrintTo(const StoryCase& c, std::ostream* os) { *os << c.script; }
 
-class MonsterScripts : public ::testing::TestWithParam<StoryCase> {
-protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("gloam-monster-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+class MonsterScripts : public gloam::testing::ShippedScriptTest,
+                       public ::testing::WithParamInterface<StoryCase> {};
 
 bool matches(const nlohmann::json& ev, const Step& s) {
     if (ev["type"] != s.type) return false;
@@ -55,16 +33,11 @@ bool matches(const nlohmann::json& ev, const Step& s) {
 
 TEST_P(MonsterScripts, EventLogTellsTheStory) {
     const StoryCase& c = GetParam();
-    std::ostringstream out, err;
-    ASSERT_EQ(gloam::app::gloamMain({"run", "--start", "Level1d", "--data", (dir_ / "data").string(), "--events",
-                                     (dir_ / "events.jsonl").string(), "--input",
-                                     (sourceDir() / "scenes/input" / c.script).string()},
-                                    out, err),
-              gloam::app::kExitOk)
-        << err.str();
-    std::vector<nlohmann::json> events;
-    std::ifstream in(dir_ / "events.jsonl");
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    ShippedRun r = run(c.script, {"--start", "Level1d"});
+    ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
+    const auto& events = r.events;
+    std::ostringstream out;
+    out << r.timeline;
 
     size_t next = 0;
     for (auto& ev : events)
@@ -100,11 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ai", "noise heard: Player: ignored while running away"}, {"ai", "return to post"},
                    {"ai", "patrol: back at the post"}},
                   true}),
-    [](const auto& info) {
-        std::string n = info.param.script;
-        n = n.substr(0, n.find('.'));
-        std::erase(n, '-');
-        return n;
-    });
+    [](const auto& info) { return gloam::testing::scriptTestName(info.param.script); });
 
 }  // namespace

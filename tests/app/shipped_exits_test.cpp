@@ -1,28 +1,13 @@
 // The shipped input scripts for the ways out of the level and for the options, run through the
 // program on the shipped scenes: each reaches the screens its comments name, and afterwards the
 // store holds exactly what the game's scripts write.
-#include "Cli.h"
+#include "shipped_run.h"
 
 #include <gloam/settings_store.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path sourceDir() {
-    if (const char* s = std::getenv("GLOAM_SOURCE_DIR")) return s;
-    return fs::current_path();
-}
 
 struct Event {
     double t;
@@ -43,33 +28,18 @@ struct Case {
     std::vector<Expected> events;
 };
 
-class ShippedScripts : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("gloam-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
 
+class ShippedScripts : public gloam::testing::ShippedScriptTest, public ::testing::WithParamInterface<Case> {
+protected:
     std::vector<Event> run(const Case& c) {
-        std::vector<std::string> args{"run", "--data", (dir_ / "data").string(), "--events", (dir_ / "events.jsonl").string(),
-                                      "--input", (sourceDir() / "scenes/input" / c.script).string()};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        std::ostringstream out, err;
-        EXPECT_EQ(gloam::app::gloamMain(args, out, err), gloam::app::kExitOk) << err.str();
-        timeline_ = out.str();
+        gloam::testing::ShippedRun r = ShippedScriptTest::run(c.script, c.options);
+        EXPECT_EQ(r.status, gloam::app::kExitOk) << r.errors;
+        timeline_ = r.timeline;
         std::vector<Event> events;
-        std::ifstream in(dir_ / "events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            events.push_back({j["t"].get<double>(), j["type"].get<std::string>(), j});
-        }
+        for (auto& j : r.events) events.push_back({j["t"].get<double>(), j["type"].get<std::string>(), j});
         return events;
     }
-
-    fs::path dir_;
     std::string timeline_;
 };
 
@@ -124,11 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
               {"quality", {{"level", 5}}, 13},
               {"active", {{"object", "ULTRAON"}, {"active", true}}, 13},
               {"store", {{"key", "Sen"}, {"value", 2}}, 14}}}),
-    [](const auto& info) {
-        std::string n = info.param.script;
-        n = n.substr(0, n.find('.'));
-        std::erase(n, '-');
-        return n;
-    });
+    [](const auto& info) { return gloam::testing::scriptTestName(info.param.script); });
 
 }  // namespace

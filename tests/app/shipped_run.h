@@ -1,0 +1,75 @@
+// Runs the program on the shipped scenes the way a player or a designer does (`gloam run ...`),
+// in a data folder of its own, and hands back what it printed and logged. For tests of the
+// shipped input scripts: see monster_scripts_test.cpp for a story told by the event log.
+#pragma once
+
+#include "Cli.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gloam::testing {
+
+/// The source tree (ctest sets GLOAM_SOURCE_DIR; else the working directory).
+inline std::filesystem::path sourceDir() {
+    if (const char* s = std::getenv("GLOAM_SOURCE_DIR")) return s;
+    return std::filesystem::current_path();
+}
+
+struct ShippedRun {
+    int status = -1;
+    std::string timeline;                   // standard output
+    std::string errors;                     // standard error
+    std::vector<nlohmann::json> events;     // the event log, one object per line
+    std::filesystem::path data;             // the run's settings folder
+};
+
+/// A fresh folder per test, removed afterwards; run() plays one input script of scenes/input.
+class ShippedScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("gloam-shipped-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    /// `gloam run --data D --events E --input scenes/input/<script> <extra...>` (extra: "--start", "Level1d", ...).
+    ShippedRun run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        ShippedRun r;
+        r.data = dir_ / "data";
+        const auto eventsFile = dir_ / "events.jsonl";
+        std::filesystem::remove(eventsFile);
+        std::vector<std::string> args{"run", "--data", r.data.string(), "--events", eventsFile.string(),
+                                      "--input", (sourceDir() / "scenes/input" / script).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream out, err;
+        r.status = gloam::app::gloamMain(args, out, err);
+        r.timeline = out.str();
+        r.errors = err.str();
+        std::ifstream in(eventsFile);
+        for (std::string line; std::getline(in, line);) r.events.push_back(nlohmann::json::parse(line));
+        return r;
+    }
+
+    std::filesystem::path dir_;
+};
+
+/// Test names from script names: "monster-hunt.txt" -> "monsterhunt".
+inline std::string scriptTestName(std::string script) {
+    script = script.substr(0, script.find('.'));
+    std::erase(script, '-');
+    return script;
+}
+
+}  // namespace gloam::testing
