@@ -4,6 +4,7 @@
 #include "MenuScripts.h"
 #include "MonsterScripts.h"
 #include "PerceptionScripts.h"
+#include "ScriptingScripts.h"
 
 #include <gloam/first_person_kit.h>
 #include <gloam/navigation_system.h>
@@ -20,6 +21,7 @@ gloam::ScriptRegistry gameRegistry() {
     registerFlowScripts(registry);
     registerPerceptionScripts(registry);
     registerMonsterScripts(registry);
+    registerScriptingScripts(registry);
     registerMenuScripts(registry);
     return registry;
 }

@@ -5,6 +5,7 @@
 #include <gloam/character_controller.h>
 #include <gloam/camera_effects.h>
 #include <gloam/clip_player.h>
+#include <gloam/particle_emitter.h>
 #include <gloam/pose_animator.h>
 #include <gloam/sound.h>
 #include <gloam/text_label.h>
@@ -735,6 +736,7 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<TouchButton>("TouchButton");
     r.add<PoseAnimator>("PoseAnimator");
     r.add<ClipPlayer>("ClipPlayer");
+    r.add<ParticleEmitter>("ParticleEmitter");
     return r;
 }
 
