@@ -6,6 +6,9 @@
 #include "Timeline.h"
 
 #include <gloam/engine.h>
+#include <gloam/light.h>
+#include <gloam/occlusion_portal.h>
+#include <gloam/renderer.h>
 #include <gloam/text_label.h>
 #include <gloam/first_person_kit.h>
 
@@ -105,6 +108,21 @@ private:
                 timeline_ << timelineNote(frameTime_,
                                           fmt::format("  {} shows \"{}\"", o.name(), label->text))
                           << "\n";
+        // So are the rendering switches, which the timeline stops telling while they flicker.
+        for (auto& c : o.components()) {
+            std::string what;
+            if (auto* light = dynamic_cast<const Light*>(c.get()))
+                what = fmt::format("light {}, intensity {:g}", light->enabled() ? "on" : "off", light->intensity);
+            else if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+                what = fmt::format("renderer {}", r->enabled() ? "on" : "off");
+                if (const Material* m = r->sharedMaterial()) {
+                    what += fmt::format(", shader {}", m->shader);
+                    for (auto& [p, v] : m->floats) what += fmt::format(", {} {:g}", p, v);
+                }
+            } else if (auto* portal = dynamic_cast<const OcclusionPortal*>(c.get()))
+                what = fmt::format("portal {}", portal->open() ? "open" : "shut");
+            if (!what.empty()) timeline_ << timelineNote(frameTime_, fmt::format("  {} {}", o.name(), what)) << "\n";
+        }
     }
 
     Engine& engine_;
@@ -173,11 +191,13 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     // Inputs are applied between frames, as part of the frame about to run; what they cause is
     // stamped with that frame.
     std::optional<std::pair<double, int64_t>> inputStamp;
+    SwitchFilter switches;
     engine.setTraceSink([&](std::string_view type, nlohmann::json&& data) {
         // At exit every object goes; what scripts do then (a count stored) is still worth telling.
         if (exiting && (type == "destroyed" || type == "active")) return;
         TraceEvent ev{engine.clock().time(), engine.clock().frameCount(), std::string(type), std::move(data)};
         if (inputStamp) std::tie(ev.t, ev.frame) = *inputStamp;
+        if (!switches.pass(ev)) return;
         out << timelineLine(ev) << "\n";
         if (events.is_open() && !eventsFailed) {
             events << eventLine(ev) << "\n";

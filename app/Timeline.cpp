@@ -26,8 +26,12 @@ std::string number(const nlohmann::json& j, const char* key) {
 std::string describe(const TraceEvent& e) {
     const nlohmann::json& d = e.data;
     if (e.type == "scene") return fmt::format("scene {} loaded", text(d, "name"));
-    if (e.type == "active")
-        return fmt::format("{} switched {}", text(d, "object"), d.value("active", false) ? "on" : "off");
+    if (e.type == "active") {
+        const char* state = d.value("active", false) ? "on" : "off";
+        if (d.value("flickering", false))
+            return fmt::format("{} flickering (now {}; quiet until it rests {:g} s)", text(d, "object"), state, SwitchFilter::kRest);
+        return fmt::format("{} switched {}", text(d, "object"), state);
+    }
     if (e.type == "destroyed") return fmt::format("{} destroyed", text(d, "object"));
     if (e.type == "damage")
         return fmt::format("{} hurt by {}, health {}", text(d, "object"), number(d, "amount"), number(d, "health"));
@@ -59,6 +63,15 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "vibrate") return "vibrate";
     if (e.type == "effect")
         return fmt::format("{} on {} switched {}", text(d, "effect"), text(d, "object"), d.value("enabled", false) ? "on" : "off");
+    if (e.type == "light" || e.type == "renderer") {
+        const char* state = d.value("enabled", false) ? "on" : "off";
+        if (d.value("flickering", false))
+            return fmt::format("{} {} flickering (now {}; quiet until it rests {:g} s)", e.type, text(d, "object"), state,
+                               SwitchFilter::kRest);
+        return fmt::format("{} {} switched {}", e.type, text(d, "object"), state);
+    }
+    if (e.type == "shader") return fmt::format("{} shader {}", text(d, "object"), text(d, "shader"));
+    if (e.type == "portal") return fmt::format("portal {} {}", text(d, "object"), d.value("open", false) ? "opened" : "shut");
     if (e.type == "camera") return fmt::format("camera {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "inspect") {
         std::string comps;
@@ -75,6 +88,25 @@ std::string describe(const TraceEvent& e) {
 }
 
 }  // namespace
+
+bool SwitchFilter::pass(TraceEvent& e) {
+    if (e.type != "active" && e.type != "light" && e.type != "renderer") return true;
+    Gate& g = gates_[e.type + '\n' + text(e.data, "object")];
+    const bool quick = g.seen && e.t - g.last < kRest;
+    g.seen = true;
+    g.last = e.t;
+    if (!quick) {
+        g.quick = 0;
+        g.flickering = false;
+        return true;
+    }
+    if (g.flickering) return false;
+    if (++g.quick >= 2) {
+        g.flickering = true;
+        e.data["flickering"] = true;
+    }
+    return true;
+}
 
 std::string eventLine(const TraceEvent& event) {
     nlohmann::ordered_json j;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace gloam::app {
 
@@ -15,6 +16,29 @@ struct TraceEvent {
     int64_t frame = 0;  // 0 before the first frame
     std::string type;
     nlohmann::json data;
+};
+
+/// Keeps the timeline readable where something switches on and off many times a second (a
+/// flickering lamp, a pair of lights drawn at random every frame). Switch events ("active",
+/// "light", "renderer") of one object pass while they come at least `kRest` apart; the third switch
+/// in a row that comes sooner passes marked "flickering": true, and the object's further switches
+/// are left out until it rests `kRest` without switching. A torch switched on and off by hand
+/// is told in full; a lamp that flickers is told once.
+class SwitchFilter {
+public:
+    static constexpr double kRest = 1.0;  // game seconds
+
+    /// False when the event is to be left out; may add "flickering": true to it.
+    bool pass(TraceEvent& event);
+
+private:
+    struct Gate {
+        double last = 0;
+        bool seen = false;
+        int quick = 0;  // switches in a row, each sooner than kRest after the one before
+        bool flickering = false;
+    };
+    std::unordered_map<std::string, Gate> gates_;  // by type and object name
 };
 
 /// The event as one JSON line (without the newline): "t", "frame", "type", then the event's own

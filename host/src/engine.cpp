@@ -6,7 +6,10 @@
 #include <gloam/camera_effects.h>
 #include <gloam/clip_player.h>
 #include <gloam/particle_emitter.h>
+#include <gloam/light.h>
+#include <gloam/occlusion_portal.h>
 #include <gloam/pose_animator.h>
+#include <gloam/renderer.h>
 #include <gloam/sound.h>
 #include <gloam/text_label.h>
 #include <gloam/touch_button.h>
@@ -737,6 +740,9 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<PoseAnimator>("PoseAnimator");
     r.add<ClipPlayer>("ClipPlayer");
     r.add<ParticleEmitter>("ParticleEmitter");
+    r.add<Renderer>("Renderer");
+    r.add<Light>("Light");
+    r.add<OcclusionPortal>("OcclusionPortal");
     return r;
 }
 

@@ -105,6 +105,12 @@ struct Quat {
 /// Angle in degrees between two rotations.
 float angleBetween(Quat a, Quat b);
 
+/// A 2D value: texture offsets and scales (in texture repeats).
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr bool operator==(const Vec2&) const = default;
+};
+
 struct Rgba {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Rgba&) const = default;
