@@ -1,6 +1,7 @@
 #include "GameRegistry.h"
 
 #include "FlowScripts.h"
+#include "InteractionScripts.h"
 #include "MenuScripts.h"
 #include "MonsterScripts.h"
 #include "PerceptionScripts.h"
@@ -23,6 +24,7 @@ gloam::ScriptRegistry gameRegistry() {
     registerMonsterScripts(registry);
     registerScriptingScripts(registry);
     registerMenuScripts(registry);
+    registerInteractionScripts(registry);
     return registry;
 }
 

@@ -1,0 +1,17 @@
+#include "Flashlight.h"
+
+#include <gloam/engine.h>
+#include <gloam/sound.h>
+
+void Flashlight::FirstTick() { spotlight->setEnabled(false); }
+
+void Flashlight::Tick() {
+    if (!engine().input().keyDown("F")) return;
+    if (spotlight->enabled()) {
+        spotlight->setEnabled(false);
+        Offsound->getComponent<gloam::SoundEmitter>()->Play();  // from the start of its clip
+    } else {
+        spotlight->setEnabled(true);
+        Onsound->getComponent<gloam::SoundEmitter>()->Play();
+    }
+}

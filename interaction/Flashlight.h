@@ -1,0 +1,22 @@
+#pragma once
+// The player's torch: the F key switches its light on and off, with a sound for each direction.
+// It starts switched off, whatever the scene left.
+
+#include <gloam/light.h>
+#include <gloam/script_component.h>
+
+class Flashlight : public gloam::ScriptComponent {
+public:
+    gloam::Ref<gloam::Light> spotlight;
+    gloam::Ref<gloam::SceneObject> Onsound;   // carries the SoundEmitter played when it goes on
+    gloam::Ref<gloam::SceneObject> Offsound;  // carries the SoundEmitter played when it goes off
+
+    void FirstTick();
+    void Tick();
+
+    static void describe(auto& c) {
+        c.field("spotlight", &Flashlight::spotlight);
+        c.field("Onsound", &Flashlight::Onsound);
+        c.field("Offsound", &Flashlight::Offsound);
+    }
+};
