@@ -1,5 +1,6 @@
 #include "GameRegistry.h"
 
+#include "CreatureScripts.h"
 #include "FlowScripts.h"
 #include "InteractionScripts.h"
 #include "MenuScripts.h"
@@ -22,6 +23,7 @@ gloam::ScriptRegistry gameRegistry() {
     registerFlowScripts(registry);
     registerPerceptionScripts(registry);
     registerMonsterScripts(registry);
+    registerCreatureScripts(registry);
     registerScriptingScripts(registry);
     registerMenuScripts(registry);
     registerInteractionScripts(registry);
