@@ -80,7 +80,7 @@ void Infernal_Dog_AI::GetDamage(int Damage) {
     }
     if (Health <= float(minHealthToEscape)) state = State::Escape;
     if (Health <= 0) Death();
-    trace("hound hit", fmt::format("damage {}, health {:.0f}", Damage, Health));
+    trace("hurt", fmt::format("damage {}, health {:.0f}", Damage, Health));
     traceState();
 }
 

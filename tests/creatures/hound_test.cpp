@@ -146,7 +146,7 @@ TEST_P(HoundHit, HealthStateAndAnimation) {
     EXPECT_FLOAT_EQ(hound().Health, c.health);
     EXPECT_EQ(state(), c.state) << "straight after the hits";
     EXPECT_EQ(triggers(), c.triggers);
-    EXPECT_EQ(timesOf("hound hit").size(), c.hits.size());
+    EXPECT_EQ(timesOf("hurt").size(), c.hits.size());
     EXPECT_EQ(access().player(), &obj("Player")) << "found by its tag";
 
     runUntil([] { return false; }, 1);
