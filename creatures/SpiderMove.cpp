@@ -1,0 +1,200 @@
+#include "SpiderMove.h"
+
+#include "GameSettings.h"
+#include "SpiderTrace.h"
+
+#include <gloam/engine.h>
+
+#include <fmt/format.h>
+
+using namespace gloam;
+
+namespace {
+// Probe lengths, in units of the spider's size.
+constexpr float kFrontReach = 0.3f, kFrontBelowReach = 0.3f, kBackBelowReach = 0.25f, kBelowReach = 0.4f;
+// The force pressing a touching spider onto its surface, in its own frame (N).
+constexpr Vec3 kClingForce{0, -2, 0};
+// Height changes below this (m) count as a stalled descent; more than kStallTicks of them end it.
+constexpr float kStallHeight = 0.1f;
+constexpr int kStallTicks = 100;
+// How close (distance between unit vectors) the belly probe must point to world up for a spider
+// to count as hanging from a ceiling.
+constexpr float kUpsideDown = 0.2f;
+}  // namespace
+
+void SpiderMove::FirstTick() {
+    body = getComponent<Rigidbody>();
+    if (SceneObject* m = SpiderModel.get()) model = m->getComponent<ClipPlayer>();
+    // A probe the scene left empty finds nothing; saying so once beats an error every tick.
+    const std::pair<const char*, const Ref<SceneObject>*> probes[] = {
+        {"CheckFront", &CheckFront}, {"CheckBackBelow", &CheckBackBelow}, {"CheckBelow", &CheckBelow},
+        {"CheckFrontBelow", &CheckFrontBelow}};
+    for (auto& [name, probe] : probes)
+        if (!*probe) engine().log().error("{}: the probe {} is not set; it finds nothing", ScriptComponent::describe(), name);
+
+    RandomSource& random = engine().random();
+    _size = random.range(MinSize, MaxSize);
+    transform().setLocalScale({_size, _size, _size});
+    _speed = random.range(MinSpeed, MaxSpeed);
+
+    if (!HasClip("Walk")) {
+        engine().log().info("There's no animation attached to the spider model that's called 'Walk'");
+    } else {
+        PlayClip("Walk");
+        PaceClip("Walk");
+    }
+    if (CanProduceSilk && !HasClip("Descent"))
+        engine().log().info("There's no animation attached to the spider model that's called 'Descent'");
+}
+
+void SpiderMove::Tick() {
+    CheckMovement();
+    Brain();
+}
+
+void SpiderMove::PhysicsTick() {
+    if (!_touchsomething) return;
+    if (Rigidbody* b = body.get()) b->addRelativeForce(kClingForce);
+}
+
+void SpiderMove::CheckMovement() {
+    const char* clipToPace = "Walk";
+    if (!CanProduceSilk || !_silkCreated) {
+        _touchsomething = false;
+
+        auto front = Probe(CheckFront, _size * kFrontReach);
+        _hit = front.value_or(RaycastHit{});
+        if (front) {
+            SceneObject* other = front->object().get();
+            // Climbs what is ahead of it, but not another spider.
+            if (!(other && other->compareTag(game::Tags::Spider))) transform().rotate({-15, 0, 0}, Space::Self);
+            _touchsomething = true;
+        }
+
+        auto frontBelow = Probe(CheckFrontBelow, _size * kFrontBelowReach);
+        _hit = frontBelow.value_or(RaycastHit{});
+        if (frontBelow) {
+            Move(_speed * 0.5f);
+            _touchsomething = true;
+        } else {
+            transform().rotate({8, 0, 0}, Space::Self);  // front down: follows an edge over
+        }
+
+        if (Probe(CheckBackBelow, _size * kBackBelowReach)) {
+            Move(_speed / 5);
+            _touchsomething = true;
+        }
+        if (Probe(CheckBelow, _size * kBelowReach)) {
+            Move(_speed);
+            _touchsomething = true;
+        }
+
+        if (Rigidbody* b = body.get(); b && b->useGravity != !_touchsomething) b->setUseGravity(!_touchsomething);
+    } else {
+        clipToPace = "Descent";
+        const Vec3 start = _silkStringStartPosition;
+        const Vec3 here = transform().position();
+        const float d = distance(start, here);
+        const Vec3 middle = lerp(here, start, 0.5f);
+        if (SceneObject* thread = _slikString.get()) {
+            thread->transform().setLocalScale({0.02f, d * 0.5f, 0.02f});
+            thread->transform().setPosition(middle);
+        }
+        // Drawn under the attachment point, hanging as it was when the thread began.
+        transform().setPosition({middle.x, here.y, middle.z});
+        transform().setRotation(_lastRotation);
+        const float drop = _speed * engine().clock().deltaTime();
+        transform().setLocalPosition(transform().localPosition() - Vec3{0, drop, 0});
+
+        const float height = transform().position().y;
+        if (height > _oldPositionY - kStallHeight && height < _oldPositionY + kStallHeight) {
+            if (++_timeOut > kStallTicks) EndDescent("stalled in mid-air");
+        } else {
+            _timeOut = 0;
+            _oldPositionY = height;
+        }
+        if (_silkCreated) {
+            if (auto below = Probe(CheckBelow, _size * kBelowReach)) {
+                SceneObject* other = below->object().get();
+                EndDescent(other ? "on " + other->name() : std::string("on a surface"));
+            }
+        }
+    }
+    PaceClip(clipToPace);
+}
+
+void SpiderMove::Brain() {
+    RandomSource& random = engine().random();
+    const int a = random.range(1, SpiderChoice);
+    // Unlike the set-up, the re-roll scales with size; it happens during a descent too.
+    if (a == 1) _speed = random.range(MinSpeed, MaxSpeed) * (_size * 0.5f);
+    if (_silkCreated) return;
+    if (a == 3) transform().rotate({0, float(random.range(1, 20)), 0}, Space::Self);
+    if (a == 2) transform().rotate({0, float(random.range(-20, -1)), 0}, Space::Self);
+    if (a == 4 && CanProduceSilk) {
+        SceneObject* below = CheckBelow.get();
+        if (below && distance(below->transform().forward(), Vec3::up()) < kUpsideDown) CreateSilk();
+    }
+}
+
+void SpiderMove::CreateSilk() {
+    SceneObject* silk = SilkStringModel.get();
+    if (!silk) {
+        engine().log().warning("There is no SilkString model assigned in the SpiderMove script!");
+        return;
+    }
+    _silkStringStartPosition = transform().position();
+    SceneObject& thread = engine().instantiate(*silk, _silkStringStartPosition, Quat::identity());
+    thread.setName("SilkString");
+    thread.transform().setPosition(lerp(transform().position(), _silkStringStartPosition, 0.5f));
+    thread.transform().setLocalScale({0.02f, 0.01f, 0.02f});
+    _slikString = thread;
+    _silkCreated = true;
+    _touchsomething = false;
+    PlayClip("Descent");
+    transform().rotate({180, 0, 0}, Space::Self);
+    _lastRotation = transform().rotation();
+    trace("descent", "from " + spider_trace::point(_silkStringStartPosition));
+}
+
+void SpiderMove::EndDescent(std::string_view how) {
+    if (SceneObject* thread = _slikString.get()) engine().destroy(*thread);
+    _slikString = nullptr;
+    _silkCreated = false;
+    _touchsomething = true;
+    PlayClip("Walk");
+    trace("landed", std::string(how) + " at " + spider_trace::point(transform().position()));
+}
+
+void SpiderMove::DrawLinesAndIcons() {}
+
+std::optional<RaycastHit> SpiderMove::Probe(const Ref<SceneObject>& probe, float length) const {
+    SceneObject* p = probe.get();
+    if (!p) return std::nullopt;
+    auto hit = Physics::Raycast(p->transform().position(), p->transform().forward(), length);
+    // A probe never feels its own spider (its body may still stand where the last physics step
+    // left it).
+    if (hit && hit->object().get() == &object()) return std::nullopt;
+    return hit;
+}
+
+bool SpiderMove::HasClip(std::string_view clip) const {
+    ClipPlayer* m = model.get();
+    return m && m->mixer().hasClip(clip);
+}
+
+void SpiderMove::PlayClip(std::string_view clip) {
+    if (HasClip(clip)) model->Play(clip);
+}
+
+void SpiderMove::PaceClip(std::string_view clip) {
+    if (HasClip(clip)) model->mixer().setSpeed(clip, _speed / (_size * 0.5f));
+}
+
+void SpiderMove::Move(float speed) {
+    transform().translate(transform().forward() * (speed * engine().clock().deltaTime()), Space::World);
+}
+
+void SpiderMove::trace(const char* action, std::string detail) {
+    spider_trace::event(engine(), object(), action, std::move(detail));
+}
