@@ -13,7 +13,6 @@ public:
     static void describe(auto& c) { HauntedDoll::describe(c); }
 
 private:
-    friend struct DollTestAccess;
     gloam::Sequence _posoraSound();
     gloam::Sequence __nextIteration();
 

@@ -14,7 +14,6 @@ public:
     static void describe(auto& c) { HauntedDoll::describe(c); }
 
 private:
-    friend struct DollTestAccess;
     gloam::Sequence _posoraSound();
     gloam::Sequence __nextIteration();
     /// One look at a swinging state (by its name's hash): sound 0 while it plays, and once the
