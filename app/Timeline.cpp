@@ -26,12 +26,8 @@ std::string number(const nlohmann::json& j, const char* key) {
 std::string describe(const TraceEvent& e) {
     const nlohmann::json& d = e.data;
     if (e.type == "scene") return fmt::format("scene {} loaded", text(d, "name"));
-    if (e.type == "active") {
-        const char* state = d.value("active", false) ? "on" : "off";
-        if (d.value("flickering", false))
-            return fmt::format("{} flickering (now {}; quiet until it rests {:g} s)", text(d, "object"), state, SwitchFilter::kRest);
-        return fmt::format("{} switched {}", text(d, "object"), state);
-    }
+    if (e.type == "active")
+        return fmt::format("{} switched {}", text(d, "object"), d.value("active", false) ? "on" : "off");
     if (e.type == "destroyed") return fmt::format("{} destroyed", text(d, "object"));
     if (e.type == "damage")
         return fmt::format("{} hurt by {}, health {}", text(d, "object"), number(d, "amount"), number(d, "health"));
@@ -63,12 +59,12 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "vibrate") return "vibrate";
     if (e.type == "effect")
         return fmt::format("{} on {} switched {}", text(d, "effect"), text(d, "object"), d.value("enabled", false) ? "on" : "off");
-    if (e.type == "light" || e.type == "renderer") {
-        const char* state = d.value("enabled", false) ? "on" : "off";
-        if (d.value("flickering", false))
-            return fmt::format("{} {} flickering (now {}; quiet until it rests {:g} s)", e.type, text(d, "object"), state,
-                               SwitchFilter::kRest);
-        return fmt::format("{} {} switched {}", e.type, text(d, "object"), state);
+    if (e.type == "light" || e.type == "renderer")
+        return fmt::format("{} {} switched {}", e.type, text(d, "object"), d.value("enabled", false) ? "on" : "off");
+    if (e.type == "flickering") {
+        const std::string what = text(d, "switch");
+        return fmt::format("{}{} flickering (now {}; quiet until it rests {:g} s)", what == "active" ? "" : what + " ",
+                           text(d, "object"), d.value("on", false) ? "on" : "off", SwitchFilter::kRest);
     }
     if (e.type == "shader") return fmt::format("{} shader {}", text(d, "object"), text(d, "shader"));
     if (e.type == "portal") return fmt::format("portal {} {}", text(d, "object"), d.value("open", false) ? "opened" : "shut");
@@ -103,7 +99,9 @@ bool SwitchFilter::pass(TraceEvent& e) {
     if (g.flickering) return false;
     if (++g.quick >= 2) {
         g.flickering = true;
-        e.data["flickering"] = true;
+        const bool on = e.type == "active" ? e.data.value("active", false) : e.data.value("enabled", false);
+        e.data = {{"object", text(e.data, "object")}, {"switch", e.type}, {"on", on}};
+        e.type = "flickering";
     }
     return true;
 }

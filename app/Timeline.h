@@ -21,14 +21,15 @@ struct TraceEvent {
 /// Keeps the timeline readable where something switches on and off many times a second (a
 /// flickering lamp, a pair of lights drawn at random every frame). Switch events ("active",
 /// "light", "renderer") of one object pass while they come at least `kRest` apart; the third switch
-/// in a row that comes sooner passes marked "flickering": true, and the object's further switches
-/// are left out until it rests `kRest` without switching. A torch switched on and off by hand
+/// in a row that comes sooner becomes a "flickering" event {"object", "switch" (the switch's type),
+/// "on" (its state)}, and the object's further switches of that type are left out until it rests
+/// `kRest` without switching. A torch switched on and off by hand
 /// is told in full; a lamp that flickers is told once.
 class SwitchFilter {
 public:
     static constexpr double kRest = 1.0;  // game seconds
 
-    /// False when the event is to be left out; may add "flickering": true to it.
+    /// False when the event is to be left out; may turn it into a "flickering" event.
     bool pass(TraceEvent& event);
 
 private:

@@ -19,11 +19,11 @@ TEST_F(LightsScript, TheTorchIsToldInFullAndEachFlickeringLampOnce) {
     std::map<std::string, int> switches, flickering;
     for (auto& ev : r.events) {
         if (ev["type"] == "sound") clicks.push_back(ev["clip"]);
+        if (ev["type"] == "flickering") ++flickering[ev["object"].get<std::string>()];
         if (ev["type"] != "light" && ev["type"] != "active") continue;
         const std::string object = ev["object"];
         if (object == "TorchBeam") torch.emplace_back(ev["t"].get<double>(), ev["enabled"].get<bool>());
         ++switches[object];
-        flickering[object] += ev.value("flickering", false);
     }
     const std::vector<std::pair<double, bool>> expected{{1 / 60.0, false}, {2, false}, {5, false}, {8, false}};
     ASSERT_EQ(torch.size(), 4u) << r.timeline;
@@ -37,7 +37,7 @@ TEST_F(LightsScript, TheTorchIsToldInFullAndEachFlickeringLampOnce) {
 
     for (const char* lamp : {"CellarLamp", "CellarBlinker", "CellarPairLeft", "CellarPairRight"}) {
         EXPECT_EQ(flickering[lamp], 1) << lamp << "\n" << r.timeline;
-        EXPECT_LE(switches[lamp], 3) << lamp;
+        EXPECT_LE(switches[lamp], 2) << lamp;
     }
     EXPECT_NE(r.timeline.find("    CellarBlinker light "), std::string::npos) << "inspect tells the lamp's state";
     EXPECT_NE(r.timeline.find("    TorchBeam light on, intensity 1.5"), std::string::npos);

@@ -33,7 +33,10 @@ TEST(SwitchFilter, TellsHandSwitchesAndMarksTheStartOfAFlicker) {
             TraceEvent ev{c.times[i], 0, "light", {{"object", "Lamp"}, {"enabled", i % 2 == 0}}};
             if (!filter.pass(ev)) continue;
             passed.push_back(int(i));
-            if (ev.data.value("flickering", false)) flickering.push_back(int(i));
+            if (ev.type == "flickering") {
+                flickering.push_back(int(i));
+                EXPECT_EQ(ev.data, (nlohmann::json{{"object", "Lamp"}, {"switch", "light"}, {"on", i % 2 == 0}})) << c.what;
+            }
         }
         EXPECT_EQ(passed, c.passed) << c.what;
         EXPECT_EQ(flickering, c.flickering) << c.what;
@@ -55,10 +58,10 @@ TEST(SwitchFilter, GatesEachObjectAndTypeApartAndPassesOtherEvents) {
         passed += filter.pass(sound);
     }
     EXPECT_EQ(passed, 3 * 3 + 60);
-    TraceEvent ev{0.5, 30, "active", {{"object", "LampA"}, {"active", true}}};
-    EXPECT_EQ(timelineLine(ev), "   0.500  LampA switched on");
-    ev.data["flickering"] = true;
+    TraceEvent ev{0.5, 30, "flickering", {{"object", "LampA"}, {"switch", "active"}, {"on", true}}};
     EXPECT_EQ(timelineLine(ev), "   0.500  LampA flickering (now on; quiet until it rests 1 s)");
+    ev.data["switch"] = "light";
+    EXPECT_EQ(timelineLine(ev), "   0.500  light LampA flickering (now on; quiet until it rests 1 s)");
 }
 
 }  // namespace
