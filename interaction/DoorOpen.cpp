@@ -1,0 +1,23 @@
+#include "DoorOpen.h"
+
+#include "DoorParts.h"
+
+void DoorOpen::opendoor() {
+    if (dclosed) StartSequence(Open(), "Open");
+    else StartSequence(Close(), "Close");
+}
+
+gloam::Sequence DoorOpen::Open() { return Move(openClip, openSound, false); }
+
+gloam::Sequence DoorOpen::Close() { return Move(DoorClose, closeSound, true); }
+
+gloam::Sequence DoorOpen::Move(gloam::AnimationClip clip, gloam::SoundClip sound, bool closedAfter) {
+    door::setUseCollider(DoorO, false);
+    door::playSound(Door, sound, 1.0f);
+    const float length = door::playClip(Door, clip);
+    door::trace(*this, closedAfter ? "closing" : "opening");
+    co_await gloam::WaitSeconds(length);
+    door::setUseCollider(DoorO, true);
+    dclosed = closedAfter;
+    door::trace(*this, closedAfter ? "shut" : "open");
+}

@@ -1,0 +1,90 @@
+#include "PicapTotemL.h"
+
+#include <array>
+
+int PicapTotemL::mainCount = PicapTotemL::kStartCount;
+
+// As for LevelQest: reset with the component, before any FirstTick or touch of its level's first
+// frame can count a totem.
+void PicapTotemL::Created() { mainCount = kStartCount; }
+
+void PicapTotemL::Tick() {
+    const std::array<bool PicapTotemL::*, kStartCount + 1> flags{
+        nullptr, &PicapTotemL::mainCount1, &PicapTotemL::mainCount2, &PicapTotemL::mainCount3,
+        &PicapTotemL::mainCount4, &PicapTotemL::mainCount5, &PicapTotemL::mainCount6,
+        &PicapTotemL::mainCount7, &PicapTotemL::mainCount8, &PicapTotemL::mainCount9};
+    for (int n = kStartCount; n >= 1; --n) {
+        bool& pending = this->*flags[size_t(n)];
+        if (mainCount == n && pending) runStep(n, pending);
+    }
+}
+
+void PicapTotemL::runStep(int n, bool& pending) {
+    switch (n) {
+        case 9:  // no totem yet
+            Namber0->setActive(true);
+            pending = false;
+            break;
+        case 8:
+            Namber0->setActive(false);
+            Namber7->setActive(true);
+            pending = false;
+            break;
+        case 7:
+            Namber7->setActive(false);
+            Namber6->setActive(true);
+            pending = false;
+            break;
+        case 6:
+            Namber6->setActive(false);
+            Namber5->setActive(true);
+            pending = false;
+            break;
+        case 5:  // four totems: the doors open and the ghost girl appears
+            Namber5->setActive(false);
+            Namber4->setActive(true);
+            pending = false;
+            DoorO1->setActive(true);
+            DoorO2->setActive(true);
+            DoorO3->setActive(true);
+            DoorC1->setActive(false);
+            DoorC2->setActive(false);
+            DoorC3->setActive(false);
+            KavethV->setActive(true);
+            break;
+        case 4:
+            Namber4->setActive(false);
+            Namber3->setActive(true);
+            pending = false;
+            break;
+        case 3:
+            Namber3->setActive(false);
+            Namber2->setActive(true);
+            pending = false;
+            break;
+        case 2:  // seven totems: the blocking door opens, the portal shows
+            Namber2->setActive(false);
+            Namber1->setActive(true);
+            TotemEffect->setActive(true);
+            DoorBlocDoom1CLOSE->setActive(false);
+            DoorBlocDoom1OPEN->setActive(true);
+            KavethPortal->setActive(true);
+            pending = false;
+            break;
+        case 1:  // eight totems: the new task and the way out
+            Namber1->setActive(false);
+            NamberWin->setActive(true);
+            Zadanie2->setActive(true);
+            TextPauseENG->setActive(true);
+            TextPausePOR->setActive(true);
+            TextPauseRUS->setActive(true);
+            TextPauseENGOFF->setActive(false);
+            TextPauseRUSOFF->setActive(false);
+            TextPausePOROFF->setActive(false);
+            TriggerTeleport->setActive(true);
+            audioEnter->clip = finalSound;
+            audioEnter->Play();
+            pending = false;
+            break;
+    }
+}
