@@ -2,6 +2,7 @@
 
 #include "FadeInOut.h"
 #include "GameRegistry.h"
+#include "InteractionScripts.h"
 #include "InputScript.h"
 #include "Timeline.h"
 
@@ -168,8 +169,10 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
 
-    // A run is a program start: the fader's class-wide values begin at their defaults.
+    // A run is a program start: the class-wide values (the fader's, the quest counters) begin at
+    // their defaults.
     FadeInOut::resetClassValues();
+    resetQuestCounters();
     ScriptRegistry registry = gameRegistry();
     EngineConfig config;
     config.scenesDir = options.scenes;
