@@ -2,9 +2,11 @@
 
 #include "CharacteLamp.h"
 #include "DoorCloseL5.h"
+#include "DoorMonstrOpen.h"
 #include "DoorOpen.h"
 #include "DoorOpenDuble.h"
 #include "DoorOpenHorror.h"
+#include "DoorOpenOclusion.h"
 #include "Flashlight.h"
 #include "KeyApp.h"
 #include "Lamp.h"
@@ -22,6 +24,8 @@ void registerInteractionScripts(gloam::ScriptRegistry& registry) {
     registry.add<Flashlight>("Flashlight");
     registry.add<Lamp>("Lamp");
     registry.add<CharacteLamp>("CharacteLamp");
+    registry.add<DoorMonstrOpen>("DoorMonstrOpen");
+    registry.add<DoorOpenOclusion>("DoorOpenOclusion");
     registry.add<OpenPredmet>("OpenPredmet");
     registry.add<DoorOpenDuble>("DoorOpenDuble");
     registry.add<DoorOpen>("DoorOpen");

@@ -3,12 +3,14 @@
 #include "interaction_fixture.h"
 
 #include "DoorCloseL5.h"
+#include "DoorMonstrOpen.h"
 #include "DoorOpen.h"
 #include "DoorOpenDuble.h"
 #include "DoorOpenHorror.h"
 #include "OpenPredmet.h"
 
 #include <gloam/clip_player.h>
+#include <gloam/occlusion_portal.h>
 
 #include <fmt/format.h>
 
@@ -18,7 +20,7 @@ using gloam::testing::InteractionTest;
 namespace {
 
 // The door's moving part (clips and sound), a use control per use object wired to the door's
-// use action, and the door script on an object of its own. {0}: the script and its fields.
+// use action, a shut occlusion portal, and the door script on an object of its own.
 std::string doorScene(const std::string& script, const std::vector<std::string>& useObjects) {
     std::string uses;
     for (auto& u : useObjects)
@@ -26,6 +28,7 @@ std::string doorScene(const std::string& script, const std::vector<std::string>&
             {{"type": "TouchButton", "onPress": [{{"target": "Door", "operation": "opendoor"}}]}}]}})", u);
     return fmt::format(R"({{"objects": [
       {{"name": "Leaf", "components": [{{"type": "ClipPlayer"}}, {{"type": "SoundEmitter"}}]}},
+      {{"name": "Portal", "components": [{{"type": "OcclusionPortal", "open": false}}]}},
       {{"name": "Door", "components": [{}]}}{}]}})", script, uses);
 }
 
@@ -51,14 +54,19 @@ protected:
             if (colliderOn(u) != on) return false;
         return true;
     }
-    bool closed() {
-        if (auto d = object("Door").getComponent<OpenPredmet>()) return d->dclosed;
-        return object("Door").getComponent<DoorOpenDuble>()->dclosed;
+    // The door script's flag by its scene name, whichever member the case is.
+    bool flag(const char* name) {
+        for (auto& c : object("Door").components())
+            if (const FieldInfo* f = c->classInfo().findField(name)) {
+                nlohmann::json j;
+                f->write(*c, j);
+                return j.get<bool>();
+            }
+        ADD_FAILURE() << "no field " << name;
+        return false;
     }
-    bool autoclose() {
-        if (auto d = object("Door").getComponent<OpenPredmet>()) return d->autoclose;
-        return object("Door").getComponent<DoorOpenDuble>()->autoclose;
-    }
+    bool closed() { return flag("dclosed"); }
+    bool autoclose() { return flag("autoclose"); }
     ClipPlayer& clips() { return *object("Leaf").getComponent<ClipPlayer>(); }
 };
 
@@ -128,8 +136,100 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutoCloseCase{"OpenPredmet", fmt::format(R"({{"type": "OpenPredmet", {}}})", kAutoCloseFields), {"Use"}},
                       AutoCloseCase{"DoorOpenDuble",
                                     fmt::format(R"({{"type": "DoorOpenDuble", "DoorOFFpicap1": "Use1", {}}})", kAutoCloseFields),
-                                    {"Use", "Use1"}}),
+                                    {"Use", "Use1"}},
+                      AutoCloseCase{"DoorOpenOclusion",
+                                    fmt::format(R"({{"type": "DoorOpenOclusion", "OccluBox": "Portal", {}}})", kAutoCloseFields), {"Use"}},
+                      AutoCloseCase{"DoorMonstrOpen",
+                                    fmt::format(R"({{"type": "DoorMonstrOpen", "OccluBox": "Portal", {}}})", kAutoCloseFields), {"Use"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The portal opens before the door starts to move and shuts only once it is fully shut.
+class PortalDoors : public AutoCloseDoors {};
+
+TEST_P(PortalDoors, ThePortalIsOpenFromTheFirstFrameOfTheOpeningToTheEndOfTheClosing) {
+    auto& portal = script<OcclusionPortal>("Portal");
+    tap("Use");
+    frames(1);
+    EXPECT_TRUE(portal.open());
+    ASSERT_GT(runUntilDoor("Door", "closing", 12), 0);
+    EXPECT_TRUE(portal.open()) << "open for the whole time the door is open and closing";
+    const double shut = runUntilDoor("Door", "shut", 2);
+    EXPECT_FALSE(portal.open());
+    auto portals = trace.ofType("portal");
+    ASSERT_EQ(portals.size(), 2u);
+    EXPECT_NEAR(portals[1].t, shut, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, PortalDoors,
+    ::testing::Values(AutoCloseCase{"DoorOpenOclusion",
+                                    fmt::format(R"({{"type": "DoorOpenOclusion", "OccluBox": "Portal", {}}})", kAutoCloseFields), {"Use"}},
+                      AutoCloseCase{"DoorMonstrOpen",
+                                    fmt::format(R"({{"type": "DoorMonstrOpen", "OccluBox": "Portal", {}}})", kAutoCloseFields), {"Use"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the monster door
+
+// A monster door with its volume (2 m across at the origin), a monster and the player, both
+// 10 m away, on the real physics world.
+class MonsterDoor : public InteractionTest {
+protected:
+    void SetUp() override {
+        InteractionTest::SetUp();
+        open(fmt::format(R"({{"objects": [
+          {{"name": "Leaf", "components": [{{"type": "ClipPlayer"}}, {{"type": "SoundEmitter"}}]}},
+          {{"name": "Use", "components": [{{"type": "Collider"}}]}},
+          {{"name": "Portal", "components": [{{"type": "OcclusionPortal", "open": false}}]}},
+          {{"name": "Door", "components": [{{"type": "Collider", "size": [2, 2, 2], "isTrigger": true}},
+            {{"type": "DoorMonstrOpen", "OccluBox": "Portal", {}}}]}},
+          {{"name": "Monster", "tag": "Monstri", "position": [10, 0, 0], "components": [{{"type": "Collider", "size": [0.6, 1.8, 0.6]}}]}},
+          {{"name": "Player", "tag": "Player", "position": [-10, 0, 0], "components": [{{"type": "Collider", "size": [0.6, 1.8, 0.6]}}]}}
+        ]}})", kAutoCloseFields), true);
+        frames(1);
+    }
+    void moveTo(const std::string& who, float x) {
+        object(who).transform().setPosition({x, 0, 0});
+        frames(3);  // at least one physics step
+    }
+    DoorMonstrOpen& door() { return script<DoorMonstrOpen>("Door"); }
+};
+
+TEST_F(MonsterDoor, OpensForAMonsterNotForThePlayer) {
+    moveTo("Player", 0);
+    seconds(1);
+    EXPECT_TRUE(doorStates("Door").empty());
+    moveTo("Monster", 0);
+    EXPECT_EQ(doorStates("Door"), (std::vector<std::string>{"opening"}));
+}
+
+TEST_F(MonsterDoor, AMonsterLeavingTheOpenDoorClosesItOneSecondLater) {
+    moveTo("Monster", 0);
+    ASSERT_GT(runUntilDoor("Door", "open", 2), 0);
+    object("Monster").transform().setPosition({10, 0, 0});
+    const double left = now();
+    const double closing = runUntilDoor("Door", "closing", 3);
+    EXPECT_NEAR(closing - left, DoorMonstrOpen::kCloseAfterMonsterLeft, 0.02 + kFrame + 1e-9);
+    ASSERT_GT(runUntilDoor("Door", "shut", 2), 0);
+    EXPECT_TRUE(door().dclosed);
+}
+
+TEST_F(MonsterDoor, AMonsterLeavingWhileItOpensLeavesTheCloseToTheAutoClose) {
+    moveTo("Monster", 0);
+    moveTo("Monster", 10);  // still opening: dclosed is true
+    const double opened = runUntilDoor("Door", "open", 2);
+    const double closing = runUntilDoor("Door", "closing", 12);
+    EXPECT_NEAR(closing - opened, DoorMonstrOpen::kAutoCloseDelay, kFrame + 1e-9);
+}
+
+TEST_F(MonsterDoor, AMonsterComingInWhileItClosesDoesNotReopenIt) {
+    moveTo("Monster", 0);
+    ASSERT_GT(runUntilDoor("Door", "open", 2), 0);
+    moveTo("Monster", 10);
+    ASSERT_GT(runUntilDoor("Door", "closing", 2), 0);
+    moveTo("Monster", 0);
+    seconds(3);
+    EXPECT_EQ(doorStates("Door"), (std::vector<std::string>{"opening", "open", "closing", "shut"}));
+}
 
 // ---------------------------------------------------------------- doors without auto-close
 
