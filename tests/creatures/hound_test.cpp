@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-int hitLines(const Engine& e) {
+int hitLines(Engine& e) {
     int n = 0;
-    for (auto& l : const_cast<Engine&>(e).log().lines()) n += l.level == LogLevel::Info && l.text == "hit";
+    for (auto& l : e.log().lines()) n += l.level == LogLevel::Info && l.text == "hit";
     return n;
 }
 
