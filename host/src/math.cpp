@@ -33,6 +33,27 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     return q.normalized();
 }
 
+Quat Quat::slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    a = a.normalized();
+    b = b.normalized();
+    float cosHalf = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    // q and -q are the same rotation: go the short way round.
+    if (cosHalf < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosHalf = -cosHalf;
+    }
+    float wa = 1 - t, wb = t;
+    // Nearly equal rotations: the sine below vanishes; a straight blend is exact enough there.
+    if (cosHalf < 0.9995f) {
+        const float half = std::acos(cosHalf);
+        const float s = std::sin(half);
+        wa = std::sin((1 - t) * half) / s;
+        wb = std::sin(t * half) / s;
+    }
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
 Vec3 Quat::eulerAngles() const {
     // Inverse of euler(): R = Ry * Rx * Rz.
     Quat q = normalized();

@@ -35,6 +35,20 @@ TEST(Frame, LookRotationPointsForwardAtTheTarget) {
     expectNear(Quat::lookRotation(dir) * Vec3::forward(), dir);
 }
 
+TEST(Frame, SlerpTurnsEvenlyTheShortWayAndClampsItsFraction) {
+    const Quat from = Quat::euler(0, 10, 0), to = Quat::euler(0, 100, 0);
+    struct Case {
+        float t, yaw;
+    } cases[] = {{0, 10}, {0.25f, 32.5f}, {0.5f, 55}, {1, 100}, {-1, 10}, {3, 100}};
+    for (const Case& c : cases) EXPECT_NEAR(Quat::slerp(from, to, c.t).eulerAngles().y, c.yaw, 1e-3f) << "t " << c.t;
+    // 350 to 20 degrees passes through 0, not 180; -q is the same rotation as q.
+    const Quat a = Quat::euler(0, 350, 0), b = Quat::euler(0, 20, 0);
+    EXPECT_NEAR(Quat::slerp(a, b, 0.5f).eulerAngles().y, 5, 1e-3f);
+    EXPECT_NEAR(Quat::slerp(a, Quat{-b.x, -b.y, -b.z, -b.w}, 0.5f).eulerAngles().y, 5, 1e-3f);
+    // Equal rotations stay put (no division by a vanishing sine).
+    expectNear(Quat::slerp(to, to, 0.3f) * Vec3::forward(), to * Vec3::forward());
+}
+
 TEST(Random, RangesFollowTheirRules) {
     RandomSource r(7);
     std::set<int> ints;

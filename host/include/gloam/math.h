@@ -81,6 +81,10 @@ struct Quat {
     /// Rotation whose forward (Z) axis points along `forward` with Y as close to `up` as possible.
     static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
 
+    /// Spherical interpolation from `a` (t = 0) to `b` (t = 1) along the shorter arc, at an even
+    /// angular rate; `t` is clamped to [0, 1]. The result is unit length.
+    static Quat slerp(Quat a, Quat b, float t);
+
     /// Euler angles in degrees (each in [0, 360)) that `euler()` turns back into this rotation.
     Vec3 eulerAngles() const;
 
