@@ -3,6 +3,8 @@
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -122,7 +124,9 @@ void Chaser<Number>::crossFade(const std::string& clip) {
 template <class Number>
 void Chaser<Number>::trace(const char* action, float d) {
     if (engine().tracing())
-        engine().trace("chase", {{"object", object().name()}, {"action", action}, {"distance", std::round(d * 100) / 100}});
+        engine().trace("ai", {{"object", object().name()},
+                              {"action", action},
+                              {"detail", fmt::format("{} at {:.1f} m", target->object().name(), d)}});
 }
 
 template class Chaser<float>;

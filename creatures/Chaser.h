@@ -13,7 +13,9 @@
 // `Number` is the type of `moveSpeed`, `chaseRange` and `giveUpRange`: float for AI and AIZvuk,
 // int for AIMuvi (compared and multiplied as floats either way).
 //
-// Each chase start, strike and give-up is traced as "chase" {"object", "action", "distance"}.
+// Each chase start, strike and give-up is traced as "ai" {"object", "action", "detail"}, the
+// actions "chase", "strike" and "give up" with the detail "Player at 9.0 m" (the distance that
+// decided it), so a run shows what a chaser did and why.
 
 #include <gloam/clip_player.h>
 #include <gloam/script_component.h>

@@ -1,6 +1,7 @@
 #pragma once
-// A fixture for the chasers' and monster volumes' tests: an engine with real physics and navigation, the player kit's
-// components and the creature scripts registered, and helpers to reach objects by name.
+// A fixture for the chasers' and monster volumes' tests: an engine with real physics and
+// navigation, the player kit's components and the creature scripts registered, and helpers to
+// reach objects by name.
 
 #include "engine_fixture.h"
 

@@ -69,7 +69,7 @@ protected:
     float health() { return comp<gloam::PlayerDamageReceiver>("Player").health; }
     std::vector<std::string> chaseActions() const {
         std::vector<std::string> out;
-        for (auto& ev : trace.ofType("chase")) out.push_back(ev.data["action"]);
+        for (auto& ev : trace.ofType("ai")) out.push_back(ev.data["action"]);
         return out;
     }
     /// Runs frames until the player is hurt or `maxSeconds` pass; whether it was hurt.
@@ -110,11 +110,11 @@ TEST_F(ChaserTest, AChaseStartsWithinChaseRangeAndEndsBeyondGiveUpRange) {
             EXPECT_EQ(chasing(), s.chasing) << "player at " << s.distance << " m";
         }
         EXPECT_EQ(chaseActions(), (std::vector<std::string>{"chase", "give up", "chase"}));
-        const auto events = trace.ofType("chase");
+        const auto events = trace.ofType("ai");
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0].data["object"], "Chaser");
-        EXPECT_FLOAT_EQ(events[0].data["distance"].get<float>(), 9);
-        EXPECT_FLOAT_EQ(events[1].data["distance"].get<float>(), 21);
+        EXPECT_EQ(events[0].data["detail"], "Player at 9.0 m");
+        EXPECT_EQ(events[1].data["detail"], "Player at 21.0 m");
         EXPECT_EQ(problems(), "");
     }
 }
