@@ -1,5 +1,16 @@
 #include "ScriptingScripts.h"
 
+#include "DS.h"
+#include "DS1.h"
+#include "DSAvto.h"
+#include "DSAvto1.h"
+#include "DSTrigger.h"
+#include "DVTest.h"
+#include "DVTriggerNOT.h"
+#include "DVTriggerProsto.h"
+#include "DissolveOnClick.h"
+#include "DissolveOnCollision.h"
+#include "DissolveOnSceneLoad.h"
 #include "EffectCamera1.h"
 #include "IntroLevel.h"
 #include "KavethEffectCamera.h"
@@ -22,4 +33,15 @@ void registerScriptingScripts(gloam::ScriptRegistry& registry) {
     registry.add<Sparks05>("Sparks05");
     registry.add<KavethEffectCamera>("KavethEffectCamera");
     registry.add<EffectCamera1>("EffectCamera1");
+    registry.add<DissolveOnCollision>("DissolveOnCollision");
+    registry.add<DissolveOnSceneLoad>("DissolveOnSceneLoad");
+    registry.add<DissolveOnClick>("DissolveOnClick");
+    registry.add<DS>("DS");
+    registry.add<DS1>("DS1");
+    registry.add<DSAvto>("DSAvto");
+    registry.add<DSAvto1>("DSAvto1");
+    registry.add<DSTrigger>("DSTrigger");
+    registry.add<DVTest>("DVTest");
+    registry.add<DVTriggerNOT>("DVTriggerNOT");
+    registry.add<DVTriggerProsto>("DVTriggerProsto");
 }

@@ -1,0 +1,16 @@
+#include "DSAvto1.h"
+
+#include <gloam/engine.h>
+
+void DSAvto1::FirstTick() { start = true; }
+
+void DSAvto1::Tick() {
+    if (start) {
+        start = false;
+        SetUp(object());
+        zvuk->setActive(true);
+    }
+    if (!dissolve) return;
+    const float power = Step(object());
+    if (power < 0.2f) StopAt(object(), power);
+}

@@ -1,0 +1,25 @@
+#include "DVTriggerProsto.h"
+
+#include <gloam/engine.h>
+
+void DVTriggerProsto::VolumeEntered(gloam::Collider& other) {
+    if (triggerEnter || !other.object().compareTag("Player")) return;
+    source->clip = flashLightClip;
+    starts = true;
+    triggerEnter = true;
+    source->Play();
+}
+
+void DVTriggerProsto::Tick() {
+    if (starts) {
+        starts = false;
+        SetUp(object());
+    }
+    if (!dissolve) return;
+    const float power = Step(object());
+    if (power < 0.2f) StopAt(object(), power);
+    if (LifeOver()) {
+        zvuk->setActive(false);
+        engine().destroy(object());
+    }
+}
