@@ -66,6 +66,10 @@ std::string describe(const TraceEvent& e) {
         return fmt::format("{}{} flickering (now {}; quiet until it rests {:g} s)", what == "active" ? "" : what + " ",
                            text(d, "object"), d.value("on", false) ? "on" : "off", SwitchFilter::kRest);
     }
+    if (e.type == "dissolve") {
+        if (text(d, "state") == "started") return fmt::format("{} dissolving from power {:.4g}", text(d, "object"), d.value("power", 0.0));
+        return fmt::format("{} dissolve {} at power {:.4g}", text(d, "object"), text(d, "state"), d.value("power", 0.0));
+    }
     if (e.type == "shader") return fmt::format("{} shader {}", text(d, "object"), text(d, "shader"));
     if (e.type == "portal") return fmt::format("portal {} {}", text(d, "object"), d.value("open", false) ? "opened" : "shut");
     if (e.type == "door") return fmt::format("door {} {}", text(d, "object"), text(d, "state"));

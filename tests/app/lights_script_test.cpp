@@ -18,7 +18,7 @@ TEST_F(LightsScript, TheTorchIsToldInFullAndEachFlickeringLampOnce) {
     std::vector<std::string> clicks;
     std::map<std::string, int> switches, flickering;
     for (auto& ev : r.events) {
-        if (ev["type"] == "sound") clicks.push_back(ev["clip"]);
+        if (ev["type"] == "sound" && ev["object"].get<std::string>().starts_with("Torch")) clicks.push_back(ev["clip"]);
         if (ev["type"] == "flickering") ++flickering[ev["object"].get<std::string>()];
         if (ev["type"] != "light" && ev["type"] != "active") continue;
         const std::string object = ev["object"];
