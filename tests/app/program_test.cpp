@@ -106,7 +106,10 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
     auto quality = ofType(all, "quality");
     ASSERT_EQ(quality.size(), 1u);
     EXPECT_EQ(quality[0]["level"], 4);
+    // The menus' sounds; the level brings ambient sounds of its own.
     auto sounds = ofType(all, "sound");
+    const double levelLoaded = scenes.back()["t"].get<double>();
+    std::erase_if(sounds, [&](const nlohmann::json& e) { return e["t"].get<double>() >= levelLoaded; });
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0]["clip"], "click");
     EXPECT_EQ(sounds[0]["object"], "Audio");
