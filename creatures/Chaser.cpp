@@ -44,8 +44,12 @@ void Chaser<Number>::FirstTick() {
 
 template <class Number>
 void Chaser<Number>::Tick() {
-    // The player is gone (destroyed on the way out of the level): nothing to chase.
-    if (!target) return;
+    // No player (none at the start, or destroyed on the way out of the level): stand idle
+    // rather than walk on to where the player last was.
+    if (!target) {
+        goIdle();
+        return;
+    }
     const Vec3 player = target->position();
     const float d = gloam::distance(player, myTransform->position());
 
@@ -126,7 +130,7 @@ void Chaser<Number>::trace(const char* action, float d) {
     if (engine().tracing())
         engine().trace("ai", {{"object", object().name()},
                               {"action", action},
-                              {"detail", fmt::format("{} at {:.1f} m", target->object().name(), d)}});
+                              {"detail", fmt::format("{} at {:.2f} m", target->object().name(), d)}});
 }
 
 template class Chaser<float>;

@@ -14,7 +14,7 @@
 // int for AIMuvi (compared and multiplied as floats either way).
 //
 // Each chase start, strike and give-up is traced as "ai" {"object", "action", "detail"}, the
-// actions "chase", "strike" and "give up" with the detail "Player at 9.0 m" (the distance that
+// actions "chase", "strike" and "give up" with the detail "Player at 9.00 m" (the distance that
 // decided it), so a run shows what a chaser did and why.
 
 #include <gloam/clip_player.h>

@@ -113,8 +113,8 @@ TEST_F(ChaserTest, AChaseStartsWithinChaseRangeAndEndsBeyondGiveUpRange) {
         const auto events = trace.ofType("ai");
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0].data["object"], "Chaser");
-        EXPECT_EQ(events[0].data["detail"], "Player at 9.0 m");
-        EXPECT_EQ(events[1].data["detail"], "Player at 21.0 m");
+        EXPECT_EQ(events[0].data["detail"], "Player at 9.00 m");
+        EXPECT_EQ(events[1].data["detail"], "Player at 21.00 m");
         EXPECT_EQ(problems(), "");
     }
 }
@@ -324,12 +324,25 @@ TEST_F(ChaserTest, WithoutAPlayerTheChaserIdlesAndAGonePlayerEndsNothingBadly) {
     EXPECT_TRUE(logged(gloam::LogLevel::Warning, "no object tagged \"Player\"")) << logText();
     EXPECT_TRUE(chaseActions().empty());
 
-    build({.player = {15, 0, 12}});
+    // The player destroyed in the middle of a walk: the chaser stops where it is.
+    build({.player = {15, 0, 14}});
     seconds(0.5);
     ASSERT_TRUE(chasing());
+    ASSERT_TRUE(nav().hasPath());
     e().destroy(obj("Player"));
+    frames(1);
+    const Vec3 stopped = at("Chaser");
     seconds(1);
+    EXPECT_LT(gloam::distance(at("Chaser"), stopped), 1e-3f);
+    EXPECT_FALSE(nav().enabled());
     EXPECT_EQ(count(gloam::LogLevel::Error), 0) << logText();
+}
+
+TEST_F(ChaserTest, AIMuviTakesWholeNumbersForItsRanges) {
+    EXPECT_TRUE(engine_->loadSceneFromString(Den{.type = "AIMuvi", .fields = R"(, "chaseRange": 10.5)"}.json(), "den"));
+    EXPECT_TRUE(logged(gloam::LogLevel::Error, "den: object 'Chaser': component 'AIMuvi': field 'chaseRange': expected an integer"))
+        << logText();
+    EXPECT_EQ(comp<creatures::AIMuvi>("Chaser").chaseRange, 10) << "the default stays";
 }
 
 }  // namespace
