@@ -28,6 +28,8 @@ constexpr Verbs kVerbs[] = {
     {"walk", InputCommand::Verb::Walk, "walk <x> <z>"},
     {"look", InputCommand::Verb::Look, "look <yaw> <pitch>"},
     {"place", InputCommand::Verb::Place, "place <x> <y> <z>"},
+    {"press", InputCommand::Verb::Press, "press <x> <y>"},
+    {"release", InputCommand::Verb::Release, "release"},
     {"quit", InputCommand::Verb::Quit, "quit"},
 };
 
@@ -111,7 +113,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             if (w[1] == v.name) verb = &v;
         if (!verb)
             return fail(fmt::format("unknown verb '{}' (verbs: tap, send, activate, deactivate, inspect, key, "
-                                    "accel, walk, look, place, quit)",
+                                    "accel, walk, look, place, press, release, quit)",
                                     w[1]));
         c.verb = verb->verb;
         const size_t args = w.size() - 2;
@@ -151,7 +153,8 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             }
             case InputCommand::Verb::Walk:
             case InputCommand::Verb::Look:
-            case InputCommand::Verb::Place: {
+            case InputCommand::Verb::Place:
+            case InputCommand::Verb::Press: {
                 const size_t n = c.verb == InputCommand::Verb::Place ? 3 : 2;
                 if (args != n) return wrongCount();
                 double v[3] = {0, 0, 0};
@@ -161,6 +164,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
                 c.x = float(v[0]), c.y = float(v[1]), c.z = float(v[2]);
                 break;
             }
+            case InputCommand::Verb::Release:
             case InputCommand::Verb::Quit:
                 if (args != 0) return wrongCount();
                 break;

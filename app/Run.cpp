@@ -43,6 +43,12 @@ public:
             engine_.input().addAcceleration({c.x, c.y, c.z});
             return true;
         }
+        if (c.verb == Verb::Press || c.verb == Verb::Release) {
+            // Held from this frame until a release; the pointer stays where it was let go.
+            Input& input = engine_.input();
+            input.setPointer(c.verb == Verb::Press ? Vec3{c.x, c.y, 0} : input.pointerPosition(), c.verb == Verb::Press);
+            return true;
+        }
         if (c.verb == Verb::Quit) return false;
         if (c.verb == Verb::Walk || c.verb == Verb::Look || c.verb == Verb::Place) {
             Ref<FirstPersonKit> kit = FirstPersonKit::find();

@@ -36,6 +36,9 @@ std::string describe(const TraceEvent& e) {
         std::string detail = text(d, "detail");
         return fmt::format("{} {}{}", text(d, "object"), text(d, "action"), detail.empty() ? std::string() : ": " + detail);
     }
+    if (e.type == "spider")
+        return fmt::format("{} {}: {}", text(d, "object"), text(d, "action"), text(d, "detail"));
+    if (e.type == "doll") return fmt::format("{} phase {}", text(d, "object"), number(d, "phase"));
     if (e.type == "store") {
         if (d.value("deleted", false)) return fmt::format("store {} deleted", text(d, "key"));
         return fmt::format("store {} = {}", text(d, "key"), number(d, "value"));

@@ -81,6 +81,18 @@ TEST(InputScript, ReadsEveryVerbInTimeOrder) {
     EXPECT_EQ(s->lastTime(), 60);
 }
 
+TEST(InputScript, PointerPressAndRelease) {
+    std::string error;
+    auto s = parse("1 press 640 360.5\n2.5 release\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 2u);
+    EXPECT_EQ(s->commands[0].verb, InputCommand::Verb::Press);
+    EXPECT_FLOAT_EQ(s->commands[0].x, 640);
+    EXPECT_FLOAT_EQ(s->commands[0].y, 360.5f);
+    EXPECT_EQ(s->commands[1].verb, InputCommand::Verb::Release);
+    EXPECT_EQ(s->commands[1].time, 2.5);
+}
+
 TEST(InputScript, ABadLineIsNamedByFileAndLine) {
     struct Case {
         const char* text;
@@ -101,6 +113,9 @@ TEST(InputScript, ABadLineIsNamedByFileAndLine) {
         {"1 accel 0 one 1", "tour.txt:1: accel takes three numbers"},
         {"1 key", "tour.txt:1: 'key' takes"},
         {"1 quit now", "tour.txt:1: 'quit' takes: quit"},
+        {"1 press 640", "tour.txt:1: 'press' takes: press <x> <y>"},
+        {"1 press left 360", "tour.txt:1: 'press' takes numbers"},
+        {"1 release 640 360", "tour.txt:1: 'release' takes: release"},
         {"1 tap \"Menu/Start", "tour.txt:1: a quote is not closed"},
         {"1 inspect :", "tour.txt:1: a target ':' names no script"},
         {"1 tap A\n2 tap B\n3 tap\n4 bogus", "tour.txt:3:"},
