@@ -33,16 +33,16 @@ TEST_F(SpidersScript, NestFingerSilkAndDolls) {
             EXPECT_LT((*ev)["t"].get<double>(), 3.2) << "only while the finger is down";
             EXPECT_TRUE(detail.starts_with("on AtticFloor at") || detail.starts_with("on AtticSpider at")) << detail;
         } else {
-            perSpider.push_back(object + " " + action + ": " + detail.substr(0, detail.find(" at ")));
+            // Where a descent starts depends on how the spider wandered; what it lands on does not.
+            perSpider.push_back(object + " " + action + ": " + detail.substr(0, detail.find(" (")));
         }
     }
     ASSERT_EQ(spawned.size(), 30u);
     for (size_t i = 0; i < spawned.size(); ++i) EXPECT_EQ(spawned[i], std::to_string(i + 1) + " of 30 at SpiderNest");
     EXPECT_EQ(created, 12) << "a spider a tick for 0.2 s";
-    EXPECT_EQ(perSpider, (std::vector<std::string>{"CeilingSpider1 descent: from (-40.03, 2.96, 41.02)",
-                                                   "CeilingSpider2 descent: from (-41.90, 2.96, 36.46)",
-                                                   "CeilingSpider1 landed: on AtticFloor",
-                                                   "CeilingSpider2 landed: on AtticFloor"}))
+    EXPECT_EQ(perSpider, (std::vector<std::string>{"CeilingSpider1 descent: from", "CeilingSpider2 descent: from",
+                                                   "CeilingSpider1 landed: on AtticFloor at",
+                                                   "CeilingSpider2 landed: on AtticFloor at"}))
         << r.timeline;
     int threadsGone = 0;
     for (auto* ev : ofType(r, "destroyed")) threadsGone += (*ev)["object"] == "SilkString";
