@@ -6,7 +6,8 @@ void DissolveOnCollision::VolumeEntered(gloam::Collider& other) {
     gloam::SceneObject& entering = other.object();
     if (checkForTag) {
         if (!entering.compareTag(objectTag)) return;
-        getComponent<gloam::Renderer>()->setEnabled(false);
+        // An invisible trigger (no renderer of its own) is a fair design: nothing to hide then.
+        if (gloam::Renderer* own = getComponent<gloam::Renderer>().get()) own->setEnabled(false);
         entering.setTag("Untagged");
         getComponent<gloam::Collider>()->setEnabled(false);
     }

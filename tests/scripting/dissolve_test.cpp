@@ -344,6 +344,18 @@ TEST_F(Dissolve, OnCollisionWithATagTakesOnlyThatTagAndThenStopsSensing) {
     EXPECT_TRUE(material("Player").hasFloat("_DissolvePower"));
 }
 
+TEST_F(Dissolve, OnCollisionWithATagNeedsNoRendererOfItsOwn) {
+    std::string scene = collisionScene(R"(, "checkForTag": true, "objectTag": "Player")");
+    scene.replace(scene.find(R"({"type": "Renderer"},)"), std::string(R"({"type": "Renderer"},)").size(), "");
+    load(scene);
+    frames(5);
+    obj("Player").transform().setPosition({0, 0, 0.5f});
+    auto started = runUntil([&] { return material("Player").hasFloat("_DissolvePower"); }, 1);
+    ASSERT_TRUE(started.has_value()) << logText();
+    EXPECT_FALSE(obj("Pool").getComponent<Collider>()->enabled());
+    EXPECT_EQ(logText().find("error"), std::string::npos) << logText();
+}
+
 TEST_F(Dissolve, AFigureWithoutARendererIsNamedOnceAndNothingElseHappens) {
     load(R"({"objects": [{"name": "Figure", "components": [{"type": "DSAvto"}]}]})");
     frames(120);
