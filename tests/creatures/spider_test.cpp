@@ -161,6 +161,22 @@ TEST_F(CreatureTest, ClimbsAWallAheadButNotAnotherSpider) {
     }
 }
 
+TEST_F(CreatureTest, GoesUpAWallOntoTheCeilingAndHangsThere) {
+    SpiderSpec s;
+    s.position = {0, 0.04f, 0};
+    s.fields = R"(, "MinSize": 1, "MaxSize": 1, "MinSpeed": 1, "MaxSpeed": 1, "SpiderChoice": 2)";
+    build(floorBox() + "," + box("Wall", {0, 1.5f, 1.2f}, {4, 3, 0.4f}) + "," +
+          box("Ceiling", {0, 2.5f, -5}, {4, 1, 12}) + "," + s.json());
+    // Up the wall's near face, then the front probe meets the ceiling and turns it under it.
+    ASSERT_TRUE(runUntil([&] { return spider().CheckBelow->transform().forward().y > 0.95f; }, 10))
+        << "upside down under the ceiling";
+    seconds(2);
+    EXPECT_GT(at().y, 1.9f) << "still under the ceiling (its underside at 2 m)";
+    EXPECT_LT(at().z, 1.0f) << "walking away from the wall";
+    EXPECT_TRUE(access().touching());
+    EXPECT_FALSE(obj("Spider").getComponent<Rigidbody>()->useGravity) << "held by its press, not by gravity";
+}
+
 TEST_F(CreatureTest, FallsWhenNoProbeFindsASurfaceAndCrawlsOnceLanded) {
     SpiderSpec s;
     s.position = {0, 3, 0};
