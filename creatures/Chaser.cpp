@@ -36,8 +36,9 @@ void Chaser<Number>::Created() {
 template <class Number>
 void Chaser<Number>::FirstTick() {
     gloam::Ref<gloam::SceneObject> player = engine().findWithTag("Player");
+    // Without a player, a target the scene data gave is kept.
     if (player) target = player->transform();
-    else engine().log().warning("{}: no object tagged \"Player\"; the chaser stays idle", ScriptComponent::describe());
+    else if (!target) engine().log().warning("{}: no object tagged \"Player\"; the chaser stays idle", ScriptComponent::describe());
     nav = getComponent<gloam::NavAgent>();
     if (!nav) engine().log().warning("{}: no NavAgent on the chaser; it turns and strikes but does not walk", ScriptComponent::describe());
 }
