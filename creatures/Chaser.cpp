@@ -45,9 +45,14 @@ void Chaser<Number>::FirstTick() {
 
 template <class Number>
 void Chaser<Number>::Tick() {
-    // No player (none at the start, or destroyed on the way out of the level): stand idle
-    // rather than walk on to where the player last was.
+    // No player (none at the start, or destroyed on the way out of the level): a chase ends and
+    // the chaser stands idle rather than walk on to where the player last was.
     if (!target) {
+        if (chasing) {
+            chasing = false;
+            trace("give up", "the player is gone");
+            chaseEnded();
+        }
         goIdle();
         return;
     }
@@ -71,7 +76,7 @@ void Chaser<Number>::Tick() {
         if (manner.turnsToTarget) turnToTarget(dt);
         if (d > float(giveUpRange)) {
             chasing = false;
-            trace("give up", d);
+            trace("give up", distanceText(d));
             chaseEnded();
         }
         if (d < attackRange && engine().clock().time() > attackTime) strike(d);
@@ -82,7 +87,7 @@ void Chaser<Number>::Tick() {
         if (d < float(chaseRange)) {
             chasing = true;
             if (nav) nav->setEnabled(false);
-            trace("chase", d);
+            trace("chase", distanceText(d));
             chaseStarted();
         }
     }
@@ -109,7 +114,7 @@ template <class Number>
 void Chaser<Number>::strike(float d) {
     if (clips) clips->mixer().setSpeed(attackAnim, 2);
     crossFade(attackAnim);
-    trace("strike", d);
+    trace("strike", distanceText(d));
     engine().sendMessage(target->object(), "Damage", gloam::Value(maximumHitPoints));
     attackTime = engine().clock().time() + attackRepeatTime;
     if (voice) {
@@ -127,11 +132,14 @@ void Chaser<Number>::crossFade(const std::string& clip) {
 }
 
 template <class Number>
-void Chaser<Number>::trace(const char* action, float d) {
+std::string Chaser<Number>::distanceText(float d) const {
+    return fmt::format("{} at {:.2f} m", target->object().name(), d);
+}
+
+template <class Number>
+void Chaser<Number>::trace(const char* action, std::string detail) {
     if (engine().tracing())
-        engine().trace("ai", {{"object", object().name()},
-                              {"action", action},
-                              {"detail", fmt::format("{} at {:.2f} m", target->object().name(), d)}});
+        engine().trace("ai", {{"object", object().name()}, {"action", action}, {"detail", std::move(detail)}});
 }
 
 template class Chaser<float>;

@@ -96,7 +96,9 @@ private:
     void strike(float d);
     /// Cross-fades to a clip of `anim` that exists (missing ones were reported at Created).
     void crossFade(const std::string& clip);
-    void trace(const char* action, float d);
+    /// "Player at 9.00 m": who the chaser is after and how far away.
+    std::string distanceText(float d) const;
+    void trace(const char* action, std::string detail);
 
     const Manner manner;
     bool chasing = false;

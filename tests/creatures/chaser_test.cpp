@@ -324,17 +324,25 @@ TEST_F(ChaserTest, WithoutAPlayerTheChaserIdlesAndAGonePlayerEndsNothingBadly) {
     EXPECT_TRUE(logged(gloam::LogLevel::Warning, "no object tagged \"Player\"")) << logText();
     EXPECT_TRUE(chaseActions().empty());
 
-    // The player destroyed in the middle of a walk: the chaser stops where it is.
-    build({.player = {15, 0, 14}});
+    // The player destroyed in the middle of a walk: the chase ends (an AIZvuk's sound with it)
+    // and the chaser stops where it is.
+    trace.events.clear();
+    build({.type = "AIZvuk",
+           .fields = R"(, "ASound": {"name": "growl", "length": 30}, "SaundLevel": "Chaser:SoundEmitter")",
+           .player = {15, 0, 14}});
     seconds(0.5);
     ASSERT_TRUE(chasing());
     ASSERT_TRUE(nav().hasPath());
+    ASSERT_TRUE(comp<gloam::SoundEmitter>("Chaser").isPlaying());
     e().destroy(obj("Player"));
     frames(1);
     const Vec3 stopped = at("Chaser");
     seconds(1);
     EXPECT_LT(gloam::distance(at("Chaser"), stopped), 1e-3f);
     EXPECT_FALSE(nav().enabled());
+    EXPECT_FALSE(chasing());
+    EXPECT_FALSE(comp<gloam::SoundEmitter>("Chaser").isPlaying());
+    EXPECT_EQ(trace.ofType("ai").back().data["detail"], "the player is gone");
     EXPECT_EQ(count(gloam::LogLevel::Error), 0) << logText();
 }
 
