@@ -57,6 +57,12 @@ public:
                                     engine_.sceneName()));
                 return true;
             }
+            // walk and look stand for the on-screen touch controls: while the level keeps its
+            // overlay switched off (a cut-scene), they reach nothing. place is a tool and always works.
+            if (c.verb != Verb::Place && touchControlsOff()) {
+                warn(c, "the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move");
+                return true;
+            }
             if (c.verb == Verb::Walk) kit->walkTo(c.x, c.y);
             else if (c.verb == Verb::Look) kit->look(c.x, c.y);
             else kit->place({c.x, c.y, c.z});
@@ -94,6 +100,17 @@ public:
     }
 
 private:
+    /// The scene has an overlay tagged "OVLY" and none of them is on. A scene without one (a test
+    /// level) has no touch controls to switch off.
+    bool touchControlsOff() const {
+        bool any = false, on = false;
+        engine_.forEachObject([&](SceneObject& o) {
+            if (!o.compareTag("OVLY") || o.isDestroyed()) return;
+            any = true;
+            on = on || o.activeInHierarchy();
+        });
+        return any && !on;
+    }
     static bool hasEnabledCollider(const SceneObject& o) {
         for (auto& c : o.components())
             if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->participates()) return true;

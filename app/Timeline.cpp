@@ -51,6 +51,9 @@ std::string describe(const TraceEvent& e) {
         return fmt::format("sound {}{}{} (volume {})", text(d, "clip"), on.empty() ? std::string() : " on " + on, at,
                            number(d, "volume"));
     }
+    if (e.type == "sound-stop") return fmt::format("sound on {} stopped", text(d, "object"));
+    if (e.type == "particles")
+        return fmt::format("particles on {} {}", text(d, "object"), d.value("emitting", false) ? "started" : "stopped");
     if (e.type == "anim") return fmt::format("animator {}: {} = {}", text(d, "object"), text(d, "parameter"), text(d, "value"));
     if (e.type == "log") return fmt::format("{}: {}", text(d, "level"), text(d, "text"));
     if (e.type == "quality") return fmt::format("quality level {}", number(d, "level"));

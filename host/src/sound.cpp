@@ -45,8 +45,12 @@ void SoundEmitter::PlayOneShot(const SoundClip& c, float volumeScale) {
 
 void SoundEmitter::Stop() {
     catchUp();
+    const bool wasPlaying = playing_ || !oneShotsLeft_.empty();
     playing_ = false;
     oneShotsLeft_.clear();
+    // A script silencing a sound is part of the story; an emitter that had ended is not traced.
+    Engine& e = engine();
+    if (wasPlaying && e.tracing()) e.trace("sound-stop", {{"object", object().name()}});
 }
 
 bool SoundEmitter::isPlaying() const {
@@ -63,6 +67,11 @@ void SoundEmitter::Activated() {
     if (playOnAwake) Play();
 }
 
-void SoundEmitter::Deactivated() { Stop(); }
+void SoundEmitter::Deactivated() {
+    // Its object going off is traced as such; the sounds simply end with it.
+    catchUp();
+    playing_ = false;
+    oneShotsLeft_.clear();
+}
 
 }  // namespace gloam

@@ -64,30 +64,32 @@ TEST_P(ShippedScripts, ReachTheirScreensAndLeaveTheStoreAsTheScriptsWriteIt) {
 }
 
 const std::vector<std::string> kLevel{"--start", "Level1d"};
+// The level opens with its intro; the scripts act from the hand-over on.
+constexpr double kHandOver = 37;
 
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, ShippedScripts,
     ::testing::Values(
         Case{"death.txt", kLevel, {{"AccelerationCounter", 0}},
-             {{"destroyed", {{"object", "Player"}}, 4},
-              {"scene", {{"name", "DeadL"}}, 4},
-              {"vibrate", nlohmann::json::object(), 4},
-              {"active", {{"object", "Lengui"}, {"active", true}}, 6},
-              {"scene", {{"name", "MainMenu"}}, 10}}},
+             {{"destroyed", {{"object", "Player"}}, kHandOver + 4},
+              {"scene", {{"name", "DeadL"}}, kHandOver + 4},
+              {"vibrate", nlohmann::json::object(), kHandOver + 4},
+              {"active", {{"object", "Lengui"}, {"active", true}}, kHandOver + 6},
+              {"scene", {{"name", "MainMenu"}}, kHandOver + 10}}},
         Case{"ending-film.txt", kLevel, {{"AccelerationCounter", 6}},
-             {{"effect", {{"object", "PlayerCamera"}, {"effect", "FilmNoiseEffect"}, {"enabled", true}}, 8},
-              {"store", {{"key", "AccelerationCounter"}, {"value", 6}}, 11.5},
-              {"scene", {{"name", "Rezultat"}}, 12.5},
-              {"active", {{"object", "REZ2"}, {"active", true}}, 16.5},
-              {"scene", {{"name", "MainMenu"}}, 19}}},
+             {{"effect", {{"object", "PlayerCamera"}, {"effect", "FilmNoiseEffect"}, {"enabled", true}}, kHandOver + 8},
+              {"store", {{"key", "AccelerationCounter"}, {"value", 6}}, kHandOver + 11.5},
+              {"scene", {{"name", "Rezultat"}}, kHandOver + 12.5},
+              {"active", {{"object", "REZ2"}, {"active", true}}, kHandOver + 16.5},
+              {"scene", {{"name", "MainMenu"}}, kHandOver + 19}}},
         Case{"ending-cutscene.txt", kLevel, {{"AccelerationCounter", 10}},
-             {{"camera", {{"object", "PlayerCamera"}, {"enabled", false}}, 8},
-              {"camera", {{"object", "CameraRolic"}, {"enabled", false}}, 14},
-              {"scene", {{"name", "Rezultat"}}, 15},
-              {"active", {{"object", "REZ3"}, {"active", true}}, 19},
-              {"scene", {{"name", "MainMenu"}}, 22}}},
+             {{"camera", {{"object", "PlayerCamera"}, {"enabled", false}}, kHandOver + 8},
+              {"camera", {{"object", "CameraRolic"}, {"enabled", false}}, kHandOver + 14},
+              {"scene", {{"name", "Rezultat"}}, kHandOver + 15},
+              {"active", {{"object", "REZ3"}, {"active", true}}, kHandOver + 19},
+              {"scene", {{"name", "MainMenu"}}, kHandOver + 22}}},
         Case{"pause-quit.txt", kLevel, {{"AccelerationCounter", 1}},
-             {{"destroyed", {{"object", "OVLY"}}, 3}, {"scene", {{"name", "MainMenu"}}, 4}}},
+             {{"destroyed", {{"object", "OVLY"}}, kHandOver + 3}, {"scene", {{"name", "MainMenu"}}, kHandOver + 4}}},
         Case{"options.txt", {"--display", "2560x1440"}, {{"LengSett", 1}, {"NewLeng", 2}, {"seting", 1}, {"Sen", 2}},
              {{"resolution", {{"width", 1600}, {"height", 900}}, -1.0 / 60},
               {"frame-rate", {{"target", 50}}, 0},

@@ -1,7 +1,7 @@
 #pragma once
 // SoundEmitter: a positional sound source. Headless it makes no sound; every play is traced
 // ("sound" {"object", "clip", "volume"}, plus "position" for a one-shot at a point) so runs and
-// tests can see it.
+// tests can see it. Stop traces "sound-stop" {"object"} when it ended something that played.
 //
 // Playback runs on scaled game time at the emitter's pitch: a clip of length L ends after
 // L / |pitch| seconds (pitch changes apply from the moment they are noticed, at the next query or
