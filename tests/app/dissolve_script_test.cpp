@@ -23,11 +23,12 @@ TEST_F(DissolveScript, EachFigureDissolvesWhenItsCauseComesAndIsGoneAfterItsLife
         if (type == "active" && !ev["active"].get<bool>()) switchedOff[ev["object"]] = ev["t"];
         if (type == "sound" && ev["object"].get<std::string>().starts_with("Cellar")) sounds.push_back(ev["clip"]);
     }
-    // The ghost as the player reaches her, the mourner likewise, the statue on the message at 13 s.
+    // The ghost as the player reaches her, the mourner likewise, the statue on the message at 13 s;
+    // the script acts from the level intro's hand-over at 37 s on.
     ASSERT_EQ(started.size(), 3u) << r.timeline;
-    EXPECT_LT(started["CellarGhost"], 9);
-    EXPECT_GT(started["CellarMourner"], 11);
-    EXPECT_NEAR(started["CellarStatue"], 13, 1e-6);
+    EXPECT_LT(started["CellarGhost"], 37 + 9);
+    EXPECT_GT(started["CellarMourner"], 37 + 11);
+    EXPECT_NEAR(started["CellarStatue"], 37 + 13, 1e-4);
     for (auto& [figure, t] : started) {
         ASSERT_TRUE(destroyed.contains(figure)) << figure << "\n" << r.timeline;
         EXPECT_NEAR(destroyed[figure] - t, 5.1, 2.0 / 60) << figure;
