@@ -7,6 +7,8 @@
 namespace {
 
 using gloam::testing::ShippedRun;
+// The level opens with its intro; the script acts from the hand-over on.
+constexpr double kHandOver = 37;
 
 class SpidersScript : public gloam::testing::ShippedScriptTest {};
 
@@ -29,8 +31,8 @@ TEST_F(SpidersScript, NestFingerSilkAndDolls) {
             spawned.push_back(detail);
         } else if (action == "created") {
             ++created;
-            EXPECT_GE((*ev)["t"].get<double>(), 3.0);
-            EXPECT_LT((*ev)["t"].get<double>(), 3.2) << "only while the finger is down";
+            EXPECT_GE((*ev)["t"].get<double>(), kHandOver + 3.0);
+            EXPECT_LT((*ev)["t"].get<double>(), kHandOver + 3.2) << "only while the finger is down";
             EXPECT_TRUE(detail.starts_with("on AtticFloor at") || detail.starts_with("on AtticSpider at")) << detail;
         } else {
             // Where a descent starts depends on how the spider wandered; what it lands on does not.
