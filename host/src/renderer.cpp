@@ -9,6 +9,12 @@ V lookup(const M& map, std::string_view key, V none) {
     auto it = map.find(key);
     return it == map.end() ? none : it->second;
 }
+// Scripts set the same properties every frame: an existing entry is updated without making a key.
+template <class M, class V>
+void store(M& map, std::string_view key, V&& value) {
+    if (auto it = map.find(key); it != map.end()) it->second = std::forward<V>(value);
+    else map.emplace(std::string(key), std::forward<V>(value));
+}
 }  // namespace
 
 void Material::setShader(std::string_view shaderName) {
@@ -18,16 +24,19 @@ void Material::setShader(std::string_view shaderName) {
     if (Engine* e = Engine::current(); e && e->tracing()) e->trace("shader", {{"object", owner_}, {"shader", shader}});
 }
 
-void Material::setFloat(std::string_view p, float v) { floats.insert_or_assign(std::string(p), v); }
+void Material::setFloat(std::string_view p, float v) { store(floats, p, v); }
 float Material::getFloat(std::string_view p) const { return lookup(floats, p, 0.0f); }
-void Material::setColor(std::string_view p, Rgba v) { colors.insert_or_assign(std::string(p), v); }
+void Material::setColor(std::string_view p, Rgba v) { store(colors, p, v); }
 Rgba Material::getColor(std::string_view p) const { return lookup(colors, p, Rgba{0, 0, 0, 0}); }
 void Material::setTexture(std::string_view p, std::string_view t) {
-    if (t.empty()) textures.erase(std::string(p));
-    else textures.insert_or_assign(std::string(p), std::string(t));
+    if (t.empty()) {
+        if (auto it = textures.find(p); it != textures.end()) textures.erase(it);
+    } else {
+        store(textures, p, std::string(t));
+    }
 }
 std::string Material::getTexture(std::string_view p) const { return lookup(textures, p, std::string()); }
-void Material::setTextureOffset(std::string_view p, Vec2 v) { offsets.insert_or_assign(std::string(p), v); }
+void Material::setTextureOffset(std::string_view p, Vec2 v) { store(offsets, p, v); }
 Vec2 Material::getTextureOffset(std::string_view p) const { return lookup(offsets, p, Vec2{}); }
 
 MaterialSlot& MaterialSlot::operator=(const MaterialSlot& o) {
