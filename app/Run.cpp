@@ -218,17 +218,19 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     // stamped with that frame.
     std::optional<std::pair<double, int64_t>> inputStamp;
     SwitchFilter switches;
-    engine.setTraceSink([&](std::string_view type, nlohmann::json&& data) {
-        // At exit every object goes; what scripts do then (a count stored) is still worth telling.
-        if (exiting && (type == "destroyed" || type == "active")) return;
-        TraceEvent ev{engine.clock().time(), engine.clock().frameCount(), std::string(type), std::move(data)};
-        if (inputStamp) std::tie(ev.t, ev.frame) = *inputStamp;
-        if (!switches.pass(ev)) return;
+    auto write = [&](const TraceEvent& ev) {
         out << timelineLine(ev) << "\n";
         if (events.is_open() && !eventsFailed) {
             events << eventLine(ev) << "\n";
             if (!events) eventsFailed = true;
         }
+    };
+    engine.setTraceSink([&](std::string_view type, nlohmann::json&& data) {
+        // At exit every object goes; what scripts do then (a count stored) is still worth telling.
+        if (exiting && (type == "destroyed" || type == "active")) return;
+        TraceEvent ev{engine.clock().time(), engine.clock().frameCount(), std::string(type), std::move(data)};
+        if (inputStamp) std::tie(ev.t, ev.frame) = *inputStamp;
+        if (switches.pass(ev)) write(ev);
     });
 
     if (!engine.boot(options.start)) {
@@ -264,6 +266,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         }
         inputStamp.reset();
         engine.step();
+        switches.settle(clock.time(), clock.frameCount(), write);
         if (stopped) break;
         if (engine.quitRequested()) break;
     }

@@ -69,8 +69,12 @@ std::string describe(const TraceEvent& e) {
         return fmt::format("{} {} switched {}", e.type, text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "flickering") {
         const std::string what = text(d, "switch");
-        return fmt::format("{}{} flickering (now {}; quiet until it rests {:g} s)", what == "active" ? "" : what + " ",
-                           text(d, "object"), d.value("on", false) ? "on" : "off", SwitchFilter::kRest);
+        const std::string who = (what == "active" ? "" : what + " ") + text(d, "object");
+        const char* state = d.value("on", false) ? "on" : "off";
+        if (d.contains("since"))
+            return fmt::format("{} stopped flickering: {} since {:.3f} ({} switches not shown)", who, state,
+                               d.value("since", 0.0), d.value("switches", 0));
+        return fmt::format("{} flickering (now {}; quiet until it rests {:g} s)", who, state, SwitchFilter::kRest);
     }
     if (e.type == "dissolve") {
         if (text(d, "state") == "started") return fmt::format("{} dissolving from power {:.4g}", text(d, "object"), d.value("power", 0.0));
@@ -98,24 +102,60 @@ std::string describe(const TraceEvent& e) {
 }  // namespace
 
 bool SwitchFilter::pass(TraceEvent& e) {
+    // What is gone does not come to rest: a new scene forgets every flicker, a destroyed object
+    // its own.
+    if (e.type == "scene") {
+        flickering_.clear();
+        gates_.clear();
+        return true;
+    }
+    if (e.type == "destroyed") {
+        const std::string object = text(e.data, "object");
+        std::erase_if(flickering_, [&](Gate* g) { return g->object == object; });
+        for (const char* type : {"active", "light", "renderer"}) gates_.erase(type + ('\n' + object));
+        return true;
+    }
     if (e.type != "active" && e.type != "light" && e.type != "renderer") return true;
-    Gate& g = gates_[e.type + '\n' + text(e.data, "object")];
-    const bool quick = g.seen && e.t - g.last < kRest;
+    const std::string object = text(e.data, "object");
+    Gate& g = gates_[e.type + '\n' + object];
+    const bool on = e.type == "active" ? e.data.value("active", false) : e.data.value("enabled", false);
+    // A microsecond of slack: frame times are sums of 1/60 s and rarely land exactly.
+    const bool quick = g.seen && e.t - g.last < kRest - 1e-6;
     g.seen = true;
     g.last = e.t;
+    g.on = on;
     if (!quick) {
         g.quick = 0;
+        if (g.flickering) std::erase(flickering_, &g);  // settle() had not run yet: this tells it
         g.flickering = false;
         return true;
     }
-    if (g.flickering) return false;
+    if (g.flickering) {
+        ++g.left;
+        return false;
+    }
     if (++g.quick >= 2) {
         g.flickering = true;
-        const bool on = e.type == "active" ? e.data.value("active", false) : e.data.value("enabled", false);
-        e.data = {{"object", text(e.data, "object")}, {"switch", e.type}, {"on", on}};
+        g.left = 0;
+        g.type = e.type;
+        g.object = object;
+        flickering_.push_back(&g);
+        e.data = {{"object", object}, {"switch", e.type}, {"on", on}};
         e.type = "flickering";
     }
     return true;
+}
+
+void SwitchFilter::settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit) {
+    std::erase_if(flickering_, [&](Gate* g) {
+        if (now - g->last < kRest - 1e-6) return false;
+        g->flickering = false;
+        g->quick = 0;
+        if (g->left == 0) return true;  // it rests as the flickering line told
+        emit(TraceEvent{now, frame, "flickering",
+                        {{"object", g->object}, {"switch", g->type}, {"on", g->on}, {"since", g->last}, {"switches", g->left}}});
+        return true;
+    });
 }
 
 std::string eventLine(const TraceEvent& event) {

@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace gloam::app {
 
@@ -23,23 +25,31 @@ struct TraceEvent {
 /// "light", "renderer") of one object pass while they come at least `kRest` apart; the third switch
 /// in a row that comes sooner becomes a "flickering" event {"object", "switch" (the switch's type),
 /// "on" (its state)}, and the object's further switches of that type are left out until it rests
-/// `kRest` without switching. A torch switched on and off by hand
-/// is told in full; a lamp that flickers is told once.
+/// `kRest` without switching. Then settle() tells where it came to rest: a "flickering" event
+/// with "on" (the last state), "since" (the game time of the last switch) and "switches" (how many
+/// were left out); a new scene, or the object's destruction, forgets it instead. A torch switched
+/// on and off by hand is told in full; a lamp that flickers forever is told once.
 class SwitchFilter {
 public:
     static constexpr double kRest = 1.0;  // game seconds
 
     /// False when the event is to be left out; may turn it into a "flickering" event.
     bool pass(TraceEvent& event);
+    /// Tells (through `emit`) each flickering object that has rested `kRest` by game time `now`.
+    void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
 
 private:
     struct Gate {
+        std::string type, object;
         double last = 0;
         bool seen = false;
         int quick = 0;  // switches in a row, each sooner than kRest after the one before
         bool flickering = false;
+        bool on = false;  // the last state
+        int left = 0;     // switches left out since the flicker was told
     };
     std::unordered_map<std::string, Gate> gates_;  // by type and object name
+    std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
 };
 
 /// The event as one JSON line (without the newline): "t", "frame", "type", then the event's own

@@ -43,6 +43,61 @@ TEST(SwitchFilter, TellsHandSwitchesAndMarksTheStartOfAFlicker) {
     }
 }
 
+TEST(SwitchFilter, TellsWhereAFlickerCameToRestOnceItHasRested) {
+    SwitchFilter filter;
+    std::vector<TraceEvent> told;
+    auto emit = [&](const TraceEvent& e) { told.push_back(e); };
+    int64_t frame = 0;
+    // A blink of four quick switches ending off, then quiet.
+    const double times[] = {1.0, 1.1, 1.2, 1.3};
+    for (int i = 0; i < 4; ++i) {
+        TraceEvent ev{times[i], ++frame, "active", {{"object", "Ghost"}, {"active", i % 2 == 0}}};
+        filter.pass(ev);
+        filter.settle(times[i], frame, emit);
+    }
+    EXPECT_TRUE(told.empty()) << "the flicker goes on";
+    filter.settle(2.2, 100, emit);
+    EXPECT_TRUE(told.empty()) << "not yet rested";
+    filter.settle(2.3, 101, emit);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].type, "flickering");
+    EXPECT_EQ(told[0].frame, 101);
+    EXPECT_EQ(told[0].data, (nlohmann::json{{"object", "Ghost"}, {"switch", "active"}, {"on", false}, {"since", 1.3}, {"switches", 1}}));
+    EXPECT_EQ(timelineLine(told[0]), "   2.300  Ghost stopped flickering: off since 1.300 (1 switches not shown)");
+    filter.settle(5, 200, emit);
+    EXPECT_EQ(told.size(), 1u) << "told once";
+
+    // A flicker whose last switch was the one told needs no second line.
+    told.clear();
+    for (double t : {10.0, 10.1, 10.2}) {
+        TraceEvent ev{t, ++frame, "light", {{"object", "Lamp"}, {"enabled", true}}};
+        filter.pass(ev);
+    }
+    filter.settle(12, 300, emit);
+    EXPECT_TRUE(told.empty());
+
+    // What is gone does not come to rest: a scene replaced, an object destroyed.
+    auto flicker = [&](const char* object, double t0) {
+        for (int i = 0; i < 4; ++i) {
+            TraceEvent ev{t0 + i * 0.1, ++frame, "light", {{"object", object}, {"enabled", i % 2 == 0}}};
+            filter.pass(ev);
+        }
+    };
+    flicker("Lamp", 20);
+    flicker("Torch", 20);
+    TraceEvent destroyed{20.5, ++frame, "destroyed", {{"object", "Lamp"}}};
+    EXPECT_TRUE(filter.pass(destroyed));
+    filter.settle(22, 400, emit);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].data["object"], "Torch");
+    told.clear();
+    flicker("Torch", 30);
+    TraceEvent scene{30.5, ++frame, "scene", {{"name", "DeadL"}}};
+    EXPECT_TRUE(filter.pass(scene));
+    filter.settle(32, 500, emit);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST(SwitchFilter, GatesEachObjectAndTypeApartAndPassesOtherEvents) {
     SwitchFilter filter;
     int passed = 0;
