@@ -1,6 +1,6 @@
 #pragma once
-// Registers the world-interaction scripts (doors, drawers, keys, notes, quests, the torch and
-// the lamps) with a registry.
+// Registers the world-interaction scripts (doors, drawers, openings, keys, notes, quests, gaze
+// items, the torch and the lamps) with a registry.
 
 namespace gloam {
 class ScriptRegistry;

@@ -8,6 +8,7 @@
 #include <gloam/particle_emitter.h>
 #include <gloam/light.h>
 #include <gloam/occlusion_portal.h>
+#include <gloam/keyed_door.h>
 #include <gloam/pose_animator.h>
 #include <gloam/renderer.h>
 #include <gloam/sound.h>
@@ -308,6 +309,7 @@ void copyTree(Engine& e, const SceneObject& src, SceneObject* parent, RemapTable
     dst.setActive(src.activeSelf());  // silent: the engine is in its loading state here
     dst.setTag(src.tag());
     dst.setLayer(src.layer());
+    dst.setStatic(src.isStatic());
     dst.transform().setLocalPosition(src.transform().localPosition());
     dst.transform().setLocalRotation(src.transform().localRotation());
     dst.transform().setLocalScale(src.transform().localScale());
@@ -743,6 +745,7 @@ ScriptRegistry ScriptRegistry::withHostComponents() {
     r.add<Renderer>("Renderer");
     r.add<Light>("Light");
     r.add<OcclusionPortal>("OcclusionPortal");
+    r.add<KeyedDoor>("KeyedDoor");
     return r;
 }
 

@@ -180,7 +180,7 @@ private:
         }
         o.isTemplate_ = isTemplate;
         static const std::set<std::string> known{"name", "tag", "layer", "active", "position", "rotation",
-                                                  "scale", "components", "children", "comment"};
+                                                  "scale", "static", "components", "children", "comment"};
         for (auto& [k, v] : j.items()) {
             (void)v;
             if (!known.count(k)) fail("unknown key '" + k + "'");
@@ -193,6 +193,10 @@ private:
         if (j.contains("active")) {
             if (j["active"].is_boolean()) o.activeSelf_ = j["active"].get<bool>();
             else fail("\"active\" must be true or false");
+        }
+        if (j.contains("static")) {
+            if (j["static"].is_boolean()) o.setStatic(j["static"].get<bool>());
+            else fail("\"static\" must be true or false");
         }
         Vec3 v;
         if (j.contains("position") && detail::readVec3(j["position"], v, *this)) o.transform().setLocalPosition(v);

@@ -63,6 +63,7 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
          "field 'other': 2 objects are named 'Twin'"},
         {R"({"objects": [{"name": "A", "layer": 40}]})", "object 'A': \"layer\" must be a number 0..31"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "object 'A': unknown key 'colour'"},
+        {R"({"objects": [{"name": "A", "static": 1}]})", "object 'A': \"static\" must be true or false"},
         {R"({"objects": [{"components": []}]})", "an object needs a \"name\""},
         {R"({"objcts": []})", "unknown key 'objcts'"},
     };
@@ -116,6 +117,13 @@ TEST_F(SceneFiles, CopiesRemapInternalReferencesAndKeepOutsideOnes) {
     EXPECT_EQ(&h->peer->object(), copy.children()[0]) << "the copy's own child, not the template's";
     EXPECT_EQ(copy.children()[0]->getComponent<Holder>()->other.get(), &copy);
     EXPECT_EQ(copy.transform().position(), Vec3(1, 2, 3));
+}
+
+TEST_F(SceneFiles, StaticObjectsAreMarkedAndTheirCopiesToo) {
+    load(R"({"objects": [{"name": "Wall", "static": true}, {"name": "Crate"}]})");
+    EXPECT_TRUE(e().find("Wall")->isStatic());
+    EXPECT_FALSE(e().find("Crate")->isStatic());
+    EXPECT_TRUE(e().instantiate(*e().find("Wall")).isStatic());
 }
 
 class BuildList : public EngineTest {

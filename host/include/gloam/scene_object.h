@@ -110,6 +110,10 @@ public:
     bool isDestroyed() const { return destroyed_; }
     /// True for objects of a scene's template list (never active, only copied).
     bool isTemplate() const { return isTemplate_; }
+    /// Marked static by the scene ("static": true): level geometry that is not meant to move.
+    /// A flag for scripts to respect; the engine itself does not stop anyone moving it.
+    bool isStatic() const { return static_; }
+    void setStatic(bool s) { static_ = s; }
 
     TransformNode& transform() { return transform_; }
     const TransformNode& transform() const { return transform_; }
@@ -173,6 +177,7 @@ private:
     bool destroyed_ = false;
     bool isTemplate_ = false;
     bool persistent_ = false;
+    bool static_ = false;
     TransformNode transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
