@@ -1,6 +1,7 @@
 #include "Door.h"
 
 #include <gloam/engine.h>
+#include <gloam/light.h>
 
 #include <algorithm>
 
@@ -39,6 +40,7 @@ void Door::InteractWithThisDoor() {
     // Two motions at once would both flip doorStatus on arrival and leave it wrong; a use while
     // the door swings is dropped.
     if (moving()) return;
+    if (object().name() == "Door_Top") switchTopLight();
     if (doorStatus) {
         StartSequence(moveDoor(doorClosed), "moveDoor");
         if (!doorCloseSound.empty()) StartSequence(delayedCloseAudio(speed / 40), "delayedCloseAudio");
@@ -48,6 +50,14 @@ void Door::InteractWithThisDoor() {
         if (!doorOpenSound.empty()) SoundEmitter::PlayClipAtPoint(doorOpenSound, transform().position(), 1.0f);
         trace("opening");
     }
+}
+
+// The light goes by the status at the moment of use: on as the shut door starts to open, off as
+// the open door starts to close.
+void Door::switchTopLight() {
+    SceneObject* parent = object().parent();
+    if (!parent) return;
+    if (Ref<Light> light = parent->getComponentInChildren<Light>()) light->setEnabled(!doorStatus);
 }
 
 Sequence Door::moveDoor(Quat target) {

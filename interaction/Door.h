@@ -51,6 +51,7 @@ public:
 private:
     gloam::Sequence moveDoor(gloam::Quat target);
     gloam::Sequence delayedCloseAudio(float delay);
+    void switchTopLight();
     void trace(const char* state);
 
     bool swinging = false;

@@ -3,6 +3,8 @@
 
 #include "Door.h"
 
+#include <gloam/light.h>
+
 using namespace gloam;
 using namespace doors_test;
 
@@ -150,6 +152,39 @@ TEST_F(DoorTest, SpeedOutsideItsRangeIsClamped) {
         EXPECT_EQ(logged(LogLevel::Warning, "is outside 1 to 15"), c.given != c.used) << logText();
         e().log().clear();
     }
+}
+
+TEST_F(DoorTest, TheTopDoorSwitchesTheLightUnderItsParentAtEachUse) {
+    load(R"({"objects": [{"name": "Cupboard", "children": [
+               {"name": "Dark", "active": false, "components": [{"type": "Light"}]},
+               {"name": "Shelf", "children": [{"name": "Bulb", "components": [{"type": "Light", "enabled": false}]}]},
+               {"name": "Door_Top", "components": [{"type": "Door"}]},
+               {"name": "Other", "children": [{"name": "Spare", "components": [{"type": "Light", "enabled": false}]}]}]}]})");
+    frames(1);
+    Door& d = comp<Door>("Door_Top");
+    auto& bulb = comp<Light>("Bulb");  // the first light of an active object, depth first
+    d.InteractWithThisDoor();
+    EXPECT_TRUE(bulb.enabled());  // at once, not on arrival
+    EXPECT_FALSE(d.doorStatus);
+    until(d, true);
+    EXPECT_TRUE(bulb.enabled());
+    d.InteractWithThisDoor();
+    EXPECT_FALSE(bulb.enabled());
+    until(d, false);
+    EXPECT_FALSE(comp<Light>("Spare").enabled());
+    EXPECT_TRUE(comp<Light>("Dark").enabled());  // an inactive object's light is not looked at
+}
+
+TEST_F(DoorTest, OtherDoorsLeaveTheLightsAlone) {
+    load(R"({"objects": [{"name": "Cupboard", "children": [
+               {"name": "Bulb", "components": [{"type": "Light", "enabled": false}]},
+               {"name": "Door_top", "components": [{"type": "Door"}]}]},
+             {"name": "Door_Top", "components": [{"type": "Door"}]}]})");
+    frames(1);
+    comp<Door>("Door_top").InteractWithThisDoor();
+    comp<Door>("Door_Top").InteractWithThisDoor();  // a top door without a parent: nothing to switch
+    EXPECT_FALSE(comp<Light>("Bulb").enabled());
+    EXPECT_TRUE(e().log().lines().empty()) << logText();
 }
 
 }  // namespace
