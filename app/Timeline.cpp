@@ -83,6 +83,8 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "shader") return fmt::format("{} shader {}", text(d, "object"), text(d, "shader"));
     if (e.type == "portal") return fmt::format("portal {} {}", text(d, "object"), d.value("open", false) ? "opened" : "shut");
     if (e.type == "door") return fmt::format("door {} {}", text(d, "object"), text(d, "state"));
+    if (e.type == "item") return fmt::format("item {} {}", text(d, "object"), text(d, "state"));
+    if (e.type == "key") return fmt::format("key {} taken: {} unlocked", text(d, "object"), text(d, "door"));
     if (e.type == "quest") return fmt::format("quest {} = {} ({})", text(d, "counter"), number(d, "count"), text(d, "object"));
     if (e.type == "camera") return fmt::format("camera {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "inspect") {
