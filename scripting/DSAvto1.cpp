@@ -8,7 +8,7 @@ void DSAvto1::Tick() {
     if (start) {
         start = false;
         SetUp(object());
-        zvuk->setActive(true);
+        zvuk->setActive(true);  // with the start itself, so the sound begins with the dissolve
     }
     if (!dissolve) return;
     const float power = Step(object());

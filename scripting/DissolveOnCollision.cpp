@@ -8,7 +8,7 @@ void DissolveOnCollision::VolumeEntered(gloam::Collider& other) {
         if (!entering.compareTag(objectTag)) return;
         // An invisible trigger (no renderer of its own) is a fair design: nothing to hide then.
         if (gloam::Renderer* own = getComponent<gloam::Renderer>().get()) own->setEnabled(false);
-        entering.setTag("Untagged");
+        entering.setTag("Untagged");  // a cleared tag is the scene's default one
         getComponent<gloam::Collider>()->setEnabled(false);
     }
     collided = true;

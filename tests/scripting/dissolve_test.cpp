@@ -344,6 +344,20 @@ TEST_F(Dissolve, OnCollisionWithATagTakesOnlyThatTagAndThenStopsSensing) {
     EXPECT_TRUE(material("Player").hasFloat("_DissolvePower"));
 }
 
+TEST_F(Dissolve, OnCollisionWaitsQuietlyWhenItsTargetIsDestroyed) {
+    load(collisionScene(""));
+    frames(5);
+    obj("Crate").transform().setPosition({0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return material("Crate").hasFloat("_DissolvePower"); }, 1).has_value());
+    e().destroy(obj("Crate"));
+    frames(120);
+    EXPECT_TRUE(alive("Pool"));
+    EXPECT_EQ(logText().find("error"), std::string::npos) << logText();
+    obj("Player").transform().setPosition({0, 0, 0.5f});  // the next visitor is dissolved as usual
+    EXPECT_TRUE(runUntil([&] { return !alive("Pool"); }, 2).has_value());
+    EXPECT_LT(power("Player"), -0.1f);
+}
+
 TEST_F(Dissolve, OnCollisionWithATagNeedsNoRendererOfItsOwn) {
     std::string scene = collisionScene(R"(, "checkForTag": true, "objectTag": "Player")");
     scene.replace(scene.find(R"({"type": "Renderer"},)"), std::string(R"({"type": "Renderer"},)").size(), "");
