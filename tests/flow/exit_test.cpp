@@ -5,6 +5,7 @@
 
 #include "GameSettings.h"
 #include "ResultatLevel.h"
+#include "TheENDKaveth.h"
 #include "WinLevelPT2.h"
 
 #include <gloam/camera.h>
@@ -155,6 +156,13 @@ TEST_F(LevelExit, FilmEndingStoresTheShakesBeforeTheResultsScreenReadsThem) {
     EXPECT_EQ(e().settings().getInt(game::Keys::AccelerationCounter), 1);
 }
 
+TEST_F(LevelExit, FilmEndingGoesOnWhenTheCameraHasNoFilmEffect) {
+    object("TheEND").getComponent<TheENDKaveth>()->PlayerCamera = &object("RolicCamera");
+    object("TheEND").setActive(true);
+    ASSERT_TRUE(runUntilScene("Rezultat", 5)) << logText();
+    EXPECT_TRUE(logged(LogLevel::Warning, "TheENDKaveth: 'RolicCamera' has no FilmNoiseEffect")) << logText();
+}
+
 TEST_F(LevelExit, CutSceneEndingRunsItsTimingTable) {
     const double t0 = nextFrame() - kFrame;  // Picap runs at once, in this frame's time
     ASSERT_TRUE(e().sendMessage(object("ExitDoor"), "Picap"));
@@ -228,6 +236,83 @@ TEST_F(LevelExit, ResultsReturnControlTakesOneTouchAndLoadsTheMenu) {
     ASSERT_TRUE(runUntilScene("MainMenu", 2)) << logText();
     EXPECT_AT(sceneAt("MainMenu", touched), touched, 1);
     EXPECT_EQ(FadeInOut::fadeDir, 1);
+}
+
+// Every fade an exit sets, at the time its table gives, frame-exact at 60 frames per second. A
+// fader's own FirstTick shows as (-1, 0.5) when a new scene opens.
+class ExitFades : public LevelExit {
+protected:
+    struct Write {
+        double t;
+        int dir;
+        float speed;
+    };
+    /// Runs `secs` of frames and notes each frame in which the fader's (direction, rate) changed.
+    std::vector<Write> record(double secs) {
+        std::vector<Write> out;
+        int dir = FadeInOut::fadeDir;
+        float speed = FadeInOut::fadeSpeed;
+        for (int i = 0, n = int(secs * 60 + 0.5); i < n; ++i) {
+            e().step();
+            if (FadeInOut::fadeDir != dir || FadeInOut::fadeSpeed != speed) {
+                dir = FadeInOut::fadeDir;
+                speed = FadeInOut::fadeSpeed;
+                out.push_back({e().clock().time(), dir, speed});
+            }
+        }
+        return out;
+    }
+    /// Expected writes as (seconds after t0, direction); every rate is 0.5.
+    void expectWrites(const std::vector<Write>& got, double t0, std::vector<std::pair<double, int>> want) {
+        ASSERT_EQ(got.size(), want.size()) << logText();
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(got[i].t - t0, want[i].first, 1e-4);
+            EXPECT_EQ(got[i].dir, want[i].second);
+            EXPECT_FLOAT_EQ(got[i].speed, 0.5f);
+        }
+    }
+};
+
+TEST_F(ExitFades, FilmEndingAndResultsScreen) {
+    FadeInOut::set(-1, 0.5f);  // the level's own fade-in, already done
+    object("TheEND").setActive(true);
+    const double t0 = nextFrame();
+    // 2.5 s the fade; 4.5 s "Rezultat", whose fader opens a frame later; its script fades out at
+    // 2 s and back in at 4 s.
+    expectWrites(record(12), t0, {{2.5, +1}, {4.5 + kFrame, -1}, {4.5 + kFrame + 2, +1}, {4.5 + kFrame + 4, -1}});
+}
+
+TEST_F(ExitFades, CutSceneEnding) {
+    FadeInOut::set(-1, 0.5f);
+    const double t0 = e().clock().time();  // Picap runs at once, in this frame's time
+    e().sendMessage(object("ExitDoor"), "Picap");
+    auto got = record(8);
+    ASSERT_GE(got.size(), 2u);
+    got.resize(2);  // then the results screen, as above
+    expectWrites(got, t0, {{5, +1}, {7 + kFrame, -1}});
+}
+
+TEST_F(ExitFades, DeathAndTheDeathScreen) {
+    FadeInOut::set(-1, 0.5f);
+    object("Death").setActive(true);
+    const double t0 = nextFrame();
+    // At once; "DeadL" at 2 s opens a frame later and fades out 5 s after that, the menu at 6 s.
+    expectWrites(record(9), t0, {{0, +1}, {2 + kFrame, -1}, {2 + kFrame + 5, +1}, {2 + kFrame + 6 + kFrame, -1}});
+}
+
+TEST_F(ExitFades, QuittingAndTheResultsReturnControl) {
+    FadeInOut::set(-1, 0.5f);
+    e().sendMessage(object("PauseMM"), "MM");
+    double t0 = nextFrame();
+    expectWrites(record(2.5), t0, {{0, +1}, {2 + kFrame, -1}});
+
+    boot({{"Rezultat", kRezultat}, {"MainMenu", emptyScene()}});
+    seconds(5.5);
+    FadeInOut::set(-1, 0.5f);
+    tap("END1");
+    t0 = nextFrame();
+    expectWrites(record(2.5), t0, {{1, +1}, {1 + kFrame, -1}});
 }
 
 // The rating, from the stored count alone.
