@@ -5,7 +5,9 @@
 
 #include <gloam/settings_store.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -61,6 +63,8 @@ TEST_P(ShippedScripts, ReachTheirScreensAndLeaveTheStoreAsTheScriptsWriteIt) {
     }
     gloam::SettingsStore store(dir_ / "data");
     EXPECT_EQ(store.entries(), c.store) << timeline_;
+    EXPECT_EQ(timeline_.find("warning:"), std::string::npos) << timeline_;
+    EXPECT_EQ(timeline_.find("error:"), std::string::npos) << timeline_;
 }
 
 const std::vector<std::string> kLevel{"--start", "Level1d"};
@@ -97,5 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
               {"active", {{"object", "ULTRAON"}, {"active", true}}, 13},
               {"store", {{"key", "Sen"}, {"value", 2}}, 14}}}),
     [](const auto& info) { return gloam::testing::scriptTestName(info.param.script); });
+
+// Every scene of the build opens under its own fader, without a warning or an error.
+class ShippedScenes : public gloam::testing::ShippedScriptTest {};
+
+TEST_F(ShippedScenes, EachOpensWithAFaderAndNothingToWarnAbout) {
+    std::ifstream buildList(gloam::testing::sourceDir() / "scenes" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(buildList);
+    const auto input = dir_ / "fader.txt";
+    std::ofstream(input) << "0.5 inspect :FadeInOut\n";
+    ASSERT_FALSE(build["scenes"].empty());
+    for (const auto& scene : build["scenes"]) {
+        SCOPED_TRACE(scene.get<std::string>());
+        std::filesystem::remove_all(dir_ / "data");
+        std::ostringstream out, err;
+        const int status = gloam::app::gloamMain({"run", "--start", scene.get<std::string>(), "--data", (dir_ / "data").string(),
+                                                  "--seconds", "1", "--input", input.string()},
+                                                 out, err);
+        ASSERT_EQ(status, gloam::app::kExitOk) << err.str();
+        EXPECT_NE(out.str().find("components: FadeInOut"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("warning:"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("error:"), std::string::npos) << out.str();
+    }
+}
 
 }  // namespace
