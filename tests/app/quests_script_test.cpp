@@ -3,6 +3,9 @@
 // door opening for the lurker and by hand, and the way out ending the level.
 #include "shipped_run.h"
 
+#include <map>
+#include <sstream>
+
 namespace {
 
 using gloam::testing::ShippedRun;
@@ -65,6 +68,40 @@ TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     EXPECT_NE(r.timeline.find("portal LurkerDoorPortal shut"), std::string::npos);
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
+}
+
+// On a device set to Russian the task texts show their Russian variant alone, from the level's
+// start and each time the quest changes the task. A variant switched on shows until its text's
+// first tick, which may come a frame later; never longer.
+TEST_F(QuestsScript, TaskTextsShowTheStoredLanguageOnly) {
+    std::ostringstream out, err;
+    ASSERT_EQ(gloam::app::gloamMain({"store", "set", "NewLeng", "1", "--data", (dir_ / "data").string()}, out, err), 0)
+        << err.str();
+    ShippedRun r = run("quests.txt", {"--start", "Level1d"});
+    ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
+
+    // The frame in which each task text came on (-1: off), from the scene's placing (frame 0) on.
+    std::map<std::string, int64_t> onSince;
+    for (const char* group : {"QuestTaskKey", "QuestTaskTotems", "QuestTaskShrine", "PauseTaskBefore", "PauseTaskAfter"})
+        for (const char* language : {"RU", "ENG", "POR"})
+            onSince[std::string(group) + language] =
+                std::string(group) == "QuestTaskKey" || std::string(group) == "PauseTaskBefore" ? 0 : -1;
+    std::string wrong;  // the first variant of another language still showing a frame after it came on
+    auto check = [&](int64_t frame) {
+        for (auto& [name, since] : onSince)
+            if (since >= 0 && since < frame && !name.ends_with("RU") && wrong.empty())
+                wrong = name + " at frame " + std::to_string(frame);
+    };
+    for (auto& ev : r.events) {
+        const int64_t frame = ev["frame"].get<int64_t>();
+        check(frame - 1);
+        if (ev["type"] == "active" && onSince.contains(ev["object"]))
+            onSince[ev["object"]] = ev["active"].get<bool>() ? frame : -1;
+    }
+    EXPECT_EQ(wrong, "") << r.timeline;
+    EXPECT_GE(onSince["QuestTaskShrineRU"], 0) << r.timeline;
+    EXPECT_GE(onSince["PauseTaskAfterRU"], 0) << r.timeline;
+    EXPECT_EQ(onSince["PauseTaskBeforeRU"], -1) << r.timeline;
 }
 
 }  // namespace
