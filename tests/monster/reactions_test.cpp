@@ -18,6 +18,8 @@ struct ReactionCase {
     const char* expectedAction;  // the current action afterwards ("" : unchanged patrol)
     float expectedStopping;      // agent stopping distance afterwards (negative: not checked)
     bool expectEnabled = true;
+    bool destructable = true;    // whether the monster has health at all
+    bool reachable = true;       // whether the player stands on the monster's navigation mesh
 };
 
 std::ostream& operator<<(std::ostream& o, const ReactionCase& c) { return o << c.name; }
@@ -28,7 +30,9 @@ TEST_P(Reactions, FollowTheEventTable) {
     const ReactionCase& c = GetParam();
     Room room;
     room.waypoints = {{5, 0, 5}, {25, 0, 5}};
-    room.player = {15, 0, 2};  // reachable, behind the monster: no sensor reports it by itself
+    // Behind the monster, where no sensor reports it by itself; or off the floor, out of reach.
+    room.player = c.reachable ? Vec3{15, 0, 2} : Vec3{15, 0, -20};
+    room.destructable = c.destructable;
     room.monsterFields = std::string(R"(, "retreatAfterHit": )") + (c.retreatAfterHit ? "true" : "false");
     // Set as a percentage of 100 in scene data, so that 30 is exactly the panic level.
     room.destructableFields = fmt::format(R"(, "currentHealthPercent": {})", c.healthBefore);
@@ -36,6 +40,7 @@ TEST_P(Reactions, FollowTheEventTable) {
     frames(2);
     access().runningAway() = c.runningAway;
     agent().stoppingDistance = 1.234f;
+    agent().speed = 1.5f;
     const size_t before = aiCount();
     const std::string actionBefore = access().action();
 
@@ -72,6 +77,11 @@ TEST_P(Reactions, FollowTheEventTable) {
     if (c.expectedStopping >= 0) {
         EXPECT_FLOAT_EQ(agent().stoppingDistance, c.expectedStopping);
     }
+    // An ignored event, a pursuit, a walk to a noise and a flight go at the speed they find.
+    const std::string action = c.expectedAction;
+    if (action.empty() || action == "pursuit" || action == "investigate" || action == "flight") {
+        EXPECT_FLOAT_EQ(agent().speed, 1.5f);
+    }
     EXPECT_EQ(ai().enabled(), c.expectEnabled);
     EXPECT_EQ(agent().enabled(), c.expectEnabled);
 }
@@ -96,8 +106,33 @@ INSTANTIATE_TEST_SUITE_P(EventTable, Reactions, ::testing::Values(
     ReactionCase{"HitBelowPanicRestartsFlight", Event::Hit,         25,    5,   true,   true,    "flight",     -1},
     ReactionCase{"HitToPanicLevelNothing",      Event::Hit,         50,    20,  false,  true,    "",           -1},
     ReactionCase{"ReportChases",                Event::Report,      100,   0,   false,  true,    "chase",      -1},
-    ReactionCase{"ReportWhileRunningIgnored",   Event::Report,      100,   0,   true,   true,    "",           -1}),
+    ReactionCase{"ReportWhileRunningIgnored",   Event::Report,      100,   0,   true,   true,    "",           -1},
+    // Without a Destructable there is no panic level: sight always chases, noises are walked to.
+    ReactionCase{"SightGainedWithoutHealthChases", Event::SightGained, 100, 0, false,  true,    "chase",      2.5f, true, false},
+    ReactionCase{"NoiseWithoutHealthInvestigated", Event::Noise,    100,   0,   false,  true,    "investigate", 1.234f, true, false},
+    // A noise with no complete path to it sends the monster back to its rounds.
+    ReactionCase{"NoiseOutOfReachPatrols",      Event::Noise,       100,   0,   false,  true,    "patrol",     1.234f, true, true, false}),
     [](const ::testing::TestParamInfo<ReactionCase>& info) { return std::string(info.param.name); });
 // clang-format on
+
+TEST_F(MonsterTest, PursuitFollowsTheLivePositionThenGivesUpAnUnreachableTarget) {
+    Room room;
+    room.player = {15, 0, 2};  // behind the monster: only the event below tells of it
+    room.waypoints = {{5, 0, 25}, {25, 0, 25}};
+    build(room);
+    frames(2);
+    comp<Sensors::VisualSensor>("Monster").OnBecomeInvisible().Invoke(player<Sensors::VisualSensorDataProvider>());
+    const double lostAt = e().clock().time();
+    ASSERT_EQ(access().action(), "pursuit");
+    e().destroy(obj("Monster/Eyes"));  // blind from now on, so that the player moving is not seen
+    seconds(0.5);
+    movePlayer({22, 0, 9});
+    frames(1);
+    EXPECT_LT(distance(agent().destination(), {22, 0, 9}), 0.05f) << "the pursuit heads for where the player is now";
+    movePlayer({15, 0, -20});  // off the floor before the pursuit is over: no complete path
+    ASSERT_TRUE(runUntilAction("patrol", 3)) << ::testing::PrintToString(story());
+    EXPECT_NEAR(e().clock().time() - lostAt, 2.0, 1.5 / 60) << "presuitEndDelay of pursuit";
+    EXPECT_EQ(story().back(), "patrol: Player cannot be reached");
+}
 
 }  // namespace
