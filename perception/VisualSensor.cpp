@@ -49,9 +49,11 @@ void VisualSensor::Sweep() {
             gloam::Vec3 p = provider->transform().transformPoint(provider->GetVisibilityPoint(j));
             gloam::Vec3 d = p - s;
             bool seen = provider->IsDetecting(*this);
-            // With no blocking layers nothing can block: no sweep is needed.
+            // With no blocking layers nothing can block: no sweep is needed. A sphere of no
+            // size is a bare line of sight (the physics' sweep would meet nothing at all).
             if (seen && visibilityBlockers.bits != 0)
-                seen = !gloam::Physics::SphereCast(s, minHole, d, d.length(), visibilityBlockers);
+                seen = minHole > 0 ? !gloam::Physics::SphereCast(s, minHole, d, d.length(), visibilityBlockers)
+                                   : !gloam::Physics::Raycast(s, d, d.length(), visibilityBlockers);
             if (seen) {
                 if (!contains(visible, provider)) visible.push_back(provider);
                 if (!contains(potentiallyVisible, provider)) {

@@ -113,6 +113,28 @@ TEST_F(Sight, GapNarrowerThanMinHoleBlocks) {
     }
 }
 
+TEST_F(Sight, MinHoleOfZeroIsABareLineOfSight) {
+    struct Case {
+        const char* what;
+        std::string extra;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"a wall across the line", kWall, false},
+        {"a gap just wider than nothing", R"(,
+            {"name": "L", "position": [-0.52, 0, 4], "layer": 8, "components": [{"type": "Collider"}]},
+            {"name": "R", "position": [0.52, 0, 4], "layer": 8, "components": [{"type": "Collider"}]})", true},
+        {"the creature's own body around the sensor", R"(,
+            {"name": "Body", "layer": 8, "components": [{"type": "Collider", "shape": "capsule", "radius": 0.5}]})", true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        begin(scene(c.extra, R"(, "visibilityBlockers": [8], "minHole": 0)"));
+        steps(2);
+        EXPECT_EQ(sensor().VisibleCount(), c.seen ? 1 : 0) << c.what;
+    }
+}
+
 TEST_F(Sight, SensorInsideABlockerIsNotBlindedByIt) {
     // The creature's own body around the sensor is on the blocking layer.
     begin(scene(R"(,
