@@ -21,4 +21,6 @@ void Destructable::GetDamage(float damage, gloam::Vec3 position) {
     if (IsDestroyed()) onDestroyed.Invoke(damage, position);
 }
 
+void Destructable::GetDamageByName(float damage) { GetDamage(damage, transform().position()); }
+
 }  // namespace Decorations

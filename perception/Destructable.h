@@ -39,9 +39,14 @@ public:
         c.field("onDestroyed", &Destructable::onDestroyed);
         c.field("onRespawn", &Destructable::onRespawn);
         c.operation("Restore", &Destructable::Restore);
+        c.operation("GetDamage", &Destructable::GetDamageByName);
     }
 
 private:
+    /// GetDamage reached by name (a wired signal, a message), which carries one value: the
+    /// amount; the hit is placed at the thing's own position.
+    void GetDamageByName(float damage);
+
     // Destroyed while at most a hundredth of one per cent is left.
     bool IsDestroyed() const { return currentHealthPercent <= 0.01f; }
 

@@ -95,6 +95,23 @@ TEST_F(Health, StartsFromTheScenesPercentageAndKeepsItWhenMaxChanges) {
     EXPECT_FLOAT_EQ(d.HealthAmount(), 50);
 }
 
+TEST_F(Health, HitsByNameAndFromWiredSignals) {
+    // A message carries the amount alone: the hit is placed at the thing itself.
+    load(R"({"objects": [
+        {"name": "Crate", "position": [3, 0, 0], "components": [{"type": "Decorations.Destructable"}]},
+        {"name": "Lid", "position": [7, 0, 0], "components": [{"type": "Decorations.Destructable",
+            "onDamage": [{"target": "Crate", "operation": "GetDamage", "argument": 5}]}]}]})");
+    Destructable& crate = comp<Destructable>("Crate");
+    crate.OnDamage().AddListener([this](float a, Vec3 p) { note(fmt::format("damage {} at {}", a, p.x)); }, this);
+    EXPECT_TRUE(e().sendMessage(obj("Crate"), "GetDamage", 30.0f));
+    EXPECT_FLOAT_EQ(crate.HealthAmount(), 70);
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 30 at 3"});
+    // A hit on the lid hurts the crate by the wired amount.
+    comp<Destructable>("Lid").GetDamage(20, {});
+    EXPECT_FLOAT_EQ(crate.HealthAmount(), 65);
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 5 at 3"});
+}
+
 TEST_F(Health, DamageSensorPassesTheProviderOn) {
     load(R"({"objects": [
         {"name": "Monster", "components": [{"type": "Sensors.DamageSensor"}]},
