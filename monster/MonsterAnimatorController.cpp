@@ -3,6 +3,7 @@
 #include <gloam/engine.h>
 
 void MonsterAnimatorController::FirstTick() {
+    agent = getComponent<gloam::NavAgent>();
     animator = object().getComponentInChildren<gloam::PoseAnimator>();
     previousPosition = transform().position();
 }

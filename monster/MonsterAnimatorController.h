@@ -4,6 +4,7 @@
 // The speed is measured from the end of one frame (LateTick) to the Tick of the next, which is
 // where the agent moves the monster. Global namespace, as scene data names it.
 
+#include <gloam/nav_agent.h>
 #include <gloam/pose_animator.h>
 #include <gloam/script_component.h>
 
@@ -20,5 +21,6 @@ public:
 private:
     std::string velocityName = "Velocity";
     gloam::Ref<gloam::PoseAnimator> animator;
+    gloam::Ref<gloam::NavAgent> agent;  // the monster's agent; the speed is measured, not asked of it
     gloam::Vec3 previousPosition;
 };
