@@ -4,6 +4,7 @@
 #include "shipped_run.h"
 
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -70,38 +71,63 @@ TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
 }
 
-// On a device set to Russian the task texts show their Russian variant alone, from the level's
-// start and each time the quest changes the task. A variant switched on shows until its text's
-// first tick, which may come a frame later; never longer.
-TEST_F(QuestsScript, TaskTextsShowTheStoredLanguageOnly) {
+// On a device set to Russian every text of the quests shows its Russian variant alone: the task
+// texts from the level's start and each time the quest changes the task, the note, the totem
+// count and the headings when they come on. A variant that comes on shows until its text's first
+// tick, which may come a frame later; never longer.
+TEST_F(QuestsScript, TextsShowTheStoredLanguageOnly) {
     std::ostringstream out, err;
     ASSERT_EQ(gloam::app::gloamMain({"store", "set", "NewLeng", "1", "--data", (dir_ / "data").string()}, out, err), 0)
         << err.str();
     ShippedRun r = run("quests.txt", {"--start", "Level1d"});
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
-    // The frame in which each task text came on (-1: off), from the scene's placing (frame 0) on.
-    std::map<std::string, int64_t> onSince;
-    for (const char* group : {"QuestTaskKey", "QuestTaskTotems", "QuestTaskShrine", "PauseTaskBefore", "PauseTaskAfter"})
-        for (const char* language : {"RU", "ENG", "POR"})
-            onSince[std::string(group) + language] =
-                std::string(group) == "QuestTaskKey" || std::string(group) == "PauseTaskBefore" ? 0 : -1;
-    std::string wrong;  // the first variant of another language still showing a frame after it came on
-    auto check = [&](int64_t frame) {
-        for (auto& [name, since] : onSince)
-            if (since >= 0 && since < frame && !name.ends_with("RU") && wrong.empty())
-                wrong = name + " at frame " + std::to_string(frame);
+    // The objects' own flags as the scene places them; then as the events switch them.
+    std::map<std::string, bool> self;
+    // Variants with the object that holds them (none: they sit side by side under an active parent).
+    std::map<std::string, std::string> holder;
+    for (const char* task : {"QuestTaskKey", "QuestTaskTotems", "QuestTaskShrine", "PauseTaskBefore", "PauseTaskAfter"}) {
+        const bool placed = std::string(task) == "QuestTaskKey" || std::string(task) == "PauseTaskBefore";
+        for (const char* language : {"RU", "ENG", "POR"}) {
+            self[std::string(task) + language] = placed;
+            holder[std::string(task) + language] = "";
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> held{
+        {"QuestNotePage", "QuestNotePage"}, {"SealedDoorNote", "SealedDoorNote"}, {"TotemsAllFound", "TotemsAllFound"},
+        {"QuestTaskTotems", "QuestTaskNew"}, {"QuestTaskLeave", "QuestTaskLeave"}};
+    for (int n = 1; n <= 8; ++n) held.push_back({"TotemsLeft" + std::to_string(n), "TotemsLeft" + std::to_string(n)});
+    for (auto& [parent, base] : held) {
+        self[parent] = false;
+        for (const char* language : {"RU", "ENG", "POR"}) {
+            self[base + language] = std::string(language) == "ENG";
+            holder[base + language] = parent;
+        }
+    }
+    auto shown = [&](const std::string& variant) {
+        return self[variant] && (holder[variant].empty() || self[holder[variant]]);
     };
+    std::map<std::string, int64_t> shownSince;  // the frame in which each variant came into view, -1: not in view
+    for (auto& [variant, parent] : holder) shownSince[variant] = shown(variant) ? 0 : -1;
+
+    std::string wrong;  // the first variant of another language still in view a frame after it came on
+    std::set<std::string> seenRussian;
     for (auto& ev : r.events) {
         const int64_t frame = ev["frame"].get<int64_t>();
-        check(frame - 1);
-        if (ev["type"] == "active" && onSince.contains(ev["object"]))
-            onSince[ev["object"]] = ev["active"].get<bool>() ? frame : -1;
+        for (auto& [variant, since] : shownSince)
+            if (since >= 0 && since < frame - 1 && !variant.ends_with("RU") && wrong.empty())
+                wrong = variant + " at frame " + std::to_string(frame - 1);
+        if (ev["type"] != "active" || !self.contains(ev["object"])) continue;
+        self[ev["object"]] = ev["active"].get<bool>();
+        for (auto& [variant, since] : shownSince) {
+            if (!shown(variant)) since = -1;
+            else if (since < 0) since = frame;
+            if (since >= 0 && variant.ends_with("RU")) seenRussian.insert(variant.substr(0, variant.size() - 2));
+        }
     }
     EXPECT_EQ(wrong, "") << r.timeline;
-    EXPECT_GE(onSince["QuestTaskShrineRU"], 0) << r.timeline;
-    EXPECT_GE(onSince["PauseTaskAfterRU"], 0) << r.timeline;
-    EXPECT_EQ(onSince["PauseTaskBeforeRU"], -1) << r.timeline;
+    // Every text came into view in Russian at some point of the story.
+    EXPECT_EQ(seenRussian.size(), 5 + held.size()) << r.timeline;
 }
 
 }  // namespace
