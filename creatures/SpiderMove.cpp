@@ -4,6 +4,7 @@
 #include "SpiderTrace.h"
 
 #include <gloam/engine.h>
+#include <gloam/overlay.h>
 
 #include <fmt/format.h>
 
@@ -166,7 +167,17 @@ void SpiderMove::EndDescent(std::string_view how) {
     trace("landed", std::string(how) + " at " + spider_trace::point(transform().position()));
 }
 
-void SpiderMove::DrawLinesAndIcons() {}
+void SpiderMove::DrawLinesAndIcons() {
+    Overlay& overlay = engine().overlay();
+    const std::pair<const Ref<SceneObject>*, float> probes[] = {
+        {&CheckFront, kFrontReach}, {&CheckFrontBelow, kFrontBelowReach}, {&CheckBackBelow, kBackBelowReach},
+        {&CheckBelow, kBelowReach}};
+    for (auto& [probe, reach] : probes)
+        if (SceneObject* p = probe->get())
+            overlay.debugLine(p->transform().position(), p->transform().position() + p->transform().forward() * (_size * reach),
+                              Rgba::red());
+    overlay.debugLine(transform().position(), transform().position() + Vec3::up() * (_size * 0.3f), Rgba::white());
+}
 
 std::optional<RaycastHit> SpiderMove::Probe(const Ref<SceneObject>& probe, float length) const {
     SceneObject* p = probe.get();

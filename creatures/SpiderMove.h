@@ -41,7 +41,9 @@ public:
     void FirstTick();
     void Tick();
     void PhysicsTick();
-    /// The authoring view's drawing of the probes' rays; headless there is nothing to draw on.
+    /// The authoring view's debug drawing, into the overlay's current pass: each probe's ray at its
+    /// reach (red) and a white line of 0.3 x size straight up from the spider. Nothing in the game
+    /// calls it.
     void DrawLinesAndIcons();
 
     static void describe(auto& c) {

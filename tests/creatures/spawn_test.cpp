@@ -96,15 +96,6 @@ TEST_F(CreatureTest, SpawnedSpidersAreWholeCopiesThatCrawl) {
     expectCleanLog();
 }
 
-TEST_F(CreatureTest, AMissingSpiderIsReportedOnce) {
-    build(R"({"name": "Nest", "components": [{"type": "SpiderSpawn", "SpawnLocation": "Nest", "SpawnSpeed": 1}]})");
-    frames(5);
-    int errors = 0;
-    for (auto& l : e().log().lines()) errors += l.level == LogLevel::Error;
-    EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(logged(LogLevel::Error, "Nest:SpiderSpawn: Spider is not set; no spiders are made")) << logText();
-}
-
 // A camera 4 m up looking straight down at the floor, and the clicker.
 std::string clickScene(bool camera = true) {
     return floorBox() + (camera ? R"(, {"name": "Eye", "tag": "MainCamera", "position": [0, 4, 0], "rotation": [90, 0, 0],
@@ -146,16 +137,35 @@ TEST_F(CreatureTest, APointerOverNothingCreatesNothing) {
     expectCleanLog();
 }
 
-TEST_F(CreatureTest, WithoutAMainCameraTheClickerWarnsOnce) {
-    build(clickScene(false), kEgg);
-    e().input().setPointer({10, 10, 0}, true);
-    frames(5);
-    EXPECT_EQ(countNamed("Egg"), 0);
-    int warnings = 0;
-    for (auto& l : e().log().lines()) warnings += l.level == LogLevel::Warning;
-    EXPECT_EQ(warnings, 1);
-    EXPECT_TRUE(logged(LogLevel::Warning, "Clicker:CreateSpidersOnKlick: there is no main camera to aim through"))
-        << logText();
+TEST_F(CreatureTest, ANestOrClickerMissingWhatItNeedsSaysSoOnceAndMakesNothing) {
+    struct Case {
+        std::string scene;
+        LogLevel level;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "Nest", "components": [{"type": "SpiderSpawn", "SpawnLocation": "Nest", "SpawnSpeed": 1}]})",
+         LogLevel::Error, "Nest:SpiderSpawn: Spider is not set; no spiders are made"},
+        {R"({"name": "Nest", "components": [{"type": "SpiderSpawn", "Spider": "Egg", "SpawnSpeed": 1}]})", LogLevel::Error,
+         "Nest:SpiderSpawn: SpawnLocation is not set; no spiders are made"},
+        {floorBox() + R"(, {"name": "Eye", "tag": "MainCamera", "position": [0, 4, 0], "rotation": [90, 0, 0],
+                            "components": [{"type": "Camera"}]}, {"name": "Clicker", "components": [{"type": "CreateSpidersOnKlick"}]})",
+         LogLevel::Warning, "Clicker:CreateSpidersOnKlick: ObjectToCreate is not set; nothing is created"},
+        {clickScene(false), LogLevel::Warning,
+         "Clicker:CreateSpidersOnKlick: there is no main camera to aim through; nothing is created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetUp();
+        build(c.scene, kEgg);
+        e().input().setPointer({640, 360, 0}, true);
+        frames(5);
+        EXPECT_EQ(countNamed("Egg"), 0);
+        int problems = 0;
+        for (auto& l : e().log().lines()) problems += l.level != LogLevel::Info;
+        EXPECT_EQ(problems, 1) << logText();
+        EXPECT_TRUE(logged(c.level, c.message)) << logText();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "creature_fixture.h"
 
 #include <gloam/clip_player.h>
+#include <gloam/overlay.h>
 #include <gloam/rigidbody.h>
 
 #include <cmath>
@@ -161,6 +162,60 @@ TEST_F(CreatureTest, ClimbsAWallAheadButNotAnotherSpider) {
     }
 }
 
+TEST_F(CreatureTest, AFrontProbeHitMarksTheSpiderTouchingEvenWhenItIsAnotherSpider) {
+    // In mid-air, with only the front probe on something: that hit alone holds the spider up. A
+    // wall turns it 15 degrees front up (less the 8 front down of the empty front-below probe);
+    // another spider does not turn it up.
+    struct Case {
+        const char* tag;
+        float pitchUp;  // degrees after one tick
+    };
+    for (const Case c : {Case{"Untagged", 15 - 8}, Case{"Spider", -8}}) {
+        SCOPED_TRACE(c.tag);
+        SetUp();
+        SpiderSpec s;
+        s.position = {0, 3, 0};
+        s.fields = kSteady;
+        build(floorBox() + "," + box("Ahead", {0, 3, 0.45f}, {2, 6, 0.4f}, fmt::format(R"(, "tag": "{}")", c.tag)) + "," +
+              s.json());
+        frames(1);
+        EXPECT_TRUE(access().touching());
+        EXPECT_FALSE(obj("Spider").getComponent<Rigidbody>()->useGravity) << "held up, not falling";
+        EXPECT_NEAR(std::asin(obj("Spider").transform().forward().y) * kRadToDeg, c.pitchUp, 0.1f);
+    }
+}
+
+TEST_F(CreatureTest, DebugDrawingShowsEachProbesReachAndALineUp) {
+    SpiderSpec s;
+    s.position = {0, 0.08f, 0};
+    s.fields = R"(, "MinSize": 2, "MaxSize": 2, "SpiderChoice": 2)";
+    build(floorBox() + "," + s.json());
+    frames(1);
+    Overlay& overlay = e().overlay();
+    const size_t before = overlay.commands(overlay.pass()).size();
+    spider().DrawLinesAndIcons();
+    const auto drawn = overlay.commands(overlay.pass()).subspan(before);
+    struct Line {
+        const char* from;
+        Vec3 direction;
+        float length;
+    };
+    // Scaled by the spider's size of 2: front 0.3, front-below 0.3, back-below 0.25, below 0.4,
+    // and 0.3 straight up.
+    const Line expected[] = {{"Spider/Front", obj("Spider/Front").transform().forward(), 0.6f},
+                             {"Spider/FrontBelow", obj("Spider/FrontBelow").transform().forward(), 0.6f},
+                             {"Spider/BackBelow", obj("Spider/BackBelow").transform().forward(), 0.5f},
+                             {"Spider/Below", obj("Spider/Below").transform().forward(), 0.8f},
+                             {"Spider", Vec3::up(), 0.6f}};
+    ASSERT_EQ(drawn.size(), std::size(expected));
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(expected[i].from);
+        EXPECT_EQ(drawn[i].kind, DrawCommand::Kind::Line);
+        EXPECT_LT(distance(drawn[i].from, at(expected[i].from)), 1e-4f);
+        EXPECT_LT(distance(drawn[i].to, drawn[i].from + expected[i].direction * expected[i].length), 1e-4f);
+    }
+}
+
 TEST_F(CreatureTest, GoesUpAWallOntoTheCeilingAndHangsThere) {
     SpiderSpec s;
     s.position = {0, 0.04f, 0};
@@ -269,28 +324,36 @@ TEST_F(CreatureTest, DescendsFromTheCeilingOnSilkAndLands) {
     EXPECT_TRUE(access().touching());
 }
 
-TEST_F(CreatureTest, WithoutAThreadTemplateEveryTryWarnsAndTheSpiderKeepsCrawling) {
-    build(ceilingRoom(R"(, "MinSize": 1, "MaxSize": 1, "MinSpeed": 0.5, "MaxSpeed": 0.5, "SpiderChoice": 5,
-                          "CanProduceSilk": true)",
-                      3, false));
-    seconds(2);
-    int warnings = 0;
-    for (auto& l : e().log().lines())
-        warnings += l.level == LogLevel::Warning && l.text == "There is no SilkString model assigned in the SpiderMove script!";
-    EXPECT_GT(warnings, 5) << "one for each try (a 1 in 4 chance a tick)";
-    EXPECT_FALSE(access().descending());
-    EXPECT_GT(at().y, 2.9f) << "still under the ceiling";
-    EXPECT_TRUE(access().touching());
-}
-
-TEST_F(CreatureTest, ASpiderThatCannotMakeSilkNeverDescends) {
-    build(ceilingRoom(R"(, "MinSize": 1, "MaxSize": 1, "MinSpeed": 0.5, "MaxSpeed": 0.5, "SpiderChoice": 5)"),
-          kThread);
-    seconds(3);
-    EXPECT_FALSE(access().descending());
-    EXPECT_EQ(countNamed("SilkString"), 0);
-    EXPECT_GT(at().y, 2.9f);
-    expectCleanLog();
+TEST_F(CreatureTest, WithoutSilkOrAThreadTemplateTheSpiderKeepsCrawlingUnderTheCeiling) {
+    struct Case {
+        const char* name;
+        bool canProduceSilk, withThread;
+        bool warns;  // at each try, a 1 in 4 chance a tick
+    };
+    const Case cases[] = {{"no thread template", true, false, true}, {"cannot make silk", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build(ceilingRoom(fmt::format(R"(, "MinSize": 1, "MaxSize": 1, "MinSpeed": 0.5, "MaxSpeed": 0.5, "SpiderChoice": 5,
+                                          "CanProduceSilk": {})",
+                                      c.canProduceSilk),
+                          3, c.withThread),
+              kThread);
+        seconds(2);
+        int warnings = 0, others = 0;
+        for (auto& l : e().log().lines()) {
+            if (l.level == LogLevel::Info) continue;
+            if (l.level == LogLevel::Warning && l.text == "There is no SilkString model assigned in the SpiderMove script!") ++warnings;
+            else ++others;
+        }
+        if (c.warns) EXPECT_GT(warnings, 5);
+        else EXPECT_EQ(warnings, 0);
+        EXPECT_EQ(others, 0) << logText();
+        EXPECT_FALSE(access().descending());
+        EXPECT_EQ(countNamed("SilkString"), 0);
+        EXPECT_GT(at().y, 2.9f) << "still under the ceiling";
+        EXPECT_TRUE(access().touching());
+    }
 }
 
 TEST_F(CreatureTest, AStalledDescentEndsInMidAirAndTheSpiderFalls) {
