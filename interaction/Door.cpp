@@ -42,11 +42,11 @@ void Door::InteractWithThisDoor() {
     if (moving()) return;
     if (object().name() == "Door_Top") switchTopLight();
     if (doorStatus) {
-        StartSequence(moveDoor(doorClosed), "moveDoor");
+        motion = StartSequence(moveDoor(doorClosed), "moveDoor");
         if (!doorCloseSound.empty()) StartSequence(delayedCloseAudio(speed / 40), "delayedCloseAudio");
         trace("closing");
     } else {
-        StartSequence(moveDoor(doorOpen), "moveDoor");
+        motion = StartSequence(moveDoor(doorOpen), "moveDoor");
         if (!doorOpenSound.empty()) SoundEmitter::PlayClipAtPoint(doorOpenSound, transform().position(), 1.0f);
         trace("opening");
     }

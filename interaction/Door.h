@@ -33,8 +33,8 @@ public:
     /// Opens the door if it is shut, shuts it if it is open. A use while the door is still moving
     /// is ignored.
     void InteractWithThisDoor();
-    /// True from a use until its motion arrives.
-    bool moving() const { return swinging; }
+    /// True from a use until its motion arrives (or is cut off by switching the door's object off).
+    bool moving() const { return swinging && motion.running(); }
 
     static void describe(auto& c) {
         c.field("rotationOrientation", &Door::rotationOrientation);
@@ -55,4 +55,5 @@ private:
     void trace(const char* state);
 
     bool swinging = false;
+    gloam::SequenceHandle motion;
 };

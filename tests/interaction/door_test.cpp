@@ -133,6 +133,19 @@ TEST_F(DoorTest, AUseWhileItSwingsIsIgnored) {
     EXPECT_LE(left(d, d.doorClosed), 0.5f);
 }
 
+TEST_F(DoorTest, ADoorSwitchedOffMidSwingCanBeUsedAgain) {
+    Door& d = door("");
+    d.InteractWithThisDoor();
+    frames(3);
+    obj("Door").setActive(false);  // ends the motion where it stands
+    obj("Door").setActive(true);
+    EXPECT_FALSE(d.moving());
+    d.InteractWithThisDoor();  // still shut by its status: it opens on from where it stopped
+    until(d, true);
+    EXPECT_TRUE(d.doorStatus);
+    EXPECT_LE(left(d, d.doorOpen), 0.5f);
+}
+
 TEST_F(DoorTest, StaticDoorRemovesItsScript) {
     place("", {}, R"(, "static": true)");
     EXPECT_TRUE(logged(LogLevel::Info, "This door has been set to static and won't be openable. Doorscript has been removed."));
