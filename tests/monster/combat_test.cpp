@@ -66,6 +66,23 @@ TEST_F(MonsterTest, StrikeWithTheDefaultDamageIsHarmless) {
     EXPECT_EQ(damage[0].data["amount"], 0);
 }
 
+TEST_F(MonsterTest, TargetWithoutADamageReceiverIsStruckHarmlessly) {
+    Room room;
+    room.player = {200, 0, 200};
+    room.waypoints = {{5, 0, 25}, {25, 0, 25}};
+    room.extraObjects = R"(, {"name": "Stranger", "position": [15, 0, 3],
+        "components": [{"type": "Sensors.DamageSensorDataProvider"}]})";
+    build(room);
+    frames(2);
+    int hits = 0;
+    access().onHit().AddListener([&] { ++hits; }, this);
+    comp<Sensors::DamageSensor>("Monster").HandleDamage(obj("Stranger").getComponent<Sensors::DamageSensorDataProvider>());
+    ASSERT_TRUE(runUntilAction("retreat", 3)) << ::testing::PrintToString(story());
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(trace.ofType("damage").empty());
+    EXPECT_EQ(story(true), (std::vector<std::string>{"patrol", "damage report", "chase", "strike", "retreat"}));
+}
+
 TEST_F(MonsterTest, StrikeMissesATargetThatSteppedOutOfReach) {
     Room room = closeQuarters();
     room.monsterFields = R"(, "retreatAfterHit": false)";

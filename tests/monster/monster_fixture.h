@@ -49,6 +49,11 @@ struct MonsterAITestAccess {
     gloam::Sequence moveToPoint(gloam::Vec3 p, float stop, std::function<void()> onReached, float maxTime) {
         return m.MoveToPoint(p, stop, nullptr, std::move(onReached), maxTime);
     }
+    gloam::Sequence moveToPointSwaying(gloam::Vec3 p, std::function<float()> sway, float maxTime) {
+        return m.MoveToPoint(p, m.attackDistance, std::move(sway), nullptr, maxTime);
+    }
+    std::function<float()> patrolSway() { return m.PatrolSway(); }
+    std::function<float()> pursuitSway() { return m.PursuitSway(); }
     gloam::Sequence moveToTarget(gloam::Ref<Sensors::SensorDataProvider> p, std::function<void()> onReached) {
         return m.MoveToTarget(p, m.attackDistance, nullptr, std::move(onReached));
     }

@@ -160,6 +160,64 @@ TEST_F(MonsterTest, WalksEndAtOnceWhenUnreachableAndAfterTheirTimeLimit) {
 
 }
 
+TEST_F(MonsterTest, SwayStepsToTheMonstersRightOrNotAtAll) {
+    struct Case {
+        const char* what;
+        std::function<float()> sway;
+        float sideways;  // expected sign of the drift along +X while walking along +Z
+    };
+    const Case cases[] = {
+        {"no sway", nullptr, 0},
+        {"a steady sway to the right", [] { return 1.0f; }, 1},
+        {"a steady sway to the left", [] { return -1.0f; }, -1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Room room;
+        room.player = kFar;
+        build(room);
+        frames(1);
+        access().startAction(access().moveToPointSwaying({15, 0, 25}, c.sway, 1.0f), "test");
+        seconds(1);
+        const float drift = monsterAt().x - 15;
+        if (c.sideways == 0) EXPECT_NEAR(drift, 0, 0.01f) << c.what;
+        else EXPECT_GT(drift * c.sideways, 0.3f) << c.what;  // about 1 m/s for a second, less the agent's steering back
+        EXPECT_GT(monsterAt().z, 5.5f) << c.what << ": the walk goes on along its path";
+    }
+}
+
+TEST_F(MonsterTest, SwaySpeedsAreCappedByTheRemainingPathAndTheVariations) {
+    // sin(t + r) x min(k x remaining, cap): sampled over more than a full turn of the sine.
+    struct Case {
+        Vec3 to;      // the agent's destination, straight ahead: remaining = distance
+        bool pursuit;
+        float peak;   // the largest sway speed the formula can give
+    };
+    const Case cases[] = {
+        {{15, 0, 25}, false, 1},    // 20 m: patrol 0.1 x 20 = 2, capped at patroolingVariation 1
+        {{15, 0, 9}, false, 0.4f},  // 4 m: 0.1 x 4
+        {{15, 0, 25}, true, 4},     // pursuit 0.5 x 20 = 10, capped at pursuitVariation 4
+        {{15, 0, 9}, true, 2},      // 0.5 x 4
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Room room;
+        room.player = kFar;
+        build(room);
+        frames(1);
+        access().startAction(gloam::Sequence(), "test");  // no patrol walking meanwhile
+        ASSERT_TRUE(agent().setDestination(c.to));
+        agent().halt();  // it keeps its path, so the remaining distance holds
+        auto sway = c.pursuit ? access().pursuitSway() : access().patrolSway();
+        float peak = 0;
+        for (int i = 0; i < 8 * 60; ++i) {
+            peak = std::max(peak, std::fabs(sway()));
+            frames(1);
+        }
+        EXPECT_NEAR(peak, c.peak, 0.02f * c.peak) << c.to.z << (c.pursuit ? " pursuit" : " patrol");
+    }
+}
+
 TEST_F(MonsterTest, ChaseOfAVanishedTargetEndsWithoutItsCallback) {
     Room room;
     room.player = {15, 0, 25};

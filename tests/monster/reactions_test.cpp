@@ -82,6 +82,10 @@ TEST_P(Reactions, FollowTheEventTable) {
     if (action.empty() || action == "pursuit" || action == "investigate" || action == "flight") {
         EXPECT_FLOAT_EQ(agent().speed, 1.5f);
     }
+    // A chase and a retreat hurry: the patrol speed (the agent's 2) plus presuitAdditionalSpeed.
+    if (action == "chase" || action == "retreat") {
+        EXPECT_FLOAT_EQ(agent().speed, 4);
+    }
     EXPECT_EQ(ai().enabled(), c.expectEnabled);
     EXPECT_EQ(agent().enabled(), c.expectEnabled);
 }
