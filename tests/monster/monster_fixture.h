@@ -57,6 +57,7 @@ struct MonsterAITestAccess {
     gloam::Sequence moveToTarget(gloam::Ref<Sensors::SensorDataProvider> p, std::function<void()> onReached) {
         return m.MoveToTarget(p, m.attackDistance, nullptr, std::move(onReached));
     }
+    gloam::Sequence moveAround(std::function<void()> onEnd) { return m.MoveAround(std::move(onEnd)); }
     void fullLookAround(std::function<void()> onEnd) { m.FullLookAround(std::move(onEnd)); }
     void startRunning() { m.StartRunning(); }
     gloam::Signal<>& onHit() { return m.onHit; }

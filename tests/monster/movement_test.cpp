@@ -1,6 +1,8 @@
 // MonsterAI's movement actions on a real navigation mesh: waypoint orders, the patrol, the walks.
 #include "monster_fixture.h"
 
+#include <set>
+
 using namespace gloam;
 using namespace monster_test;
 using Movement = AI::MonsterAI::WaypointMovementType;
@@ -216,6 +218,30 @@ TEST_F(MonsterTest, SwaySpeedsAreCappedByTheRemainingPathAndTheVariations) {
         }
         EXPECT_NEAR(peak, c.peak, 0.02f * c.peak) << c.to.z << (c.pursuit ? " pursuit" : " patrol");
     }
+}
+
+TEST_F(MonsterTest, SearchIsTwoOrThreeShortMovesByDefault) {
+    // Each move: a pause of 0.1 s (the room's patrol delays), then 0.5 s toward a far waypoint
+    // that a slow monster never reaches, then a frame: about 0.62 s.
+    Room room;
+    room.player = kFar;
+    room.agentSpeed = 0.5f;
+    room.waypoints = {{2, 0, 28}, {28, 0, 28}};
+    build(room);
+    frames(1);
+    std::set<int> moves;
+    for (int i = 0; i < 12; ++i) {
+        bool ended = false;
+        const double start = e().clock().time();
+        access().startAction(access().moveAround([&] { ended = true; }), "search");
+        ASSERT_TRUE(runUntil([&] { return ended; }, 5));
+        const double length = e().clock().time() - start;
+        const double move = 0.6 + 1.0 / 60;
+        const int n = int(std::lround(length / move));
+        EXPECT_NEAR(length, n * move, 0.03) << "a search of " << length << " s";
+        moves.insert(n);
+    }
+    EXPECT_EQ(moves, (std::set<int>{2, 3}));
 }
 
 TEST_F(MonsterTest, ChaseOfAVanishedTargetEndsWithoutItsCallback) {
