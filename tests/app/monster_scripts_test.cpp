@@ -16,6 +16,7 @@ struct StoryCase {
     const char* script;
     std::vector<Step> story;         // must appear in this order (other events may come between)
     bool playerHurt;                 // whether any damage event may appear
+    const char* lastAi = nullptr;    // when set, the run's last ai event ("action: detail")
 };
 void PrintTo(const StoryCase& c, std::ostream* os) { *os << c.script; }
 
@@ -47,6 +48,12 @@ TEST_P(MonsterScripts, EventLogTellsTheStory) {
     bool hurt = false;
     for (auto& ev : events) hurt = hurt || ev["type"] == "damage";
     EXPECT_EQ(hurt, c.playerHurt) << out.str();
+    if (c.lastAi) {
+        std::string last;
+        for (auto& ev : events)
+            if (ev["type"] == "ai" && ev["object"] == "Monster") last = ev["action"].get<std::string>() + ": " + ev["detail"].get<std::string>();
+        EXPECT_EQ(last, c.lastAi) << out.str();
+    }
     EXPECT_EQ(out.str().find("error:"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("  Monster patrol: activated"), std::string::npos) << "the timeline shows the monster";
 }
@@ -72,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ai", "chase: Player"}, {"ai", "strike: Player"}, {"ai", "retreat"},
                    {"ai", "noise heard: Player: ignored while running away"}, {"ai", "return to post"},
                    {"ai", "patrol: back at the post"}},
-                  true}),
+                  true},
+        // Wounded by messages: no flight above the panic level, a flight to the farthest waypoint
+        // below it, another on sight, and a stop at 0 that nothing moves again.
+        StoryCase{"monster-hurt.txt",
+                  {{"ai", "monster hit: health 60"}, {"ai", "monster hit: health 25: below the panic level"},
+                   {"ai", "flight: hurt"}, {"ai", "flight: to WP2"}, {"ai", "patrol: flight over"},
+                   {"ai", "sight gained: Player: health at the panic level"}, {"ai", "flight: from Player"},
+                   {"ai", "flight"}, {"ai", "patrol: flight over"}, {"ai", "monster hit: health 0"},
+                   {"ai", "stopped: health 0"}},
+                  false, "stopped: health 0"}),
     [](const auto& info) { return gloam::testing::scriptTestName(info.param.script); });
 
 }  // namespace
