@@ -91,14 +91,9 @@ protected:
     void jolt() { e().input().addAcceleration({0, 2.5f, 0}); }
 };
 
-// An event at `actual` belongs to the table row at `start` + `offset` when it falls within two
-// frames of that time, as every scene change here promises.
-#define EXPECT_AT(actual, start, offset)                                          \
-    do {                                                                          \
-        double a_ = (actual), s_ = (start) + (offset);                            \
-        EXPECT_GE(a_, s_ - 1e-6) << #actual;                                      \
-        EXPECT_LE(a_, s_ + 2 * kFrame + 1e-6) << #actual;                         \
-    } while (0)
+// An event at `actual` belongs to the table row at `start` + `offset`, to the frame at 60 frames
+// per second (`start` is the frame in which the sequence began).
+#define EXPECT_AT(actual, start, offset) EXPECT_NEAR((actual), (start) + (offset), 1e-4) << #actual
 
 TEST_F(LevelExit, DeathFadesRemovesPlayerAndOverlayAndOpensTheDeathScreen) {
     object("Death").setActive(true);
@@ -116,7 +111,7 @@ TEST_F(LevelExit, DeathFadesRemovesPlayerAndOverlayAndOpensTheDeathScreen) {
 TEST_F(LevelExit, DeathScreenShowsItsPanelsAndReturnsToTheMenuAfterSixSeconds) {
     object("Death").setActive(true);
     ASSERT_TRUE(runUntilScene("DeadL", 3));
-    const double opened = e().clock().time();
+    const double opened = nextFrame();  // the screen's first frame: its scripts' FirstTick
     ASSERT_TRUE(runUntilScene("MainMenu", 7)) << logText();
     struct Row {
         const char* what;
@@ -204,7 +199,7 @@ TEST_F(LevelExit, QuittingFromThePauseOverlayReturnsToTheMenu) {
 TEST_F(LevelExit, ResultsScreenHidesItsPanelUnderTheCoverAndShowsTheRatingAsItClears) {
     object("TheEND").setActive(true);
     ASSERT_TRUE(runUntilScene("Rezultat", 5));
-    const double opened = e().clock().time();
+    const double opened = nextFrame();  // the screen's first frame: its scripts' FirstTick
     seconds(6);
     struct Row {
         const char* what;
