@@ -86,6 +86,14 @@ std::string describe(const TraceEvent& e) {
     if (e.type == "item") return fmt::format("item {} {}", text(d, "object"), text(d, "state"));
     if (e.type == "key") return fmt::format("key {} taken: {} unlocked", text(d, "object"), text(d, "door"));
     if (e.type == "quest") return fmt::format("quest {} = {} ({})", text(d, "counter"), number(d, "count"), text(d, "object"));
+    if (e.type == "collider")
+        return fmt::format("collider of {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
+    if (e.type == "teleport") {
+        std::string at;
+        if (auto p = d.find("position"); p != d.end() && p->is_array() && p->size() == 3)
+            at = fmt::format(" at ({:g}, {:g}, {:g})", (*p)[0].get<double>(), (*p)[1].get<double>(), (*p)[2].get<double>());
+        return fmt::format("{} teleported from {} to {}{}", text(d, "object"), text(d, "from"), text(d, "to"), at);
+    }
     if (e.type == "camera") return fmt::format("camera {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "inspect") {
         std::string comps;

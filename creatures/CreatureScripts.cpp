@@ -13,6 +13,7 @@
 #include "SpiderMove.h"
 #include "SpiderSpawn.h"
 #include "TriggerEnterMonstr.h"
+#include "mn_FallingObject.h"
 
 #include <gloam/registry.h>
 
@@ -32,4 +33,5 @@ void registerCreatureScripts(gloam::ScriptRegistry& registry) {
     registry.add<HauntedLaughingDoll>("HauntedLaughingDoll");
     registry.add<HauntedMonkeyDoll>("HauntedMonkeyDoll");
     registry.add<HauntedVentriloquistDoll>("HauntedVentriloquistDoll");
+    registry.add<mn_FallingObject>("mn_FallingObject");
 }

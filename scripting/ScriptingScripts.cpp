@@ -14,12 +14,25 @@
 #include "EffectCamera1.h"
 #include "IntroLevel.h"
 #include "KavethEffectCamera.h"
+#include "RandomActivator.h"
+#include "RandomOBJ.h"
+#include "Regenerator.h"
+#include "Rotate.h"
+#include "rotationScript.h"
+#include "setActiveOnTriggerEnterI.h"
+#include "SP.h"
+#include "SP11.h"
+#include "SP2.h"
 #include "Sparks01.h"
 #include "Sparks03.h"
 #include "Sparks04.h"
 #include "Sparks05.h"
 #include "StartTarget1.h"
+#include "TargetM.h"
+#include "Teleport.h"
 #include "TimerOBJTarget.h"
+#include "TriggerVen.h"
+#include "TT.h"
 
 #include <gloam/registry.h>
 
@@ -44,4 +57,18 @@ void registerScriptingScripts(gloam::ScriptRegistry& registry) {
     registry.add<DVTest>("DVTest");
     registry.add<DVTriggerNOT>("DVTriggerNOT");
     registry.add<DVTriggerProsto>("DVTriggerProsto");
+    // Trigger and prop helpers
+    registry.add<RandomActivator>("RandomActivator");
+    registry.add<Regenerator>("Regenerator");
+    registry.add<rotationScript>("rotationScript");
+    registry.add<setActiveOnTriggerEnterI>("setActiveOnTriggerEnterI");
+    registry.add<SP>("SP");
+    registry.add<SP11>("SP11");
+    registry.add<SP2>("SP2");
+    registry.add<TargetM>("TargetM");
+    registry.add<Teleport>("Teleport");
+    registry.add<TriggerVen>("TriggerVen");
+    registry.add<TT>("TT");
+    registry.add<RandomOBJ>("RandomOBJ");
+    registry.add<Rotate>("Rotate");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the level-scripting scripts (cut-scene timelines, camera scares) with a registry.
+// Registers the level-scripting scripts (cut-scene timelines, camera scares, trigger and prop helpers) with a registry.
 
 namespace gloam {
 class ScriptRegistry;

@@ -116,6 +116,7 @@ Motion PhysicsSystem::wantedMotion(const Record& r) const {
 
 void PhysicsSystem::create(Record& r) {
     Collider& c = *r.collider;
+    r.loose = false;
     refreshBody(r);
     r.stamp = chainStamp(c.transform());
     ColliderDesc d;
@@ -199,7 +200,7 @@ void PhysicsSystem::fixedStep(float) {
     for (size_t i = 0; i < records_.size(); ++i)
         if (Record* r = records_[i].get(); !r->dead && !detail::resolveComponent(r->slot)) leave(*r, true);
     for (auto& r : records_)
-        if (!r->dead && r->collider->participates()) sync(*r);
+        if (!r->dead && (r->collider->participates() || (r->loose && world_->isEnabled(r->id)))) sync(*r);
 
     world_->step();
 
@@ -237,6 +238,10 @@ void PhysicsSystem::colliderActivated(Collider& c) {
             create(*r);
             return;
         }
+        if (r->loose) {
+            world_->setCollides(r->id, true);
+            r->loose = false;
+        }
         world_->setEnabled(r->id, true);
         sync(*r);
         return;
@@ -252,7 +257,23 @@ void PhysicsSystem::colliderActivated(Collider& c) {
 void PhysicsSystem::colliderDeactivated(Collider& c) {
     Record* r = find(c);
     if (!r) return;
-    leave(*r, !detail::resolveComponent(c.slot()));
+    const bool destroyed = !detail::resolveComponent(c.slot());
+    // A falling body whose collider alone is switched off keeps falling, through everything.
+    if (!destroyed && !c.enabled() && c.object().activeInHierarchy() && r->id && r->motion == Motion::Dynamic &&
+        r->rigidbody) {
+        loosen(*r);
+        return;
+    }
+    leave(*r, destroyed);
+}
+
+void PhysicsSystem::loosen(Record& r) {
+    world_->setCollides(r.id, false);
+    r.loose = true;
+    std::vector<PhysicsEvent> exits = world_->takeEvents();
+    leaving_.emplace_back(r.id, r.collider);
+    deliver(std::move(exits));
+    leaving_.pop_back();
 }
 
 void PhysicsSystem::colliderDestroyed(Collider& c) {
@@ -343,6 +364,14 @@ void PhysicsSystem::bodyChanged(Rigidbody& body) {
         Record* r = c ? find(*c) : nullptr;
         if (!r) continue;
         refreshBody(*r);
+        if (r->loose && r->id) {
+            // A loose body falls while its Rigidbody is on and dynamic; otherwise it waits, out of
+            // the world, for its collider or its object to come back.
+            const bool falls = body.isActiveAndEnabled() && wantedMotion(*r) == Motion::Dynamic;
+            world_->setEnabled(r->id, falls);
+            if (falls) sync(*r);
+            continue;
+        }
         if (r->id && c->participates()) sync(*r);
     }
 }

@@ -31,6 +31,11 @@ void Rigidbody::Activated() {
     if (PhysicsSystem* p = PhysicsSystem::current()) p->bodyChanged(*this);
 }
 
+// A body falling without its collider leaves the world with its object.
+void Rigidbody::Deactivated() {
+    if (PhysicsSystem* p = PhysicsSystem::current()) p->bodyChanged(*this);
+}
+
 Vec3 Rigidbody::velocity() const {
     Target t = target(*this);
     return t ? t.world->velocity(t.id) : Vec3{};

@@ -124,6 +124,7 @@ void FirstPersonKit::Activated() {
     walker_.reset();
     boundMesh_ = nullptr;
     fallSpeed_ = 0;
+    lastFeet_ = transform().position();
     Vec3 f = transform().forward();
     yaw_ = std::atan2(f.x, f.z) * kRadToDeg;
     if (SceneObject* cam = camera.get()) {
@@ -156,6 +157,7 @@ void FirstPersonKit::lookDrag(float dx, float dy) {
 void FirstPersonKit::place(Vec3 position) {
     target_.reset();
     transform().setPosition(position);
+    lastFeet_ = position;
     fallSpeed_ = 0;
     grounded_ = false;
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity({});
@@ -174,6 +176,13 @@ void FirstPersonKit::applyLook() {
 
 void FirstPersonKit::Tick() {
     float dt = engine().clock().deltaTime();
+    {
+        // A script that carried the player away since the last frame (a teleport) ends the walk:
+        // the point it walked to belongs to where the player was.
+        Vec3 p = transform().position();
+        float dx = p.x - lastFeet_.x, dz = p.z - lastFeet_.z;
+        if (dx * dx + dz * dz > 1.0f) target_.reset();
+    }
     Vec3 motion{};
     bool arriving = false;
     float wanted = 0;
@@ -191,6 +200,7 @@ void FirstPersonKit::Tick() {
     }
     Vec3 before = transform().position();
     move(motion, dt);
+    lastFeet_ = transform().position();
     if (!target_) return;
     Vec3 moved = transform().position() - before;
     moved.y = 0;

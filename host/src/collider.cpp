@@ -20,4 +20,9 @@ void Collider::Destroyed() {
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderDestroyed(*this);
 }
 
+void Collider::enabledChanged() {
+    Engine& e = engine();
+    if (e.tracing()) e.trace("collider", {{"object", object().name()}, {"enabled", enabled()}});
+}
+
 }  // namespace gloam

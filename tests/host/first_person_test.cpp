@@ -116,6 +116,23 @@ TEST_F(FirstPersonTest, WalksStraightAtItsSpeedAndStopsAtWalls) {
     EXPECT_NEAR(feet().x, 19, 0.3f);
 }
 
+TEST_F(FirstPersonTest, AScriptCarryingThePlayerAwayEndsTheWalkAndSmallNudgesDoNot) {
+    load(room());
+    kit().walkTo(2, 5);
+    seconds(0.5);
+    // Nudged by half a metre (a push): the walk goes on to its point.
+    player().transform().setPosition(feet() + Vec3{0, 0, 0.5f});
+    seconds(0.2);
+    EXPECT_TRUE(kit().walking());
+    // Carried 8 m across the room (a teleport): the player stays where it was put.
+    player().transform().setPosition({15, 0, 15});
+    frames(2);
+    EXPECT_FALSE(kit().walking());
+    seconds(1);
+    EXPECT_NEAR(feet().x, 15, 1e-3);
+    EXPECT_NEAR(feet().z, 15, 1e-3);
+}
+
 TEST_F(FirstPersonTest, LooksWithYawAndPitchAndTheTouchSensitivities) {
     load(room());
     kit().look(90, 30);

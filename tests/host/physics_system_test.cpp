@@ -208,6 +208,54 @@ TEST_F(PhysicsSystemTest, FallingBodyIsWrittenBackAndReportsItsImpact) {
     EXPECT_NEAR(box->contacts[0].relativeVelocity.length(), std::sqrt(2 * 9.81f * 1.0f), 0.2f);
 }
 
+TEST_F(PhysicsSystemTest, BodyWithItsColliderOffFallsThroughEverything) {
+    load(R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [10, 1, 10]}]},
+        {"name": "Vol", "position": [0, -5, 0], "components": [{"type": "Collider", "size": [4, 2, 4], "isTrigger": true},
+                                                              {"type": "VolumeWatcher"}]},
+        {"name": "Box", "position": [0, 0.5, 0], "components": [{"type": "Collider", "size": [1, 1, 1]},
+                                                                {"type": "Rigidbody"}, {"type": "ContactWatcher"}]}]})");
+    steps(20);
+    ASSERT_NEAR(obj("Box").transform().position().y, 0.5f, 0.05f);
+    Ref<Collider> box = obj("Box").getComponent<Collider>();
+    box->setEnabled(false);
+    steps(30);  // 0.6 s of free fall: about 1.8 m below the floor's top
+    EXPECT_LT(obj("Box").transform().position().y, -1.0f);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 100).has_value() &&
+                 Physics::Raycast({0, 10, 0}, {0, -1, 0}, 100)->object() == e().find("Box"))
+        << "rays pass through it";
+    steps(30);
+    EXPECT_TRUE(take().empty()) << "volumes do not sense it";
+    EXPECT_EQ(obj("Box").getComponent<ContactWatcher>()->contacts.size(), 1u) << "only the landing before";
+    // Switched off with its object it stops; back on, the collider on again, it lands once more.
+    Ref<SceneObject> boxObject = e().find("Box");
+    boxObject->setActive(false);
+    boxObject->transform().setPosition({0, 2, 0});
+    steps(5);
+    EXPECT_EQ(boxObject->transform().position().y, 2);
+    boxObject->setActive(true);
+    box->setEnabled(true);
+    obj("Box").getComponent<Rigidbody>()->setVelocity({});
+    steps(100);
+    EXPECT_NEAR(obj("Box").transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(obj("Box").getComponent<ContactWatcher>()->contacts.size(), 2u);
+}
+
+TEST_F(PhysicsSystemTest, BodyLeavingAVolumeByItsColliderGoingOffExitsAtOnce) {
+    load(R"({"objects": [
+        {"name": "Vol", "components": [{"type": "Collider", "size": [4, 4, 4], "isTrigger": true}, {"type": "VolumeWatcher"}]},
+        {"name": "Box", "components": [{"type": "Collider", "size": [1, 1, 1]}, {"type": "Rigidbody", "useGravity": false}]}]})");
+    steps(2);
+    EXPECT_EQ(take().front(), "Vol.Entered(Box)");
+    obj("Box").getComponent<Collider>()->setEnabled(false);
+    EXPECT_EQ(take(), std::vector<std::string>{"Vol.Exited(Box)"});
+    steps(3);
+    EXPECT_TRUE(take().empty());
+    obj("Box").getComponent<Collider>()->setEnabled(true);
+    steps(1);
+    EXPECT_EQ(take(), std::vector<std::string>{"Vol.Entered(Box)"});
+}
+
 TEST_F(PhysicsSystemTest, SecondColliderOfABodyFollowsIt) {
     load(R"({"objects": [
         {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [10, 1, 10]}]},

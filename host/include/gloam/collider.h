@@ -39,6 +39,10 @@ public:
         c.field("vertices", &Collider::vertices);
         c.field("triangles", &Collider::triangles);
     }
+
+protected:
+    /// Switching a collider on or off by script is traced ("collider" {"object", "enabled"}).
+    void enabledChanged() override;
 };
 
 /// A solid contact that began: the other collider and the relative velocity (m/s) of the pair.

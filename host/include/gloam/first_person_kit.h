@@ -36,7 +36,8 @@ public:
     float gravity = 9.81f;           ///< m/s² while falling
 
     /// Walks to (x, z) on a straight line at walkSpeed, sliding along walls; stops there, or
-    /// where a wall stops it. Ignored once input is off.
+    /// where a wall stops it, or when a script carries the player more than 1 m away between two
+    /// frames (a teleport). Ignored once input is off.
     void walkTo(float x, float z);
     /// Faces yaw degrees about Y (0 looks along +Z, 90 along +X) and pitch degrees (positive
     /// down, clamped to maxPitch). Ignored once input is off.
@@ -81,6 +82,7 @@ private:
     float fallSpeed_ = 0;
     bool grounded_ = false;
     std::optional<Vec3> target_;
+    Vec3 lastFeet_{};  // where the last move left the feet
     float yaw_ = 0, pitch_ = 0;
     bool inputEnabled_ = true;
 };

@@ -5,8 +5,10 @@
 // so a positive turn about an object's own X axis tips its front down and a
 // positive turn about its own Y axis turns it right.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace gloam {
 
@@ -105,6 +107,14 @@ struct Quat {
         return l > 1e-12f ? Quat{x / l, y / l, z / l, w / l} : Quat{};
     }
 };
+
+/// The engine's float tolerance: equal within a millionth of the larger magnitude, or, near zero,
+/// within a few of the smallest floats (so only 0 itself, or dust below any real quantity,
+/// compares equal to 0).
+inline bool approximately(float a, float b) {
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
+                                       8 * std::numeric_limits<float>::denorm_min());
+}
 
 /// Angle in degrees between two rotations.
 float angleBetween(Quat a, Quat b);

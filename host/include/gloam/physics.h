@@ -204,6 +204,12 @@ public:
     /// reports VolumeExited for every overlap it was part of, as destroy does.
     void setEnabled(ColliderId id, bool enabled);
     bool isEnabled(ColliderId id) const;
+    /// A collider that does not collide stays in the simulation (a dynamic body keeps falling,
+    /// spinning and taking forces) but meets no collider, senses and enters no volume and is met
+    /// by no query. Turning collisions off reports VolumeExited for its overlaps at once, as
+    /// disabling does; turning them on finds its pairs afresh in the next step. On by default.
+    void setCollides(ColliderId id, bool collides);
+    bool collides(ColliderId id) const;        // false for none
 
     /// Changing the layer, trigger flag, motion or shape re-inserts the collider: its
     /// overlaps and contacts are found afresh (exits and enters are reported as needed).

@@ -4,7 +4,9 @@
 // ContactBegan after each step (docs/frame.md). Scripts use the queries in namespace Physics.
 //
 // Colliders (Collider components) enter the world when they start taking part and leave it when
-// they stop. A collider without a Rigidbody is static until a script moves its object; from then
+// they stop, with one exception: a dynamic body whose collider alone is switched off (its object
+// still active) keeps falling and spinning, meeting nothing, sensed by no volume and met by no
+// query, until its collider is switched on again (or its object or Rigidbody goes off). A collider without a Rigidbody is static until a script moves its object; from then
 // on it is kinematic (moved by its transform, measured velocity). A Rigidbody on the same object
 // makes it dynamic, or kinematic with isKinematic; a dynamic body's transform is written back
 // after every step. Colliders of child objects are colliders of their own, not parts of a parent's
@@ -93,6 +95,7 @@ private:
         ColliderId id;
         Motion motion = Motion::Static;
         bool movedByScript = false;  // a static collider moved once: kinematic from then on
+        bool loose = false;          // its collider is off, its body falls on without collisions
         Pose lastPose;
         BodySettings body;
         int layer = 0;
@@ -109,6 +112,7 @@ private:
     void sync(Record& r);
     Motion wantedMotion(const Record& r) const;
     void leave(Record& r, bool destroyed);
+    void loosen(Record& r);
     void deliver(std::vector<PhysicsEvent> events);
     Collider* resolve(ColliderId id, uint64_t userData) const;
 

@@ -40,6 +40,7 @@ public:
 
     BodySettings settings() const;
     void Activated();
+    void Deactivated();
 
     static void describe(auto& c) {
         c.field("mass", &Rigidbody::mass);

@@ -176,6 +176,7 @@ struct Slot {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
+    bool collides = true;  // false: a body that moves but meets nothing
     bool inWorld = false;
     Motion motion = Motion::Static;
     BodySettings bodySettings;
@@ -330,8 +331,9 @@ struct PhysicsWorld::Impl {
         return t;
     }
 
-    int group(const Slot& s) const { return int(1u << s.layer); }
-    int mask(const Slot& s) const { return int(settings.layerCollisions[s.layer]); }
+    // A collider that does not collide has no filter bits: no pair, no volume and no query meets it.
+    int group(const Slot& s) const { return s.collides ? int(1u << s.layer) : 0; }
+    int mask(const Slot& s) const { return s.collides ? int(settings.layerCollisions[s.layer]) : 0; }
 
     // Puts the body's flags, mass and activation in line with the slot.
     void configure(Slot& s) {
@@ -646,6 +648,19 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
         w.dropPairs(id.index - 1);
         w.remove(*s);
     }
+}
+
+void PhysicsWorld::setCollides(ColliderId id, bool collides) {
+    Impl& w = *impl_;
+    Slot* s = w.get(id);
+    if (!s || s->collides == collides) return;
+    if (!collides) w.dropPairs(id.index - 1);
+    w.reinsert(*s, [&] { s->collides = collides; });
+}
+
+bool PhysicsWorld::collides(ColliderId id) const {
+    const Slot* s = impl_->get(id);
+    return s && s->collides;
 }
 
 bool PhysicsWorld::isEnabled(ColliderId id) const {

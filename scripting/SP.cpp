@@ -1,0 +1,3 @@
+#include "SP.h"
+
+void SP::Created() { monstr->setActive(false); }
