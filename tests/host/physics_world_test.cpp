@@ -394,6 +394,21 @@ TEST(PhysicsContacts, BeganOncePerPairWithTheImpactSpeed) {
     EXPECT_NEAR(onBall.point.y, 0.0f, 0.05f);
 }
 
+TEST(PhysicsContacts, ASpinDoesNotCountInTheImpactSpeed) {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.5f, 0}, {10, 1, 10}));
+    ColliderId ball = w.create(dynamicSphere({0, 0.52f, 0}, 0.5f));  // 2 cm above the ground
+    w.setAngularVelocity(ball, {0, 0, 40});  // its surface moves at 20 m/s
+    std::vector<PhysicsEvent> began;
+    for (int i = 0; i < 20 && began.empty(); ++i) {
+        w.step();
+        for (const PhysicsEvent& e : w.takeEvents())
+            if (e.kind == Kind::ContactBegan && e.self == ball) began.push_back(e);
+    }
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_LT(began[0].relativeVelocity.length(), 1.0f) << "it only dropped 2 cm";
+}
+
 TEST(PhysicsContacts, TriggersAndDisabledPairsMakeNoContacts) {
     PhysicsWorld w;
     w.create(volume({0, 0, 0}, {10, 1, 10}));

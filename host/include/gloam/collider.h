@@ -45,7 +45,8 @@ protected:
     void enabledChanged() override;
 };
 
-/// A solid contact that began: the other collider and the relative velocity (m/s) of the pair.
+/// A solid contact that began: the other collider and the relative linear velocity (m/s) of the
+/// pair, the other's minus this one's (spin does not count).
 struct Contact {
     Ref<Collider> other;
     Vec3 relativeVelocity{};

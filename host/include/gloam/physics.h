@@ -137,8 +137,9 @@ enum class ForceSpace : uint8_t { World, Self };
 /// An event of a step, or of a disable or destroy between steps, for the owner to deliver.
 /// Volume events: `self` is the trigger volume, `other` the collider inside it.
 /// ContactBegan: one record per side, `self` the receiving collider; `relativeVelocity`
-/// is the other's velocity minus self's at the contact point, measured before the
-/// step that made the contact; `point`/`normal` (normal towards self) describe the contact.
+/// is the other's linear velocity minus self's (the bodies as wholes: spin does not count),
+/// measured before the step that made the contact; `point`/`normal` (normal towards self)
+/// describe the contact.
 /// The ids may be stale by the time the owner reads them (a destroyed collider).
 struct PhysicsEvent {
     enum class Kind : uint8_t { VolumeEntered, VolumeStaying, VolumeExited, ContactBegan };

@@ -508,9 +508,11 @@ struct PhysicsWorld::Impl {
         overlaps.swap(scanOverlaps);
     }
 
-    btVector3 pointVelocity(const Slot& s, const btVector3& p) const {
+    // The body's velocity as a whole: a prop spinning where it rests meets the floor again and
+    // again with a fast surface, but it does not strike it.
+    btVector3 linearVelocity(const Slot& s) const {
         if (s.motion == Motion::Static) return {0, 0, 0};
-        return s.snapLinear + s.snapAngular.cross(p - s.snapCom);
+        return s.snapLinear;
     }
 
     void emitContactEvents() {
@@ -520,7 +522,7 @@ struct PhysicsWorld::Impl {
             if (p != pe && p->key == c.pair.key) continue;  // touching before
             const Slot& a = slots[c.pair.a];
             const Slot& b = slots[c.pair.b];
-            btVector3 va = pointVelocity(a, c.point), vb = pointVelocity(b, c.point);
+            btVector3 va = linearVelocity(a), vb = linearVelocity(b);
             PhysicsEvent ea = makeEvent(PhysicsEvent::Kind::ContactBegan, c.pair.a, c.pair.b);
             ea.relativeVelocity = fromBt(vb - va);
             ea.point = fromBt(c.point);
