@@ -1,6 +1,6 @@
 // The shipped props input script on "Level1d": the props wing wakes as the player walks in, the
 // television corner toggles, the ghost shows 5.1 s later, the teleport takes the player into the
-// vault, whose lamp goes out.
+// strongroom, whose lamp goes out.
 #include "shipped_run.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
         {"sound", "WingGhost", "clip", "ghost_wail"}, {"active", "TvScreen", "active", false},
         {"teleport", "Player", "to", "TeleportOut"}, {"sound", "WingSpeaker", "clip", "teleport_whoosh"},
         {"destroyed", "TeleportOut", "", {}},        {"destroyed", "TeleportIn", "", {}},
-        {"active", "VaultLamp", "active", false},
+        {"active", "StrongroomLamp", "active", false},
     };
     size_t next = 0;
     double spawnerOn = -1, ghostOn = -1;
