@@ -116,6 +116,9 @@ Sequence MonsterAI::OnInvisible(Ref<Sensors::VisualSensorDataProvider> provider)
     const std::string who = nameOf(provider);
     Vec3 last = provider ? provider->transform().position() : position();
     const double start = now();
+    // Sight lost in the middle of a strike ends the strike before it lets the agent go on; the
+    // pursuit must walk, not stand halted where the swing began.
+    if (agent) agent->resume();
     while (now() - start < presuitEndDelay) {
         // A target destroyed during the pursuit is given up where it was last known (below).
         if (!provider) break;

@@ -100,6 +100,23 @@ TEST_F(MonsterTest, StrikeMissesATargetThatSteppedOutOfReach) {
     EXPECT_FALSE(agent().isStopped());
 }
 
+TEST_F(MonsterTest, SightLostDuringAStrikeIsPursuedOnFoot) {
+    Room room = closeQuarters();
+    room.monsterFields = R"(, "retreatAfterHit": false)";
+    build(room);
+    ASSERT_TRUE(runUntilAction("strike", 3)) << ::testing::PrintToString(story());
+    ASSERT_TRUE(agent().isStopped());
+    // The player slips away while the monster swings; the strike is given up for the pursuit.
+    movePlayer({15, 0, 14});
+    comp<Sensors::VisualSensor>("Monster").OnBecomeInvisible().Invoke(player<Sensors::VisualSensorDataProvider>());
+    e().destroy(obj("Monster/Eyes"));  // blind from now on: the pursuit alone moves it
+    ASSERT_EQ(access().action(), "pursuit");
+    const Vec3 from = monsterAt();
+    seconds(1);
+    EXPECT_FALSE(agent().isStopped());
+    EXPECT_GT(distance(monsterAt(), from), 1.0f) << "the pursuit heads for the player at once";
+}
+
 TEST_F(MonsterTest, StrikeWhileTheGateIsShutIsSkippedAndGoesOnAsAfterAStrike) {
     Room room = closeQuarters();
     room.monsterFields = R"(, "retreatAfterHit": false)";
