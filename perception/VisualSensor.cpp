@@ -27,7 +27,7 @@ ProviderRef VisualSensor::GetVisible(int index) const {
 
 void VisualSensor::Activated() {
     // Disabling the component does not end the sweep; enabling it again must not start a second
-    // one beside it (two sweeps a frame would raise every flip of a provider twice).
+    // one beside it (twice the cost, and a provider whose points disagree would flip twice a frame).
     StopSequence("UpdateVisibility");
     StartSequence(UpdateVisibility(), "UpdateVisibility");
 }
