@@ -19,8 +19,8 @@ protected:
                   {"type": "InteractiveItem")" + fields + "}]}";
     }
     /// The looker at the origin, its eye half a metre up facing +Z; extra objects after it.
-    void begin(const std::string& objects, const std::string& templates = "[]") {
-        load(R"({"objects": [{"name": "Player", "components": [{"type": "Look", "m_camera": "Player/Eye"}],
+    void begin(const std::string& objects, const std::string& templates = "[]", const std::string& lookFields = "") {
+        load(R"({"objects": [{"name": "Player", "components": [{"type": "Look", "m_camera": "Player/Eye")" + lookFields + R"(}],
                               "children": [{"name": "Eye", "position": [0, 0.5, 0]}]},
                              {"name": "On", "active": false}, {"name": "Off"}, )" +
              objects + R"(], "templates": )" + templates + "}");
@@ -43,6 +43,37 @@ TEST_F(Gaze, ActivatesOnlyWithinActivateDistance) {
         check();
         EXPECT_EQ(on("On"), c.applied);
         EXPECT_EQ(it("Item").State(), c.applied ? STATE::Activated : STATE::None);
+    }
+}
+
+// The checks keep to their interval from the first one at load (not every frame), and the ray
+// reaches only distanceOfSight.
+TEST_F(Gaze, ChecksComeEveryUpdateTimeAlongARayOfDistanceOfSight) {
+    struct Case {
+        float updateTime, distanceOfSight;
+        bool reaches;
+    };
+    for (Case c : {Case{0.5f, 1000, true}, Case{0.3f, 1000, true}, Case{0.5f, 2.5f, true}, Case{0.5f, 1.8f, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.updateTime << " s, " << c.distanceOfSight << " m");
+        trace.events.clear();
+        begin(item("Item", {0, 0, 2.2f}, R"(, "actionType": 5, "selfDestroy": false, "activateDistance": 5, "enable": ["On"])"),
+              "[]", R"(, "updateTime": )" + std::to_string(c.updateTime) + R"(, "distanceOfSight": )" + std::to_string(c.distanceOfSight));
+        const double first = e().clock().time();
+        seconds(1.3);
+        face(180);
+        const double away = e().clock().time();
+        seconds(1);
+        auto events = trace.ofType("item");
+        if (!c.reaches) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2u);
+        // The check at load came before the item was in the physics world: the next one sees it.
+        EXPECT_NEAR(events[0].t - first, c.updateTime, 1e-6);
+        const double onGrid = first + std::ceil((away - first) / c.updateTime - 1e-6) * c.updateTime;
+        EXPECT_EQ(events[1].data["state"], "reverted");
+        EXPECT_NEAR(events[1].t, onGrid, 1e-6);
     }
 }
 

@@ -162,24 +162,25 @@ TEST_F(Keys, ThePlayerTakesTheKeyAndTheLockOpens) {
     ASSERT_EQ(trace.ofType("destroyed").size(), 1u);
 }
 
-TEST_F(Keys, AnotherTagLeavesTheKeyWhereItIs) {
-    begin(player({-3, 0, 0}));
-    obj("Player").setTag("Monstri");
-    obj("Player").transform().setPosition({0, 0, 0});
-    frames(5);
-    EXPECT_TRUE(e().find("Key"));
-    EXPECT_FALSE(comp<KeyedDoor>("Vault").keyLock.unlocked);
-}
-
-TEST_F(Keys, PlayerTagIsTheScenesChoice) {
-    load(R"({"objects": [{"name": "Vault", "components": [{"type": "KeyedDoor"}]},
-             {"name": "Key", "components": [{"type": "Collider", "shape": "sphere", "radius": 0.5, "isTrigger": true},
-                                            {"type": "KeyScript", "PlayerTag": "Hero", "Door": "Vault"}]}, )" +
-         player({-3, 0, 0}) + "]}");
-    obj("Player").setTag("Hero");
-    obj("Player").transform().setPosition({0, 0, 0});
-    frames(3);
-    EXPECT_TRUE(comp<KeyedDoor>("Vault").keyLock.unlocked);
+// Only a walker bearing the key's PlayerTag takes it.
+TEST_F(Keys, OnlyTheTagTheKeyAsksForTakesIt) {
+    struct Case {
+        const char *keyFields, *walkerTag;
+        bool taken;
+    };
+    for (Case c : {Case{"", "Monstri", false}, Case{R"(, "PlayerTag": "Hero")", "Hero", true},
+                   Case{R"(, "PlayerTag": "Hero")", "Player", false}}) {
+        SCOPED_TRACE(std::string(c.walkerTag) + c.keyFields);
+        load(R"({"objects": [{"name": "Vault", "components": [{"type": "KeyedDoor"}]},
+                 {"name": "Key", "components": [{"type": "Collider", "shape": "sphere", "radius": 0.5, "isTrigger": true},
+                                                {"type": "KeyScript", "Door": "Vault")" + std::string(c.keyFields) + "}]}, " +
+             player({-3, 0, 0}) + "]}");
+        obj("Player").setTag(c.walkerTag);
+        obj("Player").transform().setPosition({0, 0, 0});
+        frames(5);
+        EXPECT_EQ(comp<KeyedDoor>("Vault").keyLock.unlocked, c.taken);
+        EXPECT_EQ(bool(e().find("Key")), !c.taken);
+    }
 }
 
 TEST_F(Keys, AKeyForAnObjectWithoutALockIsReportedAndStays) {

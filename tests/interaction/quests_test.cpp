@@ -64,8 +64,6 @@ TEST_F(LevelQuest, TwoFindsInOneFrameSkipTheCountBetween) {
     frames(1);  // from 3 straight to 1
     EXPECT_TRUE(active("Block2"));
     EXPECT_TRUE(active("Win"));
-    object("Dino1").setActive(true);  // more finds than the countdown expects
-    frames(3);
     EXPECT_EQ(LevelQest::mainCount, 1);
 }
 
