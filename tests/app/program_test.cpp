@@ -453,4 +453,35 @@ TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
     EXPECT_NE(r.out.find("Player died"), std::string::npos) << r.out;
 }
 
+TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Controls", "tag": "OVLY", "active": false},
+        {"name": "Player", "tag": "Player", "components": [{"type": "CharacterController"},
+          {"type": "FirstPersonKit", "camera": "Player/Eyes"}],
+         "children": [{"name": "Eyes", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]}]}]})");
+    auto input = write(dir, "in.txt", R"(
+0.5 walk 5 9
+0.5 look 90 20
+1 place 2 0 2
+2 activate Controls
+2.5 walk 5 9
+2.5 look 90 20
+3 quit
+)");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> warnings;
+    for (auto& e : ofType(readEvents(events), "log"))
+        if (e["level"] == "warning") warnings.push_back(fs::path(e["text"].get<std::string>()).filename().string());
+    // place is a tool and works; once the overlay is on, walk and look reach the player again.
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "in.txt:2: walk: the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move",
+                            "in.txt:3: look: the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move"}))
+        << r.out;
+}
+
 }  // namespace
