@@ -113,4 +113,20 @@ TEST_F(SoundEmitterTest, PausedGameHoldsSounds) {
     EXPECT_TRUE(s.isPlaying());
 }
 
+TEST_F(SoundEmitterTest, StopIsTracedOnlyWhenItEndsWhatPlaysAndNotWhenTheObjectGoesOff) {
+    SoundEmitter& s = emitter();
+    s.Stop();  // nothing plays
+    s.Play();
+    frames(10);
+    s.Stop();
+    s.Stop();  // already stopped
+    e().findForTool("Lamp")->setActive(true);  // plays on activation
+    frames(1);
+    e().findForTool("Lamp")->setActive(false);  // ends it: told as the object going off
+    auto stops = trace.ofType("sound-stop");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].data, nlohmann::json({{"object", "Doll"}}));
+    EXPECT_FALSE(emitter("Lamp").isPlaying());
+}
+
 }  // namespace
