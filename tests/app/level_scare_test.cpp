@@ -1,6 +1,6 @@
 // The shipped level's opening and its ghost-girl scare, played by scenes/input/level-scare.txt:
-// the intro keeps the controls until its hand-over, the apparition and the scare show on the
-// event log at the times the scripts' tables give.
+// the intro keeps the controls until its hand-over; the apparition, the scare and the vision come
+// as the player walks into their volumes and show on the event log at the times of their tables.
 #include "shipped_run.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct Step {
 
 class LevelScare : public ShippedScriptTest {};
 
-TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlAppearsAndTheScareSilencesTheAmbience) {
+TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlTheScareAndTheVisionComeAsThePlayerWalksWest) {
     gloam::testing::ShippedRun r = run("level-scare.txt", {"--start", "Level1d"});
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
@@ -29,14 +29,21 @@ TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlAppearsAndTheScareSilencesTh
         {"active", {{"object", "IntroCamera"}, {"active", false}}, 37},
         {"active", {{"object", "OVLY"}, {"active", true}}, 37},
         {"sound", {{"object", "HorrorAmbience"}}, 37},
-        // the apparition, 10 s later
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}, 47 + kFrame},
-        {"active", {{"object", "Kaveth3"}, {"active", true}}, 51.7 + kFrame},
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}, 53.2 + kFrame},
-        // the scare: the player walks into the volume
+        // walking west: the apparition, as the player steps into the hall's west half
+        {"active", {{"object", "Apparition"}, {"active", true}}, -1},
+        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}, -1},
+        {"active", {{"object", "Kaveth3"}, {"active", true}}, -1},
+        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}, -1},
+        // the scare where she stood
         {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}, -1},
         {"sound-stop", {{"object", "HorrorAmbience"}}, -1},
         {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}, -1},
+        // the vision at the end of the hall
+        {"active", {{"object", "Vision"}, {"active", true}}, -1},
+        {"active", {{"object", "VisionJena"}, {"active", true}}, -1},
+        {"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", true}}, -1},
+        {"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", false}}, -1},
+        {"active", {{"object", "HallDrone"}, {"active", true}}, -1},
     };
     std::vector<double> at;
     size_t next = 0;
@@ -56,11 +63,20 @@ TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlAppearsAndTheScareSilencesTh
     }
     ASSERT_EQ(next, std::size(story)) << "missing: " << story[std::min(next, std::size(story) - 1)].fields.dump() << "\n"
                                       << r.timeline;
-    const double scare = at[9];
-    EXPECT_GT(scare, 54) << "the scare comes when the player walks in, after the apparition";
-    EXPECT_NEAR(at[10] - scare, 5, 1e-4) << "KavethWre silences the level 5 s after it began";
-    EXPECT_NEAR(at[11], at[10], 1e-9) << "in the same step as the distortion goes off";
-
+    // Each as its table gives it, from the moment the player walked into its volume.
+    const double apparition = at[6];
+    EXPECT_GT(apparition, 37) << "after the hand-over";
+    EXPECT_NEAR(at[7], apparition, 1e-9) << "the distortion with the apparition";
+    EXPECT_NEAR(at[8] - apparition, 4.7, 1e-4);
+    EXPECT_NEAR(at[9] - apparition, 6.2, 1e-4);
+    const double scare = at[10];
+    EXPECT_NEAR(at[11] - scare, 5, 1e-4) << "KavethWre silences the level 5 s after it began";
+    EXPECT_NEAR(at[12], at[11], 1e-9) << "in the same step as the distortion goes off";
+    const double vision = at[13];
+    EXPECT_NEAR(at[14] - vision, 1, 1e-4);
+    EXPECT_NEAR(at[15] - vision, 2, 1e-4);
+    EXPECT_NEAR(at[16] - vision, 11, 1e-4);
+    EXPECT_NEAR(at[17] - vision, 12, 1e-4);
     EXPECT_NE(r.timeline.find("  37.017  Monster patrol: activated"), std::string::npos) << "the monster wakes at the hand-over";
     // During the intro the player's walk reached nothing.
     EXPECT_NE(r.timeline.find("  12.000  warning: "), std::string::npos) << r.timeline;
