@@ -40,9 +40,11 @@ struct Listener : ScriptComponent {
 struct Emitter : ScriptComponent {
     Signal<> onHit;
     Signal<float> onAmount;
+    Signal<float, Vec3> onHitAt;
     static void describe(auto& c) {
         c.field("onHit", &Emitter::onHit);
         c.field("onAmount", &Emitter::onAmount);
+        c.field("onHitAt", &Emitter::onHitAt);
     }
 };
 
@@ -105,11 +107,15 @@ TEST_F(Signals, SceneWiringCallsNamedOperationsWithArgumentOrPayload) {
         {"name": "Target", "components": [{"type": "Listener", "id": "t"}]},
         {"name": "Source", "components": [{"type": "Emitter",
             "onHit": [{"target": "Target", "operation": "Ping"}, {"target": "Target:Listener", "operation": "Take", "argument": 2.5}],
-            "onAmount": [{"target": "Target", "operation": "Take"}, {"target": "Target", "operation": "Ping"}]}]}]})");
+            "onAmount": [{"target": "Target", "operation": "Take"}, {"target": "Target", "operation": "Ping"}],
+            "onHitAt": [{"target": "Target", "operation": "Take"}, {"target": "Target", "operation": "Ping"}]}]}]})");
     Ref<Emitter> em = e().find("Source")->getComponent<Emitter>();
     em->onHit.Invoke();
     em->onAmount.Invoke(4.0f);
-    EXPECT_EQ(g_calls, (Lines{"t Ping", "t Take 2.5", "t Take 4", "t Ping"}));
+    // A signal of two values gives its first to an operation that takes one.
+    em->onHitAt.Invoke(6.0f, Vec3{1, 2, 3});
+    EXPECT_EQ(g_calls, (Lines{"t Ping", "t Take 2.5", "t Take 4", "t Ping", "t Take 6", "t Ping"}));
+    EXPECT_FALSE(logged(LogLevel::Error, "")) << logText();
 }
 
 TEST_F(Signals, WiringToAMissingOperationIsReportedWithTheElement) {

@@ -100,7 +100,9 @@ TEST_F(Health, HitsByNameAndFromWiredSignals) {
     load(R"({"objects": [
         {"name": "Crate", "position": [3, 0, 0], "components": [{"type": "Decorations.Destructable"}]},
         {"name": "Lid", "position": [7, 0, 0], "components": [{"type": "Decorations.Destructable",
-            "onDamage": [{"target": "Crate", "operation": "GetDamage", "argument": 5}]}]}]})");
+            "onDamage": [{"target": "Crate", "operation": "GetDamage", "argument": 5}]}]},
+        {"name": "Pane", "components": [{"type": "Decorations.Destructable",
+            "onDamage": [{"target": "Crate", "operation": "GetDamage"}]}]}]})");
     Destructable& crate = comp<Destructable>("Crate");
     crate.OnDamage().AddListener([this](float a, Vec3 p) { note(fmt::format("damage {} at {}", a, p.x)); }, this);
     EXPECT_TRUE(e().sendMessage(obj("Crate"), "GetDamage", 30.0f));
@@ -110,6 +112,10 @@ TEST_F(Health, HitsByNameAndFromWiredSignals) {
     comp<Destructable>("Lid").GetDamage(20, {});
     EXPECT_FLOAT_EQ(crate.HealthAmount(), 65);
     EXPECT_EQ(take(), std::vector<std::string>{"damage 5 at 3"});
+    // Without an argument the wired call gets the hit's amount.
+    comp<Destructable>("Pane").GetDamage(15, {});
+    EXPECT_FLOAT_EQ(crate.HealthAmount(), 50);
+    EXPECT_EQ(take(), std::vector<std::string>{"damage 15 at 3"});
 }
 
 TEST_F(Health, DamageSensorPassesTheProviderOn) {

@@ -20,7 +20,8 @@
 namespace gloam {
 
 /// A listener wired by scene data: call `operation` on `target`, with `argument` when it is set,
-/// otherwise with the signal's payload when the operation takes one argument.
+/// otherwise with the signal's payload when the operation takes one argument (the first value
+/// of a two-value payload).
 struct PersistentCall {
     Ref<ScriptComponent> target;
     std::string operation;
@@ -128,8 +129,9 @@ private:
     static Value payloadValue() { return {}; }
     template <class A>
     static Value payloadValue(const A& a) { return detail::toValue(a); }
+    // Of two values (a damage amount and where it hit), an operation that takes one gets the first.
     template <class A, class B>
-    static Value payloadValue(const A&, const B&) { return {}; }
+    static Value payloadValue(const A& a, const B&) { return detail::toValue(a); }
 
     void kill(Listener& l) {
         if (!l.alive) return;
