@@ -235,12 +235,12 @@ TEST_F(MonsterDoor, AMonsterComingInWhileItClosesDoesNotReopenIt) {
 
 class PlainDoors : public InteractionTest {
 protected:
-    void openDoor(const char* type) {
+    void openDoor(const std::string& type) {
+        const char* horror = R"(, "DoorOpenHorror": {"name": "LeafFling", "length": 0.3},
+            "DoorCloseHorror": {"name": "LeafSlam", "length": 0.2}, "openSoundH": "bang", "closeSoundH": "slam")";
         open(doorScene(fmt::format(R"({{"type": "{}", "Door": "Leaf", "DoorO": "Use",
             "DoorOpen": {{"name": "LeafOpen", "length": 0.5}}, "DoorClose": {{"name": "LeafClose", "length": 0.5}},
-            "openSound": "creak", "closeSound": "thud",
-            "DoorOpenHorror": {{"name": "LeafFling", "length": 0.3}}, "DoorCloseHorror": {{"name": "LeafSlam", "length": 0.2}},
-            "openSoundH": "bang", "closeSoundH": "slam"}})", type),
+            "openSound": "creak", "closeSound": "thud"{}}})", type, type == "DoorOpenHorror" ? horror : ""),
                        {"Use"}));
         frames(1);
     }
@@ -248,18 +248,24 @@ protected:
 };
 
 TEST_F(PlainDoors, DoorOpenStaysOpenUntilUsedAgainAndPlaysAtFullVolume) {
-    openDoor("DoorOpenHorror");
-    tap("Use");
-    ASSERT_GT(runUntilDoor("Door", "open", 2), 0);
-    EXPECT_FALSE(door().dclosed);
-    EXPECT_TRUE(soundPlayed("Leaf", "creak", 1));
-    seconds(30);
-    EXPECT_EQ(doorStates("Door"), (std::vector<std::string>{"opening", "open"}));
-    tap("Use");
-    ASSERT_GT(runUntilDoor("Door", "shut", 2), 0);
-    EXPECT_TRUE(door().dclosed);
-    EXPECT_TRUE(soundPlayed("Leaf", "thud", 1));
-    EXPECT_TRUE(colliderOn("Use"));
+    for (const char* type : {"DoorOpen", "DoorOpenHorror"}) {
+        SCOPED_TRACE(type);
+        trace.events.clear();
+        openDoor(type);
+        tap("Use");
+        ASSERT_GT(runUntilDoor("Door", "opening", 1), 0);
+        EXPECT_TRUE(object("Leaf").getComponent<ClipPlayer>()->IsPlaying("LeafOpen"));
+        ASSERT_GT(runUntilDoor("Door", "open", 2), 0);
+        EXPECT_FALSE(door().dclosed);
+        EXPECT_TRUE(soundPlayed("Leaf", "creak", 1));
+        seconds(30);
+        EXPECT_EQ(doorStates("Door"), (std::vector<std::string>{"opening", "open"}));
+        tap("Use");
+        ASSERT_GT(runUntilDoor("Door", "shut", 2), 0);
+        EXPECT_TRUE(door().dclosed);
+        EXPECT_TRUE(soundPlayed("Leaf", "thud", 1));
+        EXPECT_TRUE(colliderOn("Use"));
+    }
 }
 
 TEST_F(PlainDoors, ScareMotionsPlayTheirOwnClipsAndSounds) {
