@@ -78,12 +78,15 @@ TEST_F(Gaze, ChecksComeEveryUpdateTimeAlongARayOfDistanceOfSight) {
 }
 
 TEST_F(Gaze, EveryTimeItemRevertsWhenTheGazeLeavesAndReactsAgain) {
-    begin(item("Item", {0, 0, 1}, R"(, "actionType": 5, "selfDestroy": false, "enable": ["On"], "disable": ["Off"])"));
+    begin(item("Item", {0, 0, 1}, R"(, "actionType": 5, "selfDestroy": false, "enable": ["On"], "disable": ["Off"])") +
+          R"(, {"name": "Wall", "position": [2, 0.5, 0], "components": [{"type": "Collider", "size": [0.2, 2, 2]}]})");
     check();  // the check at load came before the items were in the physics world
     EXPECT_TRUE(on("On"));
     EXPECT_FALSE(on("Off"));
-    for (int round = 0; round < 2; ++round) {
-        face(180);
+    // Away at nothing, then at a collider that is no item.
+    for (float away : {180.0f, 90.0f}) {
+        SCOPED_TRACE(away);
+        face(away);
         check();
         EXPECT_FALSE(on("On"));
         EXPECT_TRUE(on("Off"));
