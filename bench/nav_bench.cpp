@@ -414,7 +414,8 @@ BENCHMARK(BM_NavPair_EngineAgents50);
 
 // ---------------------------------------------------------------------------
 // The shipped level's navigation mesh: Level1d loaded with the host and navigation components
-// (the game's scripts are not needed for its geometry), then the mesh built again and again.
+// (the game's scripts are not needed for its geometry), with its includes read from the scenes
+// folder, then the mesh built again and again.
 
 #include <gloam/registry.h>
 
@@ -427,7 +428,10 @@ void BM_NavBuild_ShippedLevel(benchmark::State& state) {
     using namespace gloam;
     ScriptRegistry registry = ScriptRegistry::withHostComponents();
     registerNavigationComponents(registry);
-    Engine e({}, &registry);
+    // The scenes folder, so that the level's includes (every area's geometry) join it as in the game.
+    EngineConfig config;
+    config.scenesDir = std::string(GLOAM_SOURCE_DIR) + "/scenes";
+    Engine e(config, &registry);
     e.log().setEcho(false);
     NavigationSystem& nav = installNavigation(e);
     std::ifstream in(std::string(GLOAM_SOURCE_DIR) + "/scenes/Level1d.json");
