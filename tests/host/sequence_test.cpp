@@ -113,6 +113,25 @@ TEST_F(Sequences, TimeScaleZeroFreezesWaitsButNotFrameWaits) {
     EXPECT_NE(std::find(s->journal.begin(), s->journal.end(), "timed@" + std::to_string(1 + 100 + 30)), s->journal.end());
 }
 
+// Timers that sum deltaTime, per frame or per physics step, keep game time at any time scale.
+TEST_F(Sequences, FrameAndStepTimersKeepGameTimeWhenSlowed) {
+    struct Timers : ScriptComponent {
+        double perFrame = 0, perStep = 0;
+        void Tick() { perFrame += gameClock().deltaTime(); }
+        void PhysicsTick() { perStep += gameClock().deltaTime(); }
+    };
+    Timers& t = e().createObject("Timers").addComponent<Timers>();
+    e().clock().setTimeScale(0.5f);
+    frames(1);
+    const double start = e().clock().time();
+    t.perFrame = t.perStep = 0;
+    frames(240);  // 4 s of frames, 2 s of game time
+    const double game = e().clock().time() - start;
+    EXPECT_NEAR(game, 2.0, 1e-3);
+    EXPECT_NEAR(t.perFrame, game, 1e-3);
+    EXPECT_NEAR(t.perStep, game, 0.021) << "one step of 0.02 s either way";
+}
+
 TEST_F(Sequences, StopByNameLeavesTheOthers) {
     s->StartSequence(s->everyFrame("x"), "x");
     s->StartSequence(s->everyFrame("y"), "y");

@@ -7,8 +7,10 @@ namespace gloam {
 
 class GameClock {
 public:
-    /// Scaled seconds since the previous frame; inside PhysicsTick, the fixed step.
-    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ * timeScale_ : deltaTime_; }
+    /// Scaled seconds since the previous frame; inside PhysicsTick, the fixed step (0.02). Steps
+    /// are already counted in scaled time (half as many at time scale 0.5), so a step is never
+    /// scaled again: timers summed over steps keep game time at any scale.
+    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
     /// Scaled seconds since the game started.
     double time() const { return time_; }
     float timeScale() const { return timeScale_; }
