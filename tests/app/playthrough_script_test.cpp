@@ -23,7 +23,8 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
 
     const std::vector<Step> story{
         {"item", "Relic01", "state", "activated"},          {"item", "Relic03", "state", "activated"},
-        {"active", "ShelfProps", "active", true},           {"quest", "Relic11Found", "count", 14},
+        {"active", "ShelfProps", "active", true},           {"anim", "GarageShutter", "parameter", "openDoor"},
+        {"quest", "Relic11Found", "count", 14},
         {"active", "QuestPassageGrate", "active", false},   {"door", "StudyDoor", "state", "open"},
         {"key", "StudyKey", "door", "VaultDoor"},           {"door", "VaultDoor", "state", "opening"},
         {"item", "VaultNote", "state", "activated"},        {"item", "Relic13", "state", "activated"},
@@ -31,7 +32,8 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
         {"active", "QuestNotePage", "active", true},        {"active", "QuestNotePage", "active", false},
         {"active", "StoreRoomKey", "active", false},        {"quest", "Relic23Found", "count", 2},
         {"active", "FrontDoorBoards", "active", false},     {"quest", "Relic24Found", "count", 1},
-        {"active", "FrontDoorWayOut", "active", true},      {"active", "TheENDKaveth", "active", true},
+        {"active", "FrontDoorWayOut", "active", true},      {"ai", "Monster", "action", "chase"},
+        {"active", "TheENDKaveth", "active", true},
         {"scene", "", "name", "Rezultat"},                  {"scene", "", "name", "MainMenu"},
     };
     size_t next = 0;
