@@ -13,9 +13,7 @@ gloam::Sequence DoorOpen::Close() { return Move(DoorClose, closeSound, true); }
 
 gloam::Sequence DoorOpen::Move(gloam::AnimationClip clip, gloam::SoundClip sound, bool closedAfter) {
     door::setUseCollider(DoorO, false);
-    door::playSound(Door, sound, 1.0f);
-    const float length = door::playClip(Door, clip);
-    door::trace(*this, closedAfter ? "closing" : "opening");
+    const float length = door::startMotion(*this, Door, clip, sound, 1.0f, closedAfter ? "closing" : "opening");
     co_await gloam::WaitSeconds(length);
     door::setUseCollider(DoorO, true);
     dclosed = closedAfter;

@@ -10,9 +10,7 @@ void DoorOpenDuble::opendoor() {
 gloam::Sequence DoorOpenDuble::Open() {
     StopSequence("AutoCloseF");
     setUseColliders(false);
-    door::playSound(DoorAnimationRoot, openSound, openvolum);
-    const float length = door::playClip(DoorAnimationRoot, DoorOpen);
-    door::trace(*this, "opening");
+    const float length = door::startMotion(*this, DoorAnimationRoot, DoorOpen, openSound, openvolum, "opening");
     co_await gloam::WaitSeconds(length);
     dclosed = false;
     autoclose = true;
@@ -24,9 +22,7 @@ gloam::Sequence DoorOpenDuble::Open() {
 gloam::Sequence DoorOpenDuble::Close() {
     StopSequence("AutoCloseF");
     setUseColliders(false);
-    door::playSound(DoorAnimationRoot, closeSound, closevolum);
-    const float length = door::playClip(DoorAnimationRoot, DoorClose);
-    door::trace(*this, "closing");
+    const float length = door::startMotion(*this, DoorAnimationRoot, DoorClose, closeSound, closevolum, "closing");
     co_await gloam::WaitSeconds(length);
     dclosed = true;
     autoclose = false;

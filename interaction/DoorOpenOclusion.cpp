@@ -11,9 +11,7 @@ gloam::Sequence DoorOpenOclusion::Open() {
     OccluBox->setOpen(true);
     StopSequence("AutoCloseF");
     door::setUseCollider(DoorOFFpicap, false);
-    door::playSound(DoorAnimationRoot, openSound, openvolum);
-    const float length = door::playClip(DoorAnimationRoot, DoorOpen);
-    door::trace(*this, "opening");
+    const float length = door::startMotion(*this, DoorAnimationRoot, DoorOpen, openSound, openvolum, "opening");
     co_await gloam::WaitSeconds(length);
     dclosed = false;
     autoclose = true;
@@ -25,9 +23,7 @@ gloam::Sequence DoorOpenOclusion::Open() {
 gloam::Sequence DoorOpenOclusion::Close() {
     StopSequence("AutoCloseF");
     door::setUseCollider(DoorOFFpicap, false);
-    door::playSound(DoorAnimationRoot, closeSound, closevolum);
-    const float length = door::playClip(DoorAnimationRoot, DoorClose);
-    door::trace(*this, "closing");
+    const float length = door::startMotion(*this, DoorAnimationRoot, DoorClose, closeSound, closevolum, "closing");
     co_await gloam::WaitSeconds(length);
     dclosed = true;
     OccluBox->setOpen(false);

@@ -27,4 +27,13 @@ void trace(const gloam::ScriptComponent& door, const char* state) {
     if (e.tracing()) e.trace("door", {{"object", door.object().name()}, {"state", state}});
 }
 
+float startMotion(const gloam::ScriptComponent& door, const gloam::Ref<gloam::SceneObject>& root,
+                  const gloam::AnimationClip& clip, const gloam::SoundClip& sound, float volume,
+                  const char* state) {
+    playSound(root, sound, volume);
+    const float length = playClip(root, clip);
+    trace(door, state);
+    return length;
+}
+
 }  // namespace door

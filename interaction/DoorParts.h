@@ -21,6 +21,12 @@ void playSound(const gloam::Ref<gloam::SceneObject>& root, const gloam::SoundCli
 /// length in seconds, which is how long the motion lasts.
 float playClip(const gloam::Ref<gloam::SceneObject>& root, const gloam::AnimationClip& clip);
 
+/// Starts one motion of `door`: `sound` at `volume` (playSound), `clip` (playClip) on `root`, and
+/// the trace `state` ("opening" or "closing"). Returns the motion's length in seconds.
+float startMotion(const gloam::ScriptComponent& door, const gloam::Ref<gloam::SceneObject>& root,
+                  const gloam::AnimationClip& clip, const gloam::SoundClip& sound, float volume,
+                  const char* state);
+
 /// Traces "door" {"object", "state"} for the door's object: "opening", "open", "closing", "shut".
 void trace(const gloam::ScriptComponent& door, const char* state);
 
