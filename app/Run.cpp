@@ -12,9 +12,12 @@
 #include <gloam/renderer.h>
 #include <gloam/text_label.h>
 #include <gloam/first_person_kit.h>
+#include <gloam/nav_agent.h>
+#include <gloam/player_damage_receiver.h>
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <tuple>
@@ -122,10 +125,16 @@ private:
     void inspect(SceneObject& o) {
         nlohmann::json components = nlohmann::json::array();
         for (auto& c : o.components()) components.push_back(c->classInfo().name);
+        const Vec3 at = o.transform().position();
+        auto cm = [](float v) { return std::round(double(v) * 100) / 100; };
         engine_.trace("inspect", {{"object", o.name()},
                                   {"active", o.activeSelf()},
                                   {"visible", o.activeInHierarchy()},
-                                  {"components", std::move(components)}});
+                                  {"components", std::move(components)},
+                                  {"position", {cm(at.x), cm(at.y), cm(at.z)}}});
+        // Where it stands is the first thing asked of anything that walks.
+        timeline_ << timelineNote(frameTime_, fmt::format("  {} at ({:.2f}, {:.2f}, {:.2f})", o.name(), at.x, at.y, at.z))
+                  << "\n";
         // What a label shows is what a designer inspects it for; the timeline tells it.
         for (auto& c : o.components())
             if (auto* label = dynamic_cast<const TextLabel*>(c.get()))
@@ -145,6 +154,17 @@ private:
                 }
             } else if (auto* portal = dynamic_cast<const OcclusionPortal*>(c.get()))
                 what = fmt::format("portal {}", portal->open() ? "open" : "shut");
+            else if (auto* agent = dynamic_cast<const NavAgent*>(c.get())) {
+                const Vec3 to = agent->destination();
+                if (!agent->enabled() || !o.activeInHierarchy()) what = "agent switched off";
+                else if (!agent->isOnNavMesh()) what = "agent off the navigation mesh";
+                else if (!agent->hasPath()) what = "agent standing (no path)";
+                else
+                    what = fmt::format("agent {} to ({:.2f}, {:.2f}, {:.2f}), {:.2f} m left, speed {:g}",
+                                       agent->isStopped() ? "halted on its way" : "walking", to.x, to.y, to.z,
+                                       agent->remainingDistance(), agent->speed);
+            } else if (auto* body = dynamic_cast<const PlayerDamageReceiver*>(c.get()))
+                what = fmt::format("health {:g}{}", body->health, body->dead() ? " (dead)" : "");
             if (!what.empty()) timeline_ << timelineNote(frameTime_, fmt::format("  {} {}", o.name(), what)) << "\n";
         }
     }

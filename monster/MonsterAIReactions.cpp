@@ -48,6 +48,15 @@ void MonsterAI::Activated() {
     if (agent) {
         agent->setEnabled(true);
         initialSpeed = agent->speed;
+    } else {
+        engine().log().warning("{}: no NavAgent on the monster's object; it stands where it is", ScriptComponent::describe());
+    }
+    const int route = int(movementType);
+    if (route < 0 || route > 2) {
+        // Scene data out of range would leave the patrol with no waypoint to choose, ever.
+        engine().log().warning("{}: movementType {} is not 0 (random), 1 (circular) or 2 (ping-pong); it walks at random",
+                               ScriptComponent::describe(), route);
+        movementType = WaypointMovementType::Random;
     }
     destructable = getComponent<Decorations::Destructable>();
     if (destructable) destructable->OnDamage().AddListener(this, static_cast<HealthListener>(&MonsterAI::OnDamage));

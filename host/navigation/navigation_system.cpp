@@ -100,12 +100,17 @@ bool NavigationSystem::rebuild() {
     geometry_ = {};
     settings_ = {};
     bool haveSettings = false;
+    std::string first;
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (!haveSettings) {
-            if (auto s = o.getComponent<NavMeshSettings>(); s && s->enabled()) {
+        if (auto s = o.getComponent<NavMeshSettings>(); s && s->enabled()) {
+            if (!haveSettings) {
                 settings_ = s->buildSettings();
                 haveSettings = true;
+                first = o.path();
+            } else {
+                engine_.log().warning("{}: a second NavMeshSettings is left out; the mesh is built with the first, on '{}'",
+                                      s->ScriptComponent::describe(), first);
             }
         }
         std::vector<Ref<NavMeshSource>> sources;

@@ -59,6 +59,15 @@ SceneObject* ownerOfTransform(const TransformNode* t) { return t ? &t->object() 
 void throwMissing(const char* kind) {
     throw MissingReference(std::string("used a reference to a missing or destroyed ") + kind);
 }
+void throwMissingComponent(const std::type_info& type) {
+    // Named as scene data names classes: the host's own without their namespace, a script's
+    // namespace joined by a dot.
+    std::string name = demangle(type.name());
+    for (std::string_view drop : {"(anonymous namespace)::", "gloam::", "creatures::"})
+        for (size_t at; (at = name.find(drop)) != std::string::npos;) name.erase(at, drop.size());
+    for (size_t at; (at = name.find("::")) != std::string::npos;) name.replace(at, 2, ".");
+    throw MissingReference("used a reference to a missing or destroyed component (" + name + ")");
+}
 std::string demangle(const char* name) {
     int status = 0;
     char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
@@ -375,6 +384,16 @@ bool Engine::callOperation(ScriptComponent& component, std::string_view operatio
     return ok;
 }
 
+std::string operationsOf(const SceneObject& o) {
+    std::vector<std::string> names;
+    for (auto& c : o.components())
+        for (auto& op : c->classInfo().operations)
+            if (std::find(names.begin(), names.end(), op.name) == names.end()) names.push_back(op.name);
+    std::string out;
+    for (auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "none" : out;
+}
+
 bool Engine::sendMessage(SceneObject& target, std::string_view operation, const Value& argument, MessageMode mode) {
     if (target.isDestroyed() || !target.activeInHierarchy()) return false;
     std::vector<Ref<ScriptComponent>> receivers;
@@ -383,7 +402,8 @@ bool Engine::sendMessage(SceneObject& target, std::string_view operation, const 
     for (auto& r : receivers)
         if (ScriptComponent* c = r.get()) callOperation(*c, operation, argument);
     if (receivers.empty() && mode == MessageMode::RequireReceiver)
-        log_.error("Message '{}' sent to '{}' has no receiver", operation, target.path());
+        log_.error("Message '{}' sent to '{}' has no receiver (its operations: {})", operation, target.path(),
+                   operationsOf(target));
     return !receivers.empty();
 }
 

@@ -10,6 +10,10 @@
 
 namespace gloam {
 
+/// The operations a designer can call on `o`, for messages: "opendoor, AutoCloseF, Open, Close"
+/// (each name once, in component order), or "none".
+std::string operationsOf(const SceneObject& o);
+
 struct HookEntry {
     ScriptComponent* component;
     SlotId slot;

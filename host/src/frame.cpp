@@ -198,7 +198,9 @@ bool Engine::boot(std::string_view startScene) {
     }
     std::string first = startScene.empty() ? build_.front() : std::string(startScene);
     if (std::find(build_.begin(), build_.end(), first) == build_.end()) {
-        log_.error("Scene '{}' is not in the build list", first);
+        std::string names;
+        for (auto& n : build_) names += (names.empty() ? "" : ", ") + n;
+        log_.error("Scene '{}' is not in the build list ({}: {})", first, (config_.scenesDir / "build.json").string(), names);
         return false;
     }
     return loadSceneNow(first);

@@ -3,6 +3,7 @@
 // cannot use and goes on, except for a file that is not valid JSON, which is not loaded at all.
 #include "engine_impl.h"
 
+#include <gloam/collider.h>
 #include <gloam/sound.h>
 
 #include <fstream>
@@ -59,6 +60,17 @@ std::string lineColumn(std::string_view text, size_t byte) {
         else ++col;
     }
     return fmt::format("line {}, column {}", line, col);
+}
+
+// The parser's own words without its exception tag and its second copy of the place, which
+// lineColumn already gives: "syntax error while parsing object key - unexpected ','; ...".
+std::string parseProblem(const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    if (size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+        what.erase(0, tag + 2);
+    if (what.rfind("parse error", 0) == 0)
+        if (size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+    return what;
 }
 
 }  // namespace
@@ -139,6 +151,19 @@ public:
         for (auto& p : pending_) {
             file_ = p.file;
             applyFields(p);
+        }
+        // Pass 3: a script that hears volumes on an object without one hears nothing, and says
+        // nothing; the designer who forgot "isTrigger" is told here.
+        for (auto& p : pending_) {
+            const HookTable& h = p.component->classInfo().hooks;
+            if (!h.VolumeEntered && !h.VolumeStaying && !h.VolumeExited) continue;
+            bool volume = false;
+            for (auto& c : p.component->object().components())
+                if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->isTrigger) volume = true;
+            if (!volume)
+                engine_.log().warning("{}: {}it works by a volume, but its object has no Collider with \"isTrigger\": true; "
+                                      "nothing will ever enter it",
+                                      p.file, p.where);
         }
         return true;
     }
@@ -316,7 +341,7 @@ bool Engine::loadBuildList() {
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        log_.error("{}: not valid JSON at {}: {}", file.string(), lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        log_.error("{}: not valid JSON at {}: {}", file.string(), lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
@@ -406,6 +431,7 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         log_.error("{}: \"include\" must be a list of file names", scene);
         return;
     }
+    std::vector<std::string> seen;
     for (auto& entry : list) {
         std::string path = entry.is_string() ? entry.get<std::string>() : entry.dump();
         if (!entry.is_string() || !isPlainIncludePath(path)) {
@@ -413,10 +439,13 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
                        scene, path);
             continue;
         }
-        if (std::find(names.begin(), names.end(), path) != names.end()) {
+        if (std::find(seen.begin(), seen.end(), path) != seen.end()) {
             log_.error("{}: \"{}\" is included twice; the second is left out", scene, path);
             continue;
         }
+        seen.push_back(path);
+        // A part is named in messages as its scene file is: by its place on disk.
+        const std::string file = (config_.scenesDir / path).string();
         std::string text;
         if (!readText(config_.scenesDir / path, text)) {
             log_.error("{}: cannot read the included file {}; the scene loads without it", scene, path);
@@ -424,10 +453,10 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         }
         try {
             docs.push_back(json::parse(text));
-            names.push_back(path);
+            names.push_back(file);
         } catch (const json::parse_error& e) {
-            log_.error("{}: not valid JSON at {}: {}; the scene loads without it", path,
-                       lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+            log_.error("{}: not valid JSON at {}: {}; the scene loads without it", file,
+                       lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
         }
     }
 }
@@ -437,7 +466,7 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        log_.error("{}: not valid JSON at {}: {}", name, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        log_.error("{}: not valid JSON at {}: {}", name, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
         return false;
     }
     // Included files are read before the old scene goes, so that the parts are all there or
@@ -542,6 +571,21 @@ bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldC
         // The first component on the target that has the operation.
         static thread_local std::string wantedOp;
         wantedOp = op;
+        // A misspelt operation is the usual slip: name the ones the target has.
+        if (w["target"].is_string()) {
+            std::string t = w["target"].get<std::string>(), error;
+            if (size_t colon = t.rfind(':'); colon != std::string::npos) t.resize(colon);
+            if (SceneObject* o = ctx.findObject(t, error); o && w["target"].get<std::string>().find(':') == std::string::npos) {
+                bool any = false;
+                for (auto& c : o->components()) any = any || c->classInfo().findOperation(op) != nullptr;
+                if (!any) {
+                    ctx.fail(fmt::format("object '{}' has no operation '{}' (its operations: {}); the call is left out", t,
+                                         op, operationsOf(*o)));
+                    ok = false;
+                    continue;
+                }
+            }
+        }
         if (!readComponentRef(w["target"], target, ctx, "an operation of that name",
                               [](ScriptComponent* c) { return c->classInfo().findOperation(wantedOp) != nullptr; })) {
             ok = false;

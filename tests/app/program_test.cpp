@@ -68,7 +68,7 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
         {"sound", {{"object", "clip", "volume"}}},
         {"log", {{"level", "text"}}},
         {"quality", {{"level"}}},
-        {"inspect", {{"object", "active", "visible", "components"}}},
+        {"inspect", {{"object", "active", "visible", "components", "position"}}},
     };
     int64_t lastFrame = 0;
     for (auto& e : all) {
@@ -127,6 +127,8 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
 
     auto inspected = ofType(all, "inspect");
     ASSERT_EQ(inspected.size(), 3u);
+    ASSERT_TRUE(inspected[0].contains("position"));
+    inspected[0].erase("position");
     EXPECT_EQ(inspected[0], nlohmann::json::parse(R"({"t": 7.0, "frame": 420, "type": "inspect", "object": "ENGLEN",
         "active": true, "visible": true, "components": ["Collider", "ENGLEN"]})"));
     EXPECT_EQ(inspected[1]["object"], "ContinueOFF");
@@ -482,6 +484,45 @@ TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
                             "in.txt:2: walk: the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move",
                             "in.txt:3: look: the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move"}))
         << r.out;
+}
+
+// What a designer asks of anything that moves: where it is, where its agent is going, how the
+// player's health stands.
+TEST_F(Program, InspectTellsWhereThingsAreWhereTheyWalkAndThePlayersHealth) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Floor", "position": [10, -0.1, 10],
+         "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+        {"name": "Post", "position": [15, 0, 10], "components": [{"type": "AI.Waypoint"}]},
+        {"name": "Walker", "position": [5, 0, 10], "components": [
+          {"type": "NavAgent", "speed": 1},
+          {"type": "AI.MonsterAI", "movementType": 1, "minPatroolDelay": 0.5, "maxPatroolDelay": 0.5}]},
+        {"name": "Player", "tag": "Player", "position": [2, 0, 2], "components": [
+          {"type": "CharacterController"},
+          {"type": "FirstPersonKit", "camera": "Player/Eyes"},
+          {"type": "PlayerDamageReceiver"}],
+         "children": [{"name": "Eyes", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]}]}]})");
+    auto input = write(dir, "in.txt", R"(
+0.25 inspect Walker
+2.5 inspect Walker
+3 send Player Damage 30
+3.5 inspect Player
+4 quit
+)");
+    auto events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                    "--events", events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto inspected = ofType(readEvents(events), "inspect");
+    ASSERT_EQ(inspected.size(), 3u);
+    EXPECT_EQ(inspected[0]["position"], nlohmann::json::array({5.0, 0.0, 10.0}));
+    EXPECT_EQ(inspected[2]["position"], nlohmann::json::array({2.0, 0.0, 2.0}));
+    for (const char* line : {"   0.250    Walker at (5.00, 0.00, 10.00)", "   0.250    Walker agent standing (no path)",
+                             // Waited 0.5 s, then 2 s at 1 m/s toward the post 10 m away, swaying.
+                             "   2.500    Walker at (7.", "   2.500    Walker agent walking to (15.00, 0.00, 10.00), ",
+                             "   3.500    Player at (2.00, 0.00, 2.00)", "   3.500    Player health 70"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 }  // namespace

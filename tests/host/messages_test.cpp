@@ -48,6 +48,11 @@ struct Careless : ScriptComponent {
     }
     static void describe(auto& c) { c.field("target", &Careless::target); }
 };
+// Uses an empty component handle: the message names the component's class.
+struct Unlit : ScriptComponent {
+    Ref<Door> door;
+    void Tick() { door->opendoor(); }
+};
 struct Counter : ScriptComponent {
     int ticks = 0;
     void Tick() { ++ticks; }
@@ -60,6 +65,7 @@ protected:
         registry.add<Lock>("Lock");
         registry.add<Careless>("Careless");
         registry.add<Counter>("Counter");
+        registry.add<Unlit>("Unlit");
         start();
         load(R"({"objects": [
             {"name": "Gate", "components": [{"type": "Door"}, {"type": "Lock"}]},
@@ -82,8 +88,13 @@ TEST_F(Messages, AMissingReceiverIsAnErrorOnlyWhenRequired) {
     for (auto c : cases) {
         e().log().clear();
         EXPECT_FALSE(e().sendMessage(*e().find("Wall"), "opendoor", {}, c.mode));
-        EXPECT_EQ(logged(LogLevel::Error, "Message 'opendoor' sent to 'Wall' has no receiver"), c.error);
+        EXPECT_EQ(logged(LogLevel::Error, "Message 'opendoor' sent to 'Wall' has no receiver (its operations: none)"), c.error);
     }
+    // A misspelt message is told the names it could have been.
+    EXPECT_FALSE(e().sendMessage(*e().find("Gate"), "opendor"));
+    EXPECT_TRUE(logged(LogLevel::Error,
+                       "Message 'opendor' sent to 'Gate' has no receiver (its operations: opendoor, Damage, AllowToAttack, Picap)"))
+        << logText();
 }
 
 TEST_F(Messages, AnArgumentOfTheWrongKindIsReportedNotCalled) {
@@ -139,6 +150,10 @@ TEST_F(Messages, AMissingReferenceEndsThatHookAndTheFrameGoesOn) {
     EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: sequence 'run': used a reference to a missing or destroyed object"));
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(e().find("Bad")->getComponent<Careless>()->runningSequenceCount(), 0);
+
+    load(R"({"objects": [{"name": "Dark", "components": [{"type": "Unlit"}]}]})");
+    frames(1);
+    EXPECT_TRUE(logged(LogLevel::Error, "Dark:Unlit: Tick: used a reference to a missing or destroyed component (Door)")) << logText();
 }
 
 }  // namespace

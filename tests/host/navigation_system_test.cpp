@@ -90,9 +90,13 @@ TEST_F(NavigationSystemTest, SettingsAndTurnedScaledCollidersShapeTheMesh) {
     load(R"({"objects": [
       {"name": "Nav", "components": [{"type": "NavMeshSettings", "agentRadius": 1.0}]},
       {"name": "Floor", "position": [0, 2, 0], "rotation": [0, 90, 0], "scale": [2, 1, 1],
-       "components": [{"type": "Collider", "size": [10, 0.2, 4]}, {"type": "NavMeshSource"}]}
+       "components": [{"type": "Collider", "size": [10, 0.2, 4]}, {"type": "NavMeshSource"}]},
+      {"name": "Spare", "components": [{"type": "NavMeshSettings", "agentRadius": 1.6}]}
     ]})");
     ASSERT_NE(NavigationSystem::current()->mesh(), nullptr) << logText();
+    EXPECT_TRUE(logged(LogLevel::Warning, "Spare:NavMeshSettings: a second NavMeshSettings is left out; the mesh is built "
+                                          "with the first, on 'Nav'"))
+        << logText();
     // Scaled to 20 m along its own x, turned so that runs along world z: 4 m wide in x.
     auto along = Navigation::NearestPoint({0, 2, 20}, 12);
     ASSERT_TRUE(along);

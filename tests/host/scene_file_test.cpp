@@ -2,7 +2,9 @@
 // components, templates and copies, the build list.
 #include "engine_fixture.h"
 
+#include <gloam/collider.h>
 #include <gloam/engine.h>
+#include <gloam/signal.h>
 
 #include <fstream>
 
@@ -21,6 +23,8 @@ struct Holder : ScriptComponent {
     Ref<SceneObject> other;
     Ref<Holder> peer;
     std::vector<Ref<SceneObject>> list;
+    Signal<> onUse;
+    void Use() {}
     static void describe(auto& c) {
         c.field("count", &Holder::count);
         c.field("speed", &Holder::speed);
@@ -31,13 +35,21 @@ struct Holder : ScriptComponent {
         c.field("other", &Holder::other);
         c.field("peer", &Holder::peer);
         c.field("list", &Holder::list);
+        c.field("onUse", &Holder::onUse);
+        c.operation("Use", &Holder::Use);
     }
+};
+
+// A script that works by the volume on its object.
+struct Doorbell : ScriptComponent {
+    void VolumeEntered(Collider&) {}
 };
 
 class SceneFiles : public EngineTest {
 protected:
     void SetUp() override {
         registry.add<Holder>("Holder");
+        registry.add<Doorbell>("Doorbell");
         start();
     }
 };
@@ -66,6 +78,10 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
         {R"({"objects": [{"name": "A", "static": 1}]})", "object 'A': \"static\" must be true or false"},
         {R"({"objects": [{"components": []}]})", "an object needs a \"name\""},
         {R"({"objcts": []})", "unknown key 'objcts'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A", "operation": "Uze"}]}]}]})",
+         "field 'onUse': object 'A' has no operation 'Uze' (its operations: Use); the call is left out"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "Ghost", "operation": "Use"}]}]}]})",
+         "field 'onUse': no object or template named 'Ghost'"},
     };
     for (auto& c : cases) {
         e().log().clear();
@@ -77,8 +93,28 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
 TEST_F(SceneFiles, InvalidJsonIsNotLoadedAndTheLineIsNamed) {
     load(R"({"objects": [{"name": "Stays"}]})");
     EXPECT_FALSE(e().loadSceneFromString("{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "broken.json"));
-    EXPECT_TRUE(logged(LogLevel::Error, "broken.json: not valid JSON at line 3")) << logText();
+    EXPECT_TRUE(logged(LogLevel::Error, "broken.json: not valid JSON at line 3, column 18: syntax error while parsing object key"))
+        << logText();
+    EXPECT_EQ(logText().find("json.exception"), std::string::npos) << "the parser's own tag means nothing to a designer";
     EXPECT_TRUE(e().find("Stays")) << "the current scene stays";
+}
+
+// A volume script on an object without a trigger collider never hears anything; the designer is
+// told when the scene loads, and only then.
+TEST_F(SceneFiles, AVolumeScriptWithoutAVolumeIsNamed) {
+    struct Case { const char* colliders; bool warned; } cases[] = {
+        {"", true},
+        {R"({"type": "Collider", "size": [1, 1, 1]}, )", true},
+        {R"({"type": "Collider", "size": [1, 1, 1], "isTrigger": true}, )", false},
+    };
+    for (auto& c : cases) {
+        e().log().clear();
+        load(std::string(R"({"objects": [{"name": "Porch", "components": [)") + c.colliders + R"({"type": "Doorbell"}]}]})");
+        EXPECT_EQ(logged(LogLevel::Warning, "object 'Porch': component 'Doorbell': it works by a volume, but its object has "
+                                            "no Collider with \"isTrigger\": true"),
+                  c.warned)
+            << c.colliders << "\n" << logText();
+    }
 }
 
 TEST_F(SceneFiles, FieldsAndReferencesAreSet) {
@@ -149,6 +185,9 @@ TEST_F(BuildList, OnlyPlainNamesFromTheListCanBeLoaded) {
     e().loadScene("../Boot");
     e().loadScene("Missing");
     EXPECT_TRUE(logged(LogLevel::Error, "Scene '../Boot' cannot be loaded: it is not in the build list"));
+    EXPECT_FALSE(e().boot("next"));
+    EXPECT_TRUE(logged(LogLevel::Error, "Scene 'next' is not in the build list (" + (dir / "build.json").string() + ": Boot, Next)"))
+        << logText();
     frames(1);
     EXPECT_EQ(e().sceneName(), "Boot");
     e().loadScene("Next");
@@ -228,11 +267,13 @@ TEST_F(BuildList, IncludedFilesJoinTheSceneAndBrokenOnesAreLeftOut) {
     ASSERT_TRUE(cellar->getComponent<Holder>()->other);
     EXPECT_EQ(cellar->getComponent<Holder>()->other->name(), "Spark") << "templates of a part are the scene's";
     EXPECT_FALSE(e().find("X"));
-    for (const char* message : {
+    for (const std::string& message : std::vector<std::string>{
              "Level/hall.json: object 'Hall': component 'Holder': unknown field 'cuont'",
              "Level/rooms/cellar.json: an included file cannot include further files",
              "cannot read the included file Level/missing.json; the scene loads without it",
              "Level/broken.json: not valid JSON at line 2",
+             // Parts are named by their place on disk, as the scene file is.
+             (dir / "Level/hall.json").string() + ": object 'Hall'",
              "cannot include ../secret.json: name a .json file inside the scenes folder",
              "cannot include /etc/passwd",
              "\"Level/hall.json\" is included twice"})

@@ -276,3 +276,37 @@ TEST_F(MonsterTest, FullLookAroundTurnsAbout190DegreesInOneSecondBesideTheAction
 }
 
 }  // namespace
+
+namespace {
+
+// Scene data the monster cannot walk by is named when it starts; a route type out of range falls
+// back to random waypoints rather than leaving the patrol with none to choose.
+TEST_F(MonsterTest, SceneDataItCannotWalkByIsNamedWhenItStarts) {
+    Room room;
+    room.player = kFar;
+    room.waypoints = {{5, 0, 5}, {25, 0, 25}};
+    room.monsterFields = R"(, "movementType": 7)";
+    load(room.json());
+    EXPECT_TRUE(logged(LogLevel::Warning, "Monster:AI.MonsterAI: movementType 7 is not 0 (random), 1 (circular) or 2 (ping-pong); "
+                                          "it walks at random"))
+        << logText();
+    EXPECT_EQ(access().movementType(), Movement::Random);
+    EXPECT_TRUE(runUntil([&] { return distance(monsterAt(), obj("W0").transform().position()) <= 1.05f ||
+                                      distance(monsterAt(), obj("W1").transform().position()) <= 1.05f; },
+                         30))
+        << "it patrols";
+
+    room.monsterFields.clear();
+    std::string noAgent = room.json();
+    const std::string agentJson = R"({"type": "NavAgent", "speed": 2},)";
+    ASSERT_NE(noAgent.find(agentJson), std::string::npos);
+    noAgent.erase(noAgent.find(agentJson), agentJson.size());
+    e().log().clear();
+    load(noAgent);
+    EXPECT_TRUE(logged(LogLevel::Warning, "Monster:AI.MonsterAI: no NavAgent on the monster's object; it stands where it is"))
+        << logText();
+    seconds(2);
+    EXPECT_LT(distance(monsterAt(), room.monster), 0.01f);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace gloam {
 
@@ -36,6 +37,8 @@ SlotId slotOfComponent(const ScriptComponent* c);
 TransformNode* transformOf(SceneObject* o);
 SceneObject* ownerOfTransform(const TransformNode* t);
 [[noreturn]] void throwMissing(const char* kind);
+/// As throwMissing, naming the component class the handle holds ("Light", "Sensors.VisualSensor").
+[[noreturn]] void throwMissingComponent(const std::type_info& type);
 
 template <class T>
 constexpr const char* refKind() {
@@ -77,7 +80,12 @@ public:
     }
     T* operator->() const {
         T* p = get();
-        if (!p) detail::throwMissing(detail::refKind<T>());
+        if (!p) {
+            if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, TransformNode>)
+                detail::throwMissing(detail::refKind<T>());
+            else
+                detail::throwMissingComponent(typeid(T));
+        }
         return p;
     }
     T& operator*() const { return *operator->(); }
