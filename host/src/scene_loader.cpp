@@ -518,6 +518,13 @@ bool readObjectRef(const json& j, SceneObject*& out, FieldContext& ctx) {
     return true;
 }
 
+// "Object:Script" names a script by its full name or by the part after its namespace's dot.
+bool scriptNameFits(const std::string& n, const std::string& typePart) {
+    return typePart.empty() || n == typePart ||
+           (n.size() > typePart.size() && n.compare(n.size() - typePart.size(), typePart.size(), typePart) == 0 &&
+            n[n.size() - typePart.size() - 1] == '.');
+}
+
 bool readComponentRef(const json& j, ScriptComponent*& out, FieldContext& ctx, const char* wanted,
                       bool (*accept)(ScriptComponent*)) {
     if (!j.is_string()) return ctx.fail("expected \"Object\" or \"Object:Script\", got " + jsonTypeName(j)), false;
@@ -531,11 +538,7 @@ bool readComponentRef(const json& j, ScriptComponent*& out, FieldContext& ctx, c
     SceneObject* o = ctx.findObject(objectPart, error);
     if (!o) return ctx.fail(error + "; the reference stays empty"), false;
     for (auto& c : o->components()) {
-        const std::string& n = c->classInfo().name;
-        bool nameFits = typePart.empty() || n == typePart ||
-                        (n.size() > typePart.size() && n.compare(n.size() - typePart.size(), typePart.size(), typePart) == 0 &&
-                         n[n.size() - typePart.size() - 1] == '.');
-        if (nameFits && accept(c.get())) {
+        if (scriptNameFits(c->classInfo().name, typePart) && accept(c.get())) {
             out = c.get();
             return true;
         }
@@ -568,26 +571,44 @@ bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldC
         ScriptComponent* target = nullptr;
         call.operation = w["operation"].get<std::string>();
         std::string op = call.operation;
-        // The first component on the target that has the operation.
-        static thread_local std::string wantedOp;
-        wantedOp = op;
-        // A misspelt operation is the usual slip: name the ones the target has.
-        if (w["target"].is_string()) {
-            std::string t = w["target"].get<std::string>(), error;
-            if (size_t colon = t.rfind(':'); colon != std::string::npos) t.resize(colon);
-            if (SceneObject* o = ctx.findObject(t, error); o && w["target"].get<std::string>().find(':') == std::string::npos) {
-                bool any = false;
-                for (auto& c : o->components()) any = any || c->classInfo().findOperation(op) != nullptr;
-                if (!any) {
-                    ctx.fail(fmt::format("object '{}' has no operation '{}' (its operations: {}); the call is left out", t,
-                                         op, operationsOf(*o)));
-                    ok = false;
-                    continue;
-                }
-            }
+        // The first component on the target (of the named script, if one is named) that has the
+        // operation. A misspelt script or operation is the usual slip: the message names what is there.
+        if (!w["target"].is_string()) {
+            ctx.fail("a wiring's \"target\" is \"Object\" or \"Object:Script\", got " + jsonTypeName(w["target"]));
+            ok = false;
+            continue;
         }
-        if (!readComponentRef(w["target"], target, ctx, "an operation of that name",
-                              [](ScriptComponent* c) { return c->classInfo().findOperation(wantedOp) != nullptr; })) {
+        const std::string t = w["target"].get<std::string>();
+        std::string objectPart = t, typePart;
+        if (auto colon = t.rfind(':'); colon != std::string::npos) {
+            objectPart = t.substr(0, colon);
+            typePart = t.substr(colon + 1);
+        }
+        std::string error;
+        SceneObject* o = ctx.findObject(objectPart, error);
+        if (!o) {
+            ctx.fail(error + "; the call is left out");
+            ok = false;
+            continue;
+        }
+        std::string scripts, operations;
+        bool anyFits = false;
+        for (auto& c : o->components()) {
+            const ClassInfo& info = c->classInfo();
+            scripts += (scripts.empty() ? "" : ", ") + info.name;
+            if (!scriptNameFits(info.name, typePart)) continue;
+            anyFits = true;
+            for (auto& x : info.operations)
+                if (operations.find(x.name) == std::string::npos) operations += (operations.empty() ? "" : ", ") + x.name;
+            if (!target && info.findOperation(op)) target = c.get();
+        }
+        if (!target) {
+            if (!anyFits)
+                ctx.fail(fmt::format("object '{}' has no script '{}' (its scripts: {}); the call is left out", objectPart,
+                                     typePart, scripts.empty() ? "none" : scripts));
+            else
+                ctx.fail(fmt::format("'{}' has no operation '{}' (its operations: {}); the call is left out", t, op,
+                                     operations.empty() ? "none" : operations));
             ok = false;
             continue;
         }

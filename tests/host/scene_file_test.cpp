@@ -79,7 +79,11 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
         {R"({"objects": [{"components": []}]})", "an object needs a \"name\""},
         {R"({"objcts": []})", "unknown key 'objcts'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A", "operation": "Uze"}]}]}]})",
-         "field 'onUse': object 'A' has no operation 'Uze' (its operations: Use); the call is left out"},
+         "field 'onUse': 'A' has no operation 'Uze' (its operations: Use); the call is left out"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A:Holder", "operation": "Uze"}]}]}]})",
+         "field 'onUse': 'A:Holder' has no operation 'Uze' (its operations: Use); the call is left out"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A:Holdr", "operation": "Use"}]}]}]})",
+         "field 'onUse': object 'A' has no script 'Holdr' (its scripts: Holder); the call is left out"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "Ghost", "operation": "Use"}]}]}]})",
          "field 'onUse': no object or template named 'Ghost'"},
     };
