@@ -10,9 +10,8 @@ using gloam::testing::ShippedScriptTest;
 constexpr double kFrame = 1.0 / 60;
 
 struct Step {
-    const char* type;
-    nlohmann::json fields;  // each present with this value
-    double t;               // within two frames; < 0: any time (read back through `at`)
+    gloam::testing::StoryStep step;
+    double t;  // within two frames; < 0: any time (read back through `at`)
 };
 
 class LevelScare : public ShippedScriptTest {};
@@ -22,47 +21,39 @@ TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlTheScareAndTheVisionComeAsTh
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
     const Step story[] = {
-        {"active", {{"object", "Dialog1"}, {"active", true}}, 2},
-        {"active", {{"object", "Dialog4"}, {"active", false}}, 35},
+        {{"active", {{"object", "Dialog1"}, {"active", true}}}, 2},
+        {{"active", {{"object", "Dialog4"}, {"active", false}}}, 35},
         // the hand-over
-        {"active", {{"object", "Dialog5"}, {"active", true}}, 37},
-        {"active", {{"object", "IntroCamera"}, {"active", false}}, 37},
-        {"active", {{"object", "OVLY"}, {"active", true}}, 37},
-        {"sound", {{"object", "HorrorAmbience"}}, 37},
+        {{"active", {{"object", "Dialog5"}, {"active", true}}}, 37},
+        {{"active", {{"object", "IntroCamera"}, {"active", false}}}, 37},
+        {{"active", {{"object", "OVLY"}, {"active", true}}}, 37},
+        {{"sound", {{"object", "HorrorAmbience"}}}, 37},
         // walking west: the apparition, as the player steps into the hall's west half
-        {"active", {{"object", "Apparition"}, {"active", true}}, -1},
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}, -1},
-        {"active", {{"object", "Kaveth3"}, {"active", true}}, -1},
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}, -1},
+        {{"active", {{"object", "Apparition"}, {"active", true}}}, -1},
+        {{"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}}, -1},
+        {{"active", {{"object", "Kaveth3"}, {"active", true}}}, -1},
+        {{"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}}, -1},
         // the scare where she stood
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}, -1},
-        {"sound-stop", {{"object", "HorrorAmbience"}}, -1},
-        {"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}, -1},
+        {{"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", true}}}, -1},
+        {{"sound-stop", {{"object", "HorrorAmbience"}}}, -1},
+        {{"effect", {{"effect", "VhsTrackingEffect"}, {"enabled", false}}}, -1},
         // the vision at the end of the hall
-        {"active", {{"object", "Vision"}, {"active", true}}, -1},
-        {"active", {{"object", "VisionJena"}, {"active", true}}, -1},
-        {"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", true}}, -1},
-        {"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", false}}, -1},
-        {"active", {{"object", "HallDrone"}, {"active", true}}, -1},
+        {{"active", {{"object", "Vision"}, {"active", true}}}, -1},
+        {{"active", {{"object", "VisionJena"}, {"active", true}}}, -1},
+        {{"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", true}}}, -1},
+        {{"effect", {{"effect", "FilmNoiseEffect"}, {"enabled", false}}}, -1},
+        {{"active", {{"object", "HallDrone"}, {"active", true}}}, -1},
     };
-    std::vector<double> at;
-    size_t next = 0;
-    for (auto& ev : r.events) {
-        if (next == std::size(story)) break;
-        const Step& s = story[next];
-        if (ev["type"] != s.type) continue;
-        bool match = true;
-        for (auto& [k, v] : s.fields.items()) match = match && ev.contains(k) && ev[k] == v;
-        if (!match) continue;
-        const double t = ev["t"].get<double>();
-        if (s.t >= 0) {
-            EXPECT_NEAR(t, s.t + kFrame, 2 * kFrame) << s.type << " " << s.fields.dump();
+    std::vector<gloam::testing::StoryStep> steps;
+    for (const Step& s : story) steps.push_back(s.step);
+    const std::vector<double> at = gloam::testing::storyTimes(r.events, steps);
+    for (size_t i = 0; i < at.size(); ++i) {
+        if (story[i].t >= 0) {
+            EXPECT_NEAR(at[i], story[i].t + kFrame, 2 * kFrame) << steps[i].type << " " << steps[i].fields.dump();
         }
-        at.push_back(t);
-        ++next;
     }
-    ASSERT_EQ(next, std::size(story)) << "missing: " << story[std::min(next, std::size(story) - 1)].fields.dump() << "\n"
-                                      << r.timeline;
+    ASSERT_EQ(at.size(), std::size(story)) << "missing: " << gloam::testing::missingFromStory(r.events, steps) << "\n"
+                                           << r.timeline;
     // Each as its table gives it, from the moment the player walked into its volume.
     const double apparition = at[6];
     EXPECT_GT(apparition, 37) << "after the hand-over";

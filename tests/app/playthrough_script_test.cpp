@@ -7,47 +7,46 @@
 namespace {
 
 using gloam::testing::ShippedRun;
+using gloam::testing::StoryStep;
 
 class PlaythroughScript : public gloam::testing::ShippedScriptTest {};
-
-struct Step {
-    const char* type;
-    const char* object;
-    const char* field;  // a field that must hold `value` (empty: any event of that type and object)
-    nlohmann::json value;
-};
 
 TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     ShippedRun r = run("playthrough.txt", {"--start", "Level1d"});
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
-    const std::vector<Step> story{
-        {"item", "Relic01", "state", "activated"},          {"item", "Relic03", "state", "activated"},
-        {"active", "ShelfProps", "active", true},           {"anim", "GarageShutter", "parameter", "openDoor"},
-        {"quest", "Relic11Found", "count", 14},
-        {"active", "QuestPassageGrate", "active", false},   {"door", "StudyDoor", "state", "open"},
-        {"key", "StudyKey", "door", "VaultDoor"},           {"door", "VaultDoor", "state", "opening"},
-        {"item", "VaultNote", "state", "activated"},        {"item", "Relic13", "state", "activated"},
-        {"active", "AtticLife", "active", true},            {"door", "WingGate", "state", "open"},
-        {"active", "QuestNotePage", "active", true},        {"active", "QuestNotePage", "active", false},
-        {"active", "StoreRoomKey", "active", false},        {"quest", "Relic23Found", "count", 2},
-        {"active", "FrontDoorBoards", "active", false},     {"quest", "Relic24Found", "count", 1},
-        {"active", "FrontDoorWayOut", "active", true},      {"ai", "Monster", "action", "chase"},
-        {"active", "TheENDKaveth", "active", true},
-        {"scene", "", "name", "Rezultat"},                  {"scene", "", "name", "MainMenu"},
+    const std::vector<StoryStep> story{
+        {"item", {{"object", "Relic01"}, {"state", "activated"}}},
+        {"item", {{"object", "Relic03"}, {"state", "activated"}}},
+        {"active", {{"object", "ShelfProps"}, {"active", true}}},
+        {"anim", {{"object", "GarageShutter"}, {"parameter", "openDoor"}}},
+        {"quest", {{"object", "Relic11Found"}, {"count", 14}}},
+        {"active", {{"object", "QuestPassageGrate"}, {"active", false}}},
+        {"door", {{"object", "StudyDoor"}, {"state", "open"}}},
+        {"key", {{"object", "StudyKey"}, {"door", "VaultDoor"}}},
+        {"door", {{"object", "VaultDoor"}, {"state", "opening"}}},
+        {"item", {{"object", "VaultNote"}, {"state", "activated"}}},
+        {"item", {{"object", "Relic13"}, {"state", "activated"}}},
+        {"active", {{"object", "AtticLife"}, {"active", true}}},
+        {"door", {{"object", "WingGate"}, {"state", "open"}}},
+        {"active", {{"object", "QuestNotePage"}, {"active", true}}},
+        {"active", {{"object", "QuestNotePage"}, {"active", false}}},
+        {"active", {{"object", "StoreRoomKey"}, {"active", false}}},
+        {"quest", {{"object", "Relic23Found"}, {"count", 2}}},
+        {"active", {{"object", "FrontDoorBoards"}, {"active", false}}},
+        {"quest", {{"object", "Relic24Found"}, {"count", 1}}},
+        {"active", {{"object", "FrontDoorWayOut"}, {"active", true}}},
+        {"ai", {{"object", "Monster"}, {"action", "chase"}}},
+        {"active", {{"object", "TheENDKaveth"}, {"active", true}}},
+        {"scene", {{"name", "Rezultat"}}},
+        {"scene", {{"name", "MainMenu"}}},
     };
-    size_t next = 0;
     int relics = 0, teleports = 0;
     for (auto& ev : r.events) {
-        const std::string object = ev.value("object", "");
-        if (next < story.size() && ev["type"] == story[next].type && object == story[next].object &&
-            (*story[next].field == '\0' || ev[story[next].field] == story[next].value))
-            ++next;
         if (ev["type"] == "quest" && ev["counter"] == "LevelQest.mainCount") ++relics;
         if (ev["type"] == "teleport") ++teleports;
     }
-    EXPECT_EQ(next, story.size()) << "missing from the story: " << story[std::min(next, story.size() - 1)].type << " "
-                                  << story[std::min(next, story.size() - 1)].object << "\n" << r.timeline;
+    EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
     EXPECT_EQ(relics, 24);
     EXPECT_EQ(teleports, 0) << "walked, not carried";
     EXPECT_EQ(r.timeline.find("> place"), std::string::npos);

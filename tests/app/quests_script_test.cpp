@@ -10,20 +10,16 @@
 namespace {
 
 using gloam::testing::ShippedRun;
+using gloam::testing::StoryStep;
 
 class QuestsScript : public gloam::testing::ShippedScriptTest {};
-
-struct Step {
-    std::string type;
-    nlohmann::json fields;  // each must be present with this value
-};
 
 TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     ShippedRun r = run("quests.txt", {"--start", "Level1d"});
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
     // In this order; other events come between.
-    std::vector<Step> story{
+    std::vector<StoryStep> story{
         {"sound", {{"object", "QuestNoteSound"}, {"clip", "paper"}}},
         {"active", {{"object", "QuestNotePage"}, {"active", true}}},
         {"active", {{"object", "QuestNotePage"}, {"active", false}}},
@@ -41,17 +37,7 @@ TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     story.push_back({"camera", {{"object", "PlayerCamera"}, {"enabled", false}}});
     story.push_back({"scene", {{"name", "Rezultat"}}});
 
-    size_t next = 0;
-    for (auto& ev : r.events) {
-        if (next == story.size()) break;
-        const Step& s = story[next];
-        if (ev["type"] != s.type) continue;
-        bool match = true;
-        for (auto& [k, v] : s.fields.items()) match = match && ev.contains(k) && ev[k] == v;
-        if (match) ++next;
-    }
-    EXPECT_EQ(next, story.size()) << "missing from the story: " << story[std::min(next, story.size() - 1)].fields.dump()
-                                  << "\n" << r.timeline;
+    EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
 
     // The totem display shows one step at a time: each step on once, and off again but the last.
     int displayOn = 0;

@@ -1,6 +1,6 @@
 // Runs the program on the shipped scenes the way a player or a designer does (`gloam run ...`),
 // in a data folder of its own, and hands back what it printed and logged. For tests of the
-// shipped input scripts: see monster_scripts_test.cpp for a story told by the event log.
+// shipped input scripts; storyTimes/missingFromStory read a story told by the event log.
 #pragma once
 
 #include "Cli.h"
@@ -64,6 +64,37 @@ protected:
 
     std::filesystem::path dir_;
 };
+
+/// One step of a story told by the event log: an event of `type` in which each of `fields` is
+/// present with its value (other fields may be anything).
+struct StoryStep {
+    std::string type;
+    nlohmann::json fields;
+};
+
+/// The times ("t") of the events that tell `story` in order, other events coming between: each
+/// step is met by the first matching event after the previous step's. Stops at the first step not
+/// met, so the result is shorter than `story` when the log does not tell all of it.
+inline std::vector<double> storyTimes(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story) {
+    std::vector<double> times;
+    for (auto& ev : events) {
+        if (times.size() == story.size()) break;
+        const StoryStep& s = story[times.size()];
+        if (ev.value("type", "") != s.type) continue;
+        bool match = true;
+        for (auto& [k, v] : s.fields.items()) match = match && ev.contains(k) && ev.at(k) == v;
+        if (match) times.push_back(ev.value("t", 0.0));
+    }
+    return times;
+}
+
+/// "" when the event log tells the whole of `story` in order; else the first step it misses, as
+/// "type {fields}", for a failure message.
+inline std::string missingFromStory(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story) {
+    const size_t told = storyTimes(events, story).size();
+    if (told == story.size()) return "";
+    return story[told].type + " " + story[told].fields.dump();
+}
 
 /// Test names from script names: "monster-hunt.txt" -> "monsterhunt".
 inline std::string scriptTestName(std::string script) {
