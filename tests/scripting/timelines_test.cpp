@@ -190,17 +190,25 @@ public:
 };
 
 TEST_F(ScriptingTest, SparksLifetimeRemovesTheObjectOnThe256thStep) {
-    registry.add<StepCounter>("StepCounter");
-    loadScene(R"({"objects": [{"name": "Counter", "components": [{"type": "StepCounter"}]},
-        {"name": "Sparks", "components": [{"type": "Sparks01"}]}]})");
-    Ref<SceneObject> sparks = object("Sparks");
-    Ref<StepCounter> counter = object("Counter").getComponent<StepCounter>();
-    while (sparks && counter->steps < 300) frames(1);
-    EXPECT_FALSE(sparks);
-    EXPECT_EQ(counter->steps, 256);
-    auto gone = trace.ofType("destroyed");
-    ASSERT_EQ(gone.size(), 1u);
-    EXPECT_EQ(gone[0].data["object"], "Sparks");
+    // In slow motion the steps come further apart in real time, but each is still 0.02 s of
+    // game time: the lifetime is the same 256 steps and 5.12 s of game time.
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        registry.add<StepCounter>("StepCounter");
+        trace.events.clear();
+        loadScene(R"({"objects": [{"name": "Counter", "components": [{"type": "StepCounter"}]},
+            {"name": "Sparks", "components": [{"type": "Sparks01"}]}]})");
+        e().clock().setTimeScale(scale);
+        Ref<SceneObject> sparks = object("Sparks");
+        Ref<StepCounter> counter = object("Counter").getComponent<StepCounter>();
+        while (sparks && counter->steps < 600) frames(1);
+        EXPECT_FALSE(sparks);
+        EXPECT_EQ(counter->steps, 256);
+        auto gone = trace.ofType("destroyed");
+        ASSERT_EQ(gone.size(), 1u);
+        EXPECT_EQ(gone[0].data["object"], "Sparks");
+        EXPECT_NEAR(gone[0].t, 5.12, 0.021);
+    }
 }
 
 }  // namespace
