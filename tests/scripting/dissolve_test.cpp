@@ -4,7 +4,6 @@
 
 #include "DS.h"
 #include "DSAvto.h"
-#include "DVTest.h"
 #include "DissolveOnClick.h"
 #include "DissolveOnCollision.h"
 #include "ScriptingScripts.h"
@@ -246,27 +245,42 @@ TEST_F(Dissolve, ClickScriptsStartOnAReleaseOverTheObjectAndEveryReleaseStartsAg
         SCOPED_TRACE(script);
         start();
         installPhysics(e());
-        load(figureScene(script, R"(, "dissolveSpeed": 1, "zvuk": "Hum")"));
+        std::string scene = figureScene(script, R"(, "dissolveSpeed": 1, "zvuk": "Hum")");
+        scene.replace(scene.find(R"(, "isTrigger": true)"), std::string(R"(, "isTrigger": true)").size(), "");  // a solid figure
+        // A camera 5 m behind the figure, looking at it: the screen's centre is over the figure.
+        scene.insert(scene.find('[') + 1,
+                     R"({"name": "Eye", "tag": "MainCamera", "position": [0, 0, -5], "components": [{"type": "Camera"}]},)");
+        load(scene);
+        obj("Door").transform().setPosition({0, 0, 20});  // out of the line of sight
         frames(1);
         auto* effect = obj("Figure").getComponent<DissolveEffect>().get();
-        auto release = [&] {
-            e().input().setPointer({100, 100, 0}, true);
+        const Screen& screen = e().screen();
+        const Vec3 over{screen.width / 2.0f, screen.height / 2.0f, 0};
+        const Vec3 beside{screen.width * 0.95f, screen.height / 2.0f, 0};
+        auto release = [&](Vec3 at) {
+            e().input().setPointer(at, true);
             frames(1);
-            e().input().setPointer({100, 100, 0}, false);
+            e().input().setPointer(at, false);
             frames(1);
         };
-        release();
+        release(beside);
         EXPECT_FALSE(effect->Dissolving()) << "the pointer is not over it";
-        if (auto* c = dynamic_cast<DissolveOnClick*>(effect)) c->PointerEntered();
-        else static_cast<DVTest*>(effect)->PointerEntered();
-        release();
+        // Pressed over the figure and dragged off before it is let go: no start either.
+        e().input().setPointer(over, true);
+        frames(1);
+        e().input().setPointer(beside, true);
+        frames(1);
+        e().input().setPointer(beside, false);
+        frames(1);
+        EXPECT_FALSE(effect->Dissolving()) << "let go beside it";
+        release(over);
         ASSERT_TRUE(effect->Dissolving());
         const Vec2 firstOffset = material("Figure").getTextureOffset("_DissolveTex");
         auto stopped = runUntil([&] { return !effect->Dissolving(); }, 2);
         ASSERT_TRUE(stopped.has_value());  // 0.45 / 0.78 s at speed 1
         const float held = power("Figure");
         EXPECT_LT(held, 0.2f);
-        release();  // again: a fresh pattern offset, on from the power reached
+        release(over);  // again: a fresh pattern offset, on from the power reached
         EXPECT_NE(material("Figure").getTextureOffset("_DissolveTex"), firstOffset);
         EXPECT_LT(power("Figure"), held);
         EXPECT_FALSE(effect->Dissolving()) << "already below the stop value: one step, then it stops again";
