@@ -81,6 +81,15 @@ void FirstPersonKit::move(Vec3 motion, float dt) {
     }
     grounded_ = feet.y <= ground + 1e-4f;
     if (grounded_) fallSpeed_ = 0;
+    if (walker_ && !walker_->onMesh() && grounded_ && !walker_->warp(feet) && !offMeshTold_) {
+        // Standing where the level has no mesh (started or placed there): walls do not stop the
+        // player until it reaches the mesh, which a designer would not guess from the timeline.
+        engine().log().warning("{}: the player stands off the navigation mesh at ({:.2f}, {:.2f}, {:.2f}); it walks "
+                               "freely, through walls, until it comes within reach of the mesh",
+                               ScriptComponent::describe(), feet.x, feet.y, feet.z);
+        offMeshTold_ = true;
+    }
+    if (walker_ && walker_->onMesh()) offMeshTold_ = false;
     transform().setPosition(feet);
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
 }

@@ -167,6 +167,37 @@ TEST_F(FirstPersonTest, PlacedInTheAirItFallsAndLands) {
     EXPECT_EQ(cc.velocity(), Vec3{});
 }
 
+// Off the mesh walls do not hold the player; standing there is named once each time it happens,
+// falling onto the mesh is not.
+TEST_F(FirstPersonTest, StandingOffTheMeshIsNamedOnceAndFallingOntoItIsNot) {
+    load(room());
+    auto told = [&] {
+        int n = 0;
+        for (auto& l : e().log().lines())
+            n += l.level == LogLevel::Warning && l.text.find("off the navigation mesh") != std::string::npos;
+        return n;
+    };
+    frames(1);
+    kit().place({5, 4, 5});
+    seconds(2);
+    EXPECT_NEAR(feet().y, 0, 1e-3);
+    EXPECT_EQ(told(), 0) << logText();
+
+    kit().place({30, 0, 5});  // the floor ends at x = 20
+    seconds(0.5);
+    EXPECT_TRUE(logged(LogLevel::Warning, "Player:FirstPersonKit: the player stands off the navigation mesh at (30.00, 0.00, "
+                                          "5.00); it walks freely, through walls, until it comes within reach of the mesh"))
+        << logText();
+    kit().walkTo(25, 8);
+    seconds(2);
+    EXPECT_EQ(told(), 1) << "once for the whole spell";
+    kit().place({10, 0, 5});
+    frames(2);
+    kit().place({30, 0, 5});
+    frames(2);
+    EXPECT_EQ(told(), 2) << "told again after the player was back on the mesh";
+}
+
 TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
     load(R"({"objects": [
       {"name": "Floor", "position": [0, 0.9, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]}]})");

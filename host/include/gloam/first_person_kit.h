@@ -81,6 +81,7 @@ private:
     const NavMesh* boundMesh_ = nullptr;
     float fallSpeed_ = 0;
     bool grounded_ = false;
+    bool offMeshTold_ = false;  // the warning about standing off the mesh was given for this spell
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet
     float yaw_ = 0, pitch_ = 0;
