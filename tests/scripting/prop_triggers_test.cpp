@@ -74,20 +74,22 @@ TEST_F(SwitchVolumes, ObjectsGoneSinceTheLevelBeganArePassedOver) {
 // --- TriggerVen and TT ------------------------------------------------------------------------
 
 TEST_F(SwitchVolumes, TriggerVenShowsAndHidesItsThreeObjectsInTurn) {
-    scene(R"({"name": "On1", "active": false}, {"name": "Off1", "active": false}, {"name": "Tv", "active": false}, )" +
-          volume("Zone", {0, 0, 0}, R"({"type": "TriggerVen", "onl": "On1", "offl": "Off1", "tv": "Tv"})"));
-    for (bool shown : {true, false, true}) {
-        movePlayer({0, 0, 0});
-        for (const char* n : {"On1", "Off1", "Tv"}) EXPECT_EQ(obj(n).activeSelf(), shown) << n;
-        movePlayer({20, 0, 0});
+    struct Case {
+        const char* dclosed;  // the field as the scene gives it ("" = the default)
+        bool placedOn;
+        bool firstEntry;      // the state the three get at the first entry, then in turn
+    };
+    const Case cases[] = {{"", false, true}, {R"(, "dclosed": false)", true, false}};
+    for (const Case& c : cases) {
+        scene(fmt::format(R"({{"name": "On1", "active": {0}}}, {{"name": "Off1", "active": {0}}}, {{"name": "Tv", "active": {0}}}, )",
+                          c.placedOn) +
+              volume("Zone", {0, 0, 0}, fmt::format(R"({{"type": "TriggerVen", "onl": "On1", "offl": "Off1", "tv": "Tv"{}}})", c.dclosed)));
+        for (bool shown : {c.firstEntry, !c.firstEntry, c.firstEntry}) {
+            movePlayer({0, 0, 0});
+            for (const char* n : {"On1", "Off1", "Tv"}) EXPECT_EQ(obj(n).activeSelf(), shown) << n << c.dclosed;
+            movePlayer({20, 0, 0});
+        }
     }
-}
-
-TEST_F(SwitchVolumes, TriggerVenStartingOpenHidesFirst) {
-    scene(R"({"name": "On1"}, {"name": "Off1"}, {"name": "Tv"}, )" +
-          volume("Zone", {0, 0, 0}, R"({"type": "TriggerVen", "onl": "On1", "offl": "Off1", "tv": "Tv", "dclosed": false})"));
-    movePlayer({0, 0, 0});
-    for (const char* n : {"On1", "Off1", "Tv"}) EXPECT_FALSE(obj(n).activeSelf()) << n;
 }
 
 TEST_F(SwitchVolumes, TTSwitchesItsObjectOffOnTheFirstEntryOnly) {
