@@ -201,6 +201,12 @@ private:
             byPath_[path] = &o;
         } else {
             byName_.emplace(name, &o);
+            // Two parts of one level adding an object of the same name at the top (or under the
+            // same parent) is the usual way to get here; every reference to it would then fail.
+            if (auto [it, fresh] = pathFile_.emplace(path, file_); !fresh && !name.empty())
+                engine_.log().warning("{}: object '{}': another object has this path (in {}); give each a name of its "
+                                      "own, a reference by this name or path reaches neither",
+                                      file_, path, it->second);
             byPath_[path] = &o;
         }
         o.isTemplate_ = isTemplate;
@@ -309,6 +315,7 @@ private:
     std::string where_;
     std::multimap<std::string, SceneObject*> byName_;
     std::map<std::string, SceneObject*> byPath_;
+    std::map<std::string, std::string> pathFile_;  // the file each scene object's path first came from
     std::map<std::string, SceneObject*> templates_;
     std::multimap<std::string, SceneObject*> templateParts_;
     std::vector<PendingComponent> pending_;

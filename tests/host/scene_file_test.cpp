@@ -282,6 +282,24 @@ TEST_F(BuildList, IncludedFilesJoinTheSceneAndBrokenOnesAreLeftOut) {
              "cannot include /etc/passwd",
              "\"Level/hall.json\" is included twice"})
         EXPECT_TRUE(logged(LogLevel::Error, message)) << message << "\n" << logText();
+    EXPECT_FALSE(logged(LogLevel::Warning, "another object has this path")) << logText();
+}
+
+// Two parts of one level that each add an object of one name: told at load, naming both files.
+TEST_F(BuildList, TwoPartsAddingOneNameAreTold) {
+    dir = tempDir();
+    std::filesystem::create_directories(dir / "Level");
+    write("build.json", R"({"scenes": ["Level"]})");
+    write("Level.json", R"({"include": ["Level/doors.json"], "objects": [{"name": "Door", "children": [{"name": "Handle"}]}]})");
+    write("Level/doors.json", R"({"objects": [{"name": "Door"}, {"name": "Gate", "children": [{"name": "Handle"}]}]})");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+    EXPECT_TRUE(logged(LogLevel::Warning, (dir / "Level/doors.json").string() + ": object 'Door': another object has this path (in " +
+                                              (dir / "Level.json").string() + ")"))
+        << logText();
+    EXPECT_FALSE(logged(LogLevel::Warning, "'Gate/Handle'")) << "names repeat freely under different parents";
 }
 
 }  // namespace
