@@ -5,8 +5,16 @@
 void Regenerator::Activated() { destructable = getComponent<Decorations::Destructable>(); }
 
 void Regenerator::Tick() {
-    const float health = destructable->HealthAmount();
+    Decorations::Destructable* d = destructable.get();
+    if (!d) {
+        // Said once: nothing to heal is a fault of the scene, not news every frame.
+        if (!reportedMissing_)
+            engine().log().error("{}: no Decorations.Destructable on '{}' to heal", ScriptComponent::describe(), object().name());
+        reportedMissing_ = true;
+        return;
+    }
+    const float health = d->HealthAmount();
     if (gloam::approximately(health, 0.0f)) return;
     // The Destructable clamps the health at full.
-    destructable->setHealthAmount(health + amount * gloam::gameClock().deltaTime());
+    d->setHealthAmount(health + amount * gloam::gameClock().deltaTime());
 }

@@ -16,4 +16,5 @@ public:
 private:
     float amount = 1;  // health per second
     gloam::Ref<Decorations::Destructable> destructable;
+    bool reportedMissing_ = false;
 };

@@ -145,6 +145,15 @@ TEST_F(Healing, ZeroHealthStaysDeadAndAnyHealthAboveRegrows) {
     EXPECT_NEAR(d.HealthAmount(), 1.001f, 0.02f);
 }
 
+TEST_F(Healing, WithoutADestructableItSaysSoOnceAndRests) {
+    scene(R"({"name": "Crate", "components": [{"type": "Regenerator"}]})");
+    seconds(2);
+    EXPECT_TRUE(logged(LogLevel::Error, "Crate:Regenerator: no Decorations.Destructable on 'Crate' to heal")) << logText();
+    int errors = 0;
+    for (auto& l : e().log().lines()) errors += l.level == LogLevel::Error ? 1 : 0;
+    EXPECT_EQ(errors, 1) << logText();
+}
+
 // --- rotationScript and Rotate ----------------------------------------------------------------
 
 class MovingProps : public PropsTest {};
