@@ -30,11 +30,6 @@ protected:
         trace.attach(e());
     }
 
-    gloam::SceneObject& obj(const std::string& name) {
-        gloam::SceneObject* o = e().find(name).get();
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
     template <class T>
     T& comp(const std::string& name) {
         auto r = obj(name).getComponent<T>();
@@ -43,13 +38,6 @@ protected:
     }
     gloam::Vec3 at(const std::string& name) { return obj(name).transform().position(); }
     void place(const std::string& name, gloam::Vec3 p) { obj(name).transform().setPosition(p); }
-    /// Log lines other than plain ones, for tests that expect none.
-    std::string problems() const {
-        std::string out;
-        for (auto& l : engine_->log().lines())
-            if (l.level != gloam::LogLevel::Info) out += l.text + "\n";
-        return out;
-    }
 
     gloam::testing::TraceRecorder trace;
 };

@@ -115,7 +115,7 @@ TEST_F(ChaserTest, AChaseStartsWithinChaseRangeAndEndsBeyondGiveUpRange) {
         EXPECT_EQ(events[0].data["object"], "Chaser");
         EXPECT_EQ(events[0].data["detail"], "Player at 9.00 m");
         EXPECT_EQ(events[1].data["detail"], "Player at 21.00 m");
-        EXPECT_EQ(problems(), "");
+        EXPECT_EQ(complaints(), std::vector<std::string>{});
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(ChaserTest, WithinAttackRangeItStrikesEveryRepeatTime) {
         EXPECT_FLOAT_EQ(*clips().speed("attack1"), 2);
         EXPECT_EQ(*clips().effectiveWrapMode("attack1"), gloam::WrapMode::Once);
         EXPECT_FALSE(nav().enabled());
-        EXPECT_EQ(problems(), "");
+        EXPECT_EQ(complaints(), std::vector<std::string>{});
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(ChaserTest, AChaserCatchesAStandingPlayerAndLosesAFastOne) {
     }
     EXPECT_FALSE(chasing());
     EXPECT_EQ(chaseActions().back(), "give up");
-    EXPECT_EQ(problems(), "");
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 TEST_F(ChaserTest, AIZvukSoundsOnceAtEachChaseStartAndFallsSilentWhenItGivesUp) {

@@ -88,27 +88,13 @@ protected:
     }
     /// No warning or error in the log so far.
     void expectCleanLog() {
-        for (auto& l : e().log().lines())
-            if (l.level != gloam::LogLevel::Info) ADD_FAILURE() << l.text;
+        for (auto& line : complaints()) ADD_FAILURE() << line;
     }
 
-    gloam::SceneObject& obj(const std::string& name) {
-        gloam::SceneObject* o = e().find(name).get();
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
     SpiderMove& spider(const std::string& name = "Spider") { return *obj(name).getComponent<SpiderMove>(); }
     SpiderMoveTestAccess access(const std::string& name = "Spider") { return {spider(name)}; }
     Vec3 at(const std::string& name = "Spider") { return obj(name).transform().position(); }
 
-    bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-        const double end = e().clock().time() + maxSeconds;
-        while (e().clock().time() < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
     /// Every "spider" event as "action: detail".
     std::vector<std::string> spiderEvents() const {
         std::vector<std::string> out;

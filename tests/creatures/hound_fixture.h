@@ -90,19 +90,7 @@ protected:
         load(room.json());
         frames(1);
     }
-    /// Log lines other than plain ones (warnings, errors), for tests that expect none.
-    std::vector<std::string> complaints() const {
-        std::vector<std::string> out;
-        for (auto& l : engine_->log().lines())
-            if (l.level != gloam::LogLevel::Info) out.push_back(l.text);
-        return out;
-    }
 
-    gloam::SceneObject& obj(const std::string& name) {
-        gloam::SceneObject* o = e().find(name).get();
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
     Infernal_Dog_AI& hound() { return *obj("Hound").getComponent<Infernal_Dog_AI>(); }
     Infernal_Dog_AITestAccess access() { return {hound()}; }
     State state() { return access().state(); }
@@ -134,15 +122,6 @@ protected:
         for (auto& ev : trace.ofType("anim"))
             if (ev.data["value"] == true) out.push_back(ev.data["parameter"].get<std::string>());
         return out;
-    }
-    /// Runs frames until `done` holds or `maxSeconds` pass; whether it held.
-    bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-        const double end = now() + maxSeconds;
-        while (now() < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
     }
     bool runUntilState(State s, double maxSeconds) {
         return runUntil([&] { return state() == s; }, maxSeconds);

@@ -69,7 +69,7 @@ TEST_F(MonsterVolumeTest, AMonsterEnteringSwitchesAndRemovesTheListedObjects) {
         EXPECT_EQ(!alive("Crate"), c.crateGone);
         EXPECT_EQ(!alive("Door"), c.doorGone);
         EXPECT_EQ(!alive("Volume"), c.volumeGone);
-        EXPECT_EQ(problems(), "");
+        EXPECT_EQ(complaints(), std::vector<std::string>{});
     }
 }
 

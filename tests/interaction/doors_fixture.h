@@ -23,6 +23,7 @@ protected:
         gloam::installPhysics(e());
         trace.attach(e());
     }
+    /// Inactive objects too (EngineTest::obj finds active ones only); throws when there is none.
     gloam::SceneObject& obj(const std::string& name) {
         gloam::SceneObject* o = e().findForTool(name).get();
         if (!o) throw std::runtime_error("no object " + name);

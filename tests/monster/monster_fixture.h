@@ -132,15 +132,9 @@ protected:
 
     void build(const Room& room) {
         load(room.json());
-        for (auto& l : e().log().lines())
-            if (l.level != gloam::LogLevel::Info) ADD_FAILURE() << l.text;
+        for (auto& line : complaints()) ADD_FAILURE() << line;
     }
 
-    gloam::SceneObject& obj(const std::string& name) {
-        gloam::SceneObject* o = e().find(name).get();
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
     template <class T>
     T& comp(const std::string& name) {
         auto r = obj(name).getComponentInChildren<T>(true);
@@ -180,15 +174,6 @@ protected:
             if (ev.data["action"] == action) return &ev;
         }
         return nullptr;
-    }
-    /// Runs frames until `done` holds or `maxSeconds` pass; whether it held.
-    bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-        const double end = e().clock().time() + maxSeconds;
-        while (e().clock().time() < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
     }
     bool runUntilAction(const std::string& action, double maxSeconds) {
         const size_t from = aiCount();

@@ -22,11 +22,6 @@ protected:
         start();
         gloam::installPhysics(e());
     }
-    gloam::SceneObject& obj(const std::string& name) {
-        gloam::SceneObject* o = e().find(name).get();
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
     template <class T>
     T& comp(const std::string& name) {
         return *obj(name).getComponent<T>();

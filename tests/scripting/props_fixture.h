@@ -33,6 +33,7 @@ protected:
                 {{"type": "Collider", "shape": "capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]}}]}}{}{}]}})",
                          player.x, player.y, player.z, objects.empty() ? "" : ", ", objects));
     }
+    /// Inactive objects too (EngineTest::obj finds active ones only); throws when there is none.
     gloam::SceneObject& obj(const std::string& name) {
         gloam::SceneObject* o = e().findForTool(name).get();
         if (!o) throw std::runtime_error("no object " + name);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace gloam::testing {
@@ -31,6 +32,21 @@ void EngineTest::frames(int n) {
 
 void EngineTest::seconds(double s) { engine_->stepSeconds(s); }
 
+bool EngineTest::runUntil(const std::function<bool()>& done, double maxSeconds) {
+    const double end = engine_->clock().time() + maxSeconds;
+    while (engine_->clock().time() < end) {
+        if (done()) return true;
+        frames(1);
+    }
+    return done();
+}
+
+SceneObject& EngineTest::obj(const std::string& name) {
+    SceneObject* o = engine_->find(name).get();
+    if (!o) throw std::runtime_error("no object " + name);
+    return *o;
+}
+
 std::filesystem::path EngineTest::tempDir() {
     static std::atomic<int> counter{0};
     auto base = std::filesystem::temp_directory_path() /
@@ -50,6 +66,14 @@ std::string EngineTest::logText() const {
     std::string out;
     if (!engine_) return out;
     for (auto& l : engine_->log().lines()) out += std::string(toString(l.level)) + ": " + l.text + "\n";
+    return out;
+}
+
+std::vector<std::string> EngineTest::complaints() const {
+    std::vector<std::string> out;
+    if (!engine_) return out;
+    for (auto& l : engine_->log().lines())
+        if (l.level != LogLevel::Info) out.push_back(l.text);
     return out;
 }
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gloam::testing {
 
@@ -27,6 +29,11 @@ protected:
     void load(const std::string& json);
     void frames(int n);
     void seconds(double s);
+    /// Runs frames until `done` holds or `maxSeconds` of game time have passed; whether it held.
+    bool runUntil(const std::function<bool()>& done, double maxSeconds);
+
+    /// The first active object with this name (or path "A/B/C"); throws when there is none.
+    SceneObject& obj(const std::string& name);
 
     /// A fresh folder under the build's temporary directory, removed after the test.
     std::filesystem::path tempDir();
@@ -36,6 +43,9 @@ protected:
     bool logged(LogLevel level, std::string_view text) const { return engine_->log().contains(level, text); }
     /// Names every log line, for failure messages.
     std::string logText() const;
+    /// The log's lines above info (warnings, errors) so far, in order; tests that expect none
+    /// compare it with an empty list.
+    std::vector<std::string> complaints() const;
 
     ScriptRegistry registry = ScriptRegistry::withHostComponents();
     std::unique_ptr<Engine> engine_;
