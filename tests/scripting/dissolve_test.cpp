@@ -237,6 +237,10 @@ TEST_F(Dissolve, PlayerTriggeredScriptsFireOnlyForTheFirstPlayerContact) {
         EXPECT_EQ(dissolveStates(), (std::vector<std::string>{"Figure started"}));
         auto gone = runUntil([&] { return !alive("Figure"); }, 7);
         EXPECT_EQ(gone.has_value(), c.destroyed);
+        if (!c.destroyed) {
+            EXPECT_LT(power("Figure"), 0.2f) << "it stays, stopped just below 0.2";
+            EXPECT_GT(power("Figure"), 0.19f);
+        }
     }
 }
 
