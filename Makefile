@@ -25,9 +25,10 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target gloam_bench
 	@$(BUILD)/bench/gloam_bench
 
-# Tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a build directory of their own.
+# Tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a build directory of their own
+# (the benchmarks are left out there: timings under the sanitizers mean nothing).
 asan:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DGLOAM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DGLOAM_SANITIZE=ON -DGLOAM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 clean:
 	rm -rf build build-asan
