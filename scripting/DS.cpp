@@ -9,13 +9,9 @@ void DS::SS() {
 void DS::SSS() { starts = false; }
 
 void DS::Tick() {
-    if (starts) {
-        starts = false;
-        SetUp(object());
-    }
+    if (TakeStart()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) {
         engine().destroy(object());
     }

@@ -10,13 +10,9 @@ void DS1::SS() {
 void DS1::SSS() { starts = false; }
 
 void DS1::Tick() {
-    if (starts) {
-        starts = false;
-        SetUp(object());
-    }
+    if (TakeStart()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) {
         zvuk->setActive(false);
         engine().destroy(object());

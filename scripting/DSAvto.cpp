@@ -10,7 +10,6 @@ void DSAvto::Tick() {
         SetUp(object());
     }
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) engine().destroy(object());
 }

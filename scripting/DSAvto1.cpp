@@ -11,6 +11,5 @@ void DSAvto1::Tick() {
         zvuk->setActive(true);  // with the start itself, so the sound begins with the dissolve
     }
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
 }

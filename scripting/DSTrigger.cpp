@@ -10,20 +10,13 @@ void DSTrigger::FirstTick() {
 void DSTrigger::VolumeEntered(gloam::Collider& other) {
     if (triggerEnter || !other.object().compareTag("Player")) return;
     sourcee->Stop();
-    source->clip = flashLightClip;
-    starts = true;
-    triggerEnter = true;
-    source->Play();
+    StartWithFlashLight();
 }
 
 void DSTrigger::Tick() {
-    if (starts) {
-        starts = false;
-        SetUp(object());
-    }
+    if (TakeStart()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) {
         zvuk->setActive(false);
         engine().destroy(object());

@@ -10,8 +10,7 @@ void DVTest::Tick() {
     // Every release over the object starts again, from the power already reached.
     if (mouseOver && engine().input().pointerReleased()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) {
         zvuk->setActive(false);
         engine().destroy(object());

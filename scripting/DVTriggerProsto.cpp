@@ -4,20 +4,13 @@
 
 void DVTriggerProsto::VolumeEntered(gloam::Collider& other) {
     if (triggerEnter || !other.object().compareTag("Player")) return;
-    source->clip = flashLightClip;
-    starts = true;
-    triggerEnter = true;
-    source->Play();
+    StartWithFlashLight();
 }
 
 void DVTriggerProsto::Tick() {
-    if (starts) {
-        starts = false;
-        SetUp(object());
-    }
+    if (TakeStart()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
     if (LifeOver()) {
         zvuk->setActive(false);
         engine().destroy(object());

@@ -2,6 +2,8 @@
 
 #include <gloam/engine.h>
 
+#include <utility>
+
 void DissolveEffect::SetUp(gloam::SceneObject& target, bool randomOffset, bool announce) {
     gloam::Renderer* r = rendererOf(target);
     if (!r) return;
@@ -31,6 +33,20 @@ float DissolveEffect::Step(gloam::SceneObject& target) {
     gloam::Material& m = r->material();
     m.setFloat("_DissolvePower", sliceAmount * kPowerPerSlice + kStartPower);
     return m.getFloat("_DissolvePower");
+}
+
+void DissolveEffect::StepTowardStop(gloam::SceneObject& target) {
+    const float power = Step(target);
+    if (power < kStopPower) StopAt(target, power);
+}
+
+bool DissolveEffect::TakeStart() { return std::exchange(starts, false); }
+
+void DissolveEffect::StartWithFlashLight() {
+    source->clip = flashLightClip;
+    starts = true;
+    triggerEnter = true;
+    source->Play();
 }
 
 bool DissolveEffect::LifeOver() {

@@ -37,6 +37,7 @@ protected:
     static constexpr float kStartPower = 0.65f;
     static constexpr float kPowerPerSlice = 0.7833269f;
     static constexpr float kEmissionThickness = -0.05f;
+    static constexpr float kStopPower = 0.2f;  // where StepTowardStop ends the dissolve
 
     /// The set-up on `target`'s own material: shader, edge colour and width, pattern, a random
     /// pattern offset (unless `randomOffset` is false), then `dissolve` := true. Traced as a start
@@ -45,6 +46,13 @@ protected:
     /// Steps 1 to 3 of the per-tick step: lowers sliceAmount by this frame's share, sets
     /// "_DissolvePower" and returns it as read back. Call only while `dissolve`.
     float Step(gloam::SceneObject& target);
+    /// Step, then StopAt once the power read back is below kStopPower. Call only while `dissolve`.
+    void StepTowardStop(gloam::SceneObject& target);
+    /// The start asked for by an operation or a trigger, taken: true once, `starts` cleared.
+    bool TakeStart();
+    /// The player triggers' start: `source` plays `flashLightClip`, the set-up is asked for the
+    /// next tick and `triggerEnter` keeps later entries from starting again.
+    void StartWithFlashLight();
     /// Step 4 of the timed scripts: adds this frame's time; true once it exceeds LifeTime.
     bool LifeOver();
     /// `dissolve` := false, traced.

@@ -10,6 +10,5 @@ void DissolveOnClick::Tick() {
     // Every release over the object starts again, from the power already reached.
     if (mouseOver && engine().input().pointerReleased()) SetUp(object());
     if (!dissolve) return;
-    const float power = Step(object());
-    if (power < 0.2f) StopAt(object(), power);
+    StepTowardStop(object());
 }
