@@ -1,5 +1,7 @@
 #include "KavethEffectCamera.h"
 
+#include <gloam/engine.h>
+
 #include "CameraEffectSwitch.h"
 
 #include <gloam/camera_effects.h>
@@ -16,6 +18,8 @@ gloam::Sequence KavethEffectCamera::KavethStop() {
 gloam::Sequence KavethEffectCamera::KavethWre() {
     switchCameraEffect<VhsTrackingEffect>(*this, PlayerCamera, true);
     co_await gloam::WaitSeconds(5);
-    SaundLevel->Stop();
+    // Without its sound the scare still ends: the distortion must not stay on for good.
+    if (SaundLevel) SaundLevel->Stop();
+    else engine().log().warning("{}: 'SaundLevel' is not set; no level sound to stop", ScriptComponent::describe());
     switchCameraEffect<VhsTrackingEffect>(*this, PlayerCamera, false);
 }

@@ -104,6 +104,18 @@ TEST_F(KavethScare, ACameraWithoutTheDistortionIsReportedAndTheSoundStillStops) 
     EXPECT_FALSE(musicPlaying());
 }
 
+TEST_F(KavethScare, WithoutItsSoundTheDistortionStillEnds) {
+    loadScene(R"({"objects": [
+        {"name": "Scare", "components": [{"type": "KavethEffectCamera", "PlayerCamera": "PlayerCamera"}]},
+        {"name": "PlayerCamera", "components": [{"type": "Camera"}, {"type": "VhsTrackingEffect", "enabled": false}]}]})");
+    frames(1);
+    send("KavethWre");
+    EXPECT_TRUE(distorted());
+    frames(5 * 60);
+    EXPECT_FALSE(distorted());
+    EXPECT_TRUE(logged(LogLevel::Warning, "Scare:KavethEffectCamera: 'SaundLevel' is not set")) << logText();
+}
+
 const char* kVision = R"({"objects": [
     {"name": "Fader", "components": [{"type": "FadeInOut"}]},
     {"name": "PlayerCamera", "components": [{"type": "Camera"}, {"type": "FilmNoiseEffect", "enabled": false}]},
@@ -185,6 +197,23 @@ TEST_F(Vision, PlaysOnceEvenWhenSwitchedOnAgain) {
     for (auto& ev : trace.ofType("active")) zvuk2 += ev.data["object"] == "Zvuk2" && ev.data["active"] == true;
     EXPECT_EQ(zvuk2, 1);
     EXPECT_FALSE(object("Jena").activeSelf());
+}
+
+// A vision missing a figure or a sound still comes back from its blackouts on time.
+TEST_F(Vision, APartLeftOutIsReportedAndTheVisionStillEndsInTheLight) {
+    loadScene(R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
+        {"name": "PlayerCamera", "components": [{"type": "Camera"}, {"type": "FilmNoiseEffect", "enabled": false}]},
+        {"name": "Vision", "components": [{"type": "EffectCamera1", "PlayerCamera": "PlayerCamera", "Ubica": "Ubica"}]},
+        {"name": "Ubica", "active": false}]})");
+    frames(14 * 60);
+    for (const char* field : {"'Jena'", "'Zvuk'", "'Zvuk2'"})
+        EXPECT_TRUE(logged(LogLevel::Warning, std::string("Vision:EffectCamera1: ") + field + " is not set; the vision plays without it"))
+            << field << "\n" << logText();
+    EXPECT_FALSE(logged(LogLevel::Error, "")) << logText();
+    EXPECT_FALSE(object("Ubica").activeSelf());
+    EXPECT_FALSE(object("PlayerCamera").getComponent<FilmNoiseEffect>()->enabled());
+    EXPECT_FLOAT_EQ(FadeInOut::alpha, 0.0f);
 }
 
 }  // namespace
