@@ -73,6 +73,23 @@ std::string parseProblem(const nlohmann::json::parse_error& e) {
     return what;
 }
 
+// Parses scene data. A syntax error names its line; a number too large for a double (1e400) is
+// refused too, not thrown past the loader.
+bool parseJson(std::string_view text, json& out, std::string& error) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::parse_error& e) {
+        error = fmt::format("not valid JSON at {}: {}", lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        if (size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+            what.erase(0, tag + 2);
+        error = "not valid JSON: " + what;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace detail {
@@ -345,10 +362,9 @@ bool Engine::loadBuildList() {
     ss << in.rdbuf();
     std::string text = ss.str();
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        log_.error("{}: not valid JSON at {}: {}", file.string(), lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
+    std::string error;
+    if (!parseJson(text, doc, error)) {
+        log_.error("{}: {}", file.string(), error);
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
@@ -458,22 +474,22 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
             log_.error("{}: cannot read the included file {}; the scene loads without it", scene, path);
             continue;
         }
-        try {
-            docs.push_back(json::parse(text));
-            names.push_back(file);
-        } catch (const json::parse_error& e) {
-            log_.error("{}: not valid JSON at {}: {}; the scene loads without it", file,
-                       lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
+        json doc;
+        std::string error;
+        if (!parseJson(text, doc, error)) {
+            log_.error("{}: {}; the scene loads without it", file, error);
+            continue;
         }
+        docs.push_back(std::move(doc));
+        names.push_back(file);
     }
 }
 
 bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        log_.error("{}: not valid JSON at {}: {}", name, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), parseProblem(e));
+    std::string error;
+    if (!parseJson(text, doc, error)) {
+        log_.error("{}: {}", name, error);
         return false;
     }
     // Included files are read before the old scene goes, so that the parts are all there or

@@ -95,12 +95,21 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
 }
 
 TEST_F(SceneFiles, InvalidJsonIsNotLoadedAndTheLineIsNamed) {
+    struct Case { const char* scene; const char* message; } cases[] = {
+        {"{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
+         "broken.json: not valid JSON at line 3, column 18: syntax error while parsing object key"},
+        // A number beyond a double is its own kind of failure in the parser; it must not escape.
+        {R"({"objects": [{"name": "A", "position": [0, -1e400, 0]}]})",
+         "broken.json: not valid JSON: number overflow parsing '-1e400'"},
+    };
     load(R"({"objects": [{"name": "Stays"}]})");
-    EXPECT_FALSE(e().loadSceneFromString("{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "broken.json"));
-    EXPECT_TRUE(logged(LogLevel::Error, "broken.json: not valid JSON at line 3, column 18: syntax error while parsing object key"))
-        << logText();
-    EXPECT_EQ(logText().find("json.exception"), std::string::npos) << "the parser's own tag means nothing to a designer";
-    EXPECT_TRUE(e().find("Stays")) << "the current scene stays";
+    for (auto& c : cases) {
+        e().log().clear();
+        EXPECT_FALSE(e().loadSceneFromString(c.scene, "broken.json"));
+        EXPECT_TRUE(logged(LogLevel::Error, c.message)) << logText();
+        EXPECT_EQ(logText().find("json.exception"), std::string::npos) << "the parser's own tag means nothing to a designer";
+        EXPECT_TRUE(e().find("Stays")) << "the current scene stays";
+    }
 }
 
 // A volume script on an object without a trigger collider never hears anything; the designer is
