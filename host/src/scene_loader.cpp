@@ -196,7 +196,11 @@ private:
         std::string file;
     };
 
-    void makeObject(const json& j, SceneObject* parent, const std::string& parentPath, bool isTemplate) {
+    // Deeper than any level needs; a runaway file (thousands of levels) would otherwise exhaust
+    // the stack here and in every walk of the hierarchy.
+    static constexpr int kMaxDepth = 64;
+
+    void makeObject(const json& j, SceneObject* parent, const std::string& parentPath, bool isTemplate, int depth = 1) {
         if (!j.is_object()) {
             where_ = parentPath.empty() ? "" : "object '" + parentPath + "': ";
             fail("an object must be a JSON object, got " + jsonTypeName(j));
@@ -258,8 +262,11 @@ private:
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) where_ = "object '" + path + "': ", fail("\"children\" must be a list");
+            else if (depth >= kMaxDepth && !j["children"].empty())
+                where_ = "object '" + path + "': ",
+                fail(fmt::format("objects nest at most {} deep; its children are left out", kMaxDepth));
             else
-                for (auto& c : j["children"]) makeObject(c, &o, path, isTemplate);
+                for (auto& c : j["children"]) makeObject(c, &o, path, isTemplate, depth + 1);
         }
     }
 

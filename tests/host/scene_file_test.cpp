@@ -130,6 +130,22 @@ TEST_F(SceneFiles, AVolumeScriptWithoutAVolumeIsNamed) {
     }
 }
 
+// A runaway nesting stops at a fixed depth with a message, instead of running out of stack.
+TEST_F(SceneFiles, NestingIsCutAtItsLimit) {
+    const int levels = 5000;
+    std::string scene = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) scene += R"({"name": "N", "children": [)";
+    for (int i = 0; i < levels; ++i) scene += "]}";
+    scene += "]}";
+    EXPECT_TRUE(e().loadSceneFromString(scene, "deep.json"));
+    EXPECT_TRUE(logged(LogLevel::Error, "deep.json: object 'N/N/N/")) << logText();
+    EXPECT_TRUE(logged(LogLevel::Error, "': objects nest at most 64 deep; its children are left out"));
+    int depth = 0;
+    for (SceneObject* o = e().find("N").get(); o; o = o->children().empty() ? nullptr : o->children()[0]) ++depth;
+    EXPECT_EQ(depth, 64);
+    frames(2);
+}
+
 TEST_F(SceneFiles, FieldsAndReferencesAreSet) {
     load(R"({"objects": [
         {"name": "A", "components": [{"type": "Holder", "count": 3, "speed": 2.5, "flag": true, "label": "hi",
