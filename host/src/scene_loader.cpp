@@ -536,7 +536,12 @@ bool readVec3(const json& j, Vec3& out, FieldContext& ctx) {
         ctx.fail("expected three numbers [x, y, z], got " + jsonTypeName(j));
         return false;
     }
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    const Vec3 v{j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+        ctx.fail(j.dump() + " is out of range for a float; the value is left as it was");
+        return false;
+    }
+    out = v;
     return true;
 }
 

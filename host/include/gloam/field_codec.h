@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gloam {
@@ -88,6 +89,13 @@ template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> : PlainCodec<I> {
     static bool read(const nlohmann::json& j, I& out, FieldContext& ctx) {
         if (!j.is_number_integer()) return ctx.fail("expected an integer, got " + jsonTypeName(j)), false;
+        // A value the field cannot hold is refused rather than wrapped round.
+        const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<I>::max())
+                                                 : std::in_range<I>(j.get<int64_t>());
+        if (!fits)
+            return ctx.fail(j.dump() + " is out of range (" + std::to_string(std::numeric_limits<I>::min()) + " to " +
+                            std::to_string(std::numeric_limits<I>::max()) + "); the field keeps its value"),
+                   false;
         out = j.get<I>();
         return true;
     }
@@ -108,7 +116,9 @@ template <class R>
 struct FieldCodec<R, std::enable_if_t<std::is_floating_point_v<R>>> : PlainCodec<R> {
     static bool read(const nlohmann::json& j, R& out, FieldContext& ctx) {
         if (!j.is_number()) return ctx.fail("expected a number, got " + jsonTypeName(j)), false;
-        out = j.get<R>();
+        const R v = j.get<R>();
+        if (!std::isfinite(v)) return ctx.fail(j.dump() + " is out of range; the field keeps its value"), false;
+        out = v;
         return true;
     }
     static void write(R v, nlohmann::json& out) { out = v; }
