@@ -40,7 +40,9 @@ void SettingsStore::load() {
             problem = "is not a JSON object of settings";
         } else {
             for (auto& [k, v] : j.items()) {
-                if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+                // An unsigned number beyond int64 would wrap round in get<int64_t>; it is out of range anyway.
+                if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT32_MAX)) ||
+                    v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
                     problem = "holds a value that is not an integer (key \"" + k + "\")";
                     break;
                 }

@@ -91,6 +91,8 @@ TEST_F(Store, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         {"{\"LengSett\": 1,", "is not a JSON object of settings"},
         {"[1, 2]", "is not a JSON object of settings"},
         {"{\"Sen\": 0.5}", "holds a value that is not an integer (key \"Sen\")"},
+        {"{\"CON\": 18446744073709551615}", "holds a value that is not an integer (key \"CON\")"},
+        {"{\"CON\": 1e400}", "is not a JSON object of settings"},
     };
     int n = 0;
     for (auto& c : cases) {
