@@ -27,12 +27,18 @@ TEST(NavMeshBuild, RefusesGeometryWithoutWalkableArea) {
     floor.addFloor(0, 0, 10, 10, 0);
     NavBuildSettings badVerts;
     badVerts.maxVertsPerPoly = 9;
+    NavBuildSettings tinyCells;  // 100000 x 100000 cells over the floor
+    tinyCells.cellSize = 0.0001f;
+    NavBuildSettings thinCells;  // 200000 layers for the agent's height
+    thinCells.cellHeight = 0.00001f;
     Case cases[] = {
         {"empty", NavGeometry{}, {}},
         {"obstacle only", onlyObstacle, {}},
         {"wall", wall, {}},
         {"upside down floor", upsideDown, {}},
         {"bad settings", floor, badVerts},
+        {"cells too small", floor, tinyCells},
+        {"cells too thin", floor, thinCells},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -127,6 +127,7 @@ bool fail(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
 }
+bool fail(std::string* error, const std::string& why) { return fail(error, why.c_str()); }
 
 bool checkSettings(const NavBuildSettings& s, std::string* error) {
     if (!(s.cellSize > 0) || !(s.cellHeight > 0)) return fail(error, "cell size and height must be positive");
@@ -194,6 +195,18 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     cfg.bmax[1] += s.agentHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0) return fail(error, "geometry has no horizontal extent"), nullptr;
+    // A cell size far too small for the level would ask the voxel grid for more memory than any
+    // device has; refuse it with the figures instead. Spans also hold their heights in 13 bits.
+    constexpr double kMaxCells = 2048.0 * 2048.0;
+    constexpr float kMaxLayers = 8000;
+    if (double(cfg.width) * double(cfg.height) > kMaxCells)
+        return fail(error, "a grid of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
+                               " cells is too large (at most 2048 x 2048); raise the cell size"),
+               nullptr;
+    if ((cfg.bmax[1] - cfg.bmin[1]) / s.cellHeight > kMaxLayers)
+        return fail(error, std::to_string(long((cfg.bmax[1] - cfg.bmin[1]) / s.cellHeight)) +
+                               " layers of cells are too many (at most 8000); raise the cell height"),
+               nullptr;
 
     RecastBuild b;
     rcContext* ctx = &b.ctx;
