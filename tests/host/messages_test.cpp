@@ -2,6 +2,8 @@
 // hook that uses a missing reference does to the frame.
 #include "engine_fixture.h"
 
+#include <limits>
+
 #include <gloam/engine.h>
 
 using namespace gloam;
@@ -14,6 +16,7 @@ std::vector<std::string> g_calls;
 struct Door : ScriptComponent {
     void opendoor() { g_calls.push_back(object().name() + " opendoor"); }
     void Damage(float amount) { g_calls.push_back(fmt::format("{} Damage {}", object().name(), amount)); }
+    void Knock(int times) { g_calls.push_back(fmt::format("{} Knock {}", object().name(), times)); }
     void AllowToAttack() { g_calls.push_back(fmt::format("{} AllowToAttack@{}", object().name(), engine().clock().frameCount())); }
     Sequence Picap() {
         g_calls.push_back("Picap start");
@@ -23,6 +26,7 @@ struct Door : ScriptComponent {
     static void describe(auto& c) {
         c.operation("opendoor", &Door::opendoor);
         c.operation("Damage", &Door::Damage);
+        c.operation("Knock", &Door::Knock);
         c.operation("AllowToAttack", &Door::AllowToAttack);
         c.operation("Picap", &Door::Picap);
     }
@@ -93,7 +97,7 @@ TEST_F(Messages, AMissingReceiverIsAnErrorOnlyWhenRequired) {
     // A misspelt message is told the names it could have been.
     EXPECT_FALSE(e().sendMessage(*e().find("Gate"), "opendor"));
     EXPECT_TRUE(logged(LogLevel::Error,
-                       "Message 'opendor' sent to 'Gate' has no receiver (its operations: opendoor, Damage, AllowToAttack, Picap)"))
+                       "Message 'opendor' sent to 'Gate' has no receiver (its operations: opendoor, Damage, Knock, AllowToAttack, Picap)"))
         << logText();
 }
 
@@ -103,6 +107,16 @@ TEST_F(Messages, AnArgumentOfTheWrongKindIsReportedNotCalled) {
     EXPECT_TRUE(g_calls.empty());
     EXPECT_TRUE(logged(LogLevel::Error, "Gate:Door: cannot call 'Damage': its argument \"lots\" has the wrong type"));
     EXPECT_TRUE(logged(LogLevel::Error, "cannot call 'Damage': it needs an argument"));
+}
+
+// A number reaches a whole-number operation only when it fits one.
+TEST_F(Messages, ANumberTooLargeForAWholeNumberIsReportedNotCalled) {
+    for (float f : {3e9f, -3e9f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        e().sendMessage(*e().find("Gate"), "Knock", f);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(logged(LogLevel::Error, "Gate:Door: cannot call 'Knock': its argument")) << logText();
+    e().sendMessage(*e().find("Gate"), "Knock", 3.0f);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Gate Knock 3"});
 }
 
 TEST_F(Messages, AnOperationReturningASequenceStartsIt) {

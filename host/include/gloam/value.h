@@ -25,7 +25,12 @@ bool fromValue(const Value& v, A& out) {
         return false;
     } else if constexpr (std::is_same_v<D, int>) {
         if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
-        if (auto f = std::get_if<float>(&v)) { out = static_cast<int>(*f); return true; }
+        if (auto f = std::get_if<float>(&v)) {
+            // Beyond int's range (or NaN) the conversion is undefined: such a number does not fit.
+            if (!(*f >= -2147483648.0f && *f < 2147483648.0f)) return false;
+            out = static_cast<int>(*f);
+            return true;
+        }
         return false;
     } else if constexpr (std::is_same_v<D, bool>) {
         if (auto b = std::get_if<bool>(&v)) { out = *b; return true; }
