@@ -76,27 +76,29 @@ void BM_NavTrace_Gloam(benchmark::State& state) {
 BENCHMARK(BM_NavTrace_Gloam)->Arg(0)->Arg(1);
 
 // Bare: the start polygon, the raycast, and the surface height where it stopped.
+void bareTrace(const NavMesh::Impl& m, const float* snap, std::vector<dtPolyRef>& path, Vec3 to) {
+    dtPolyRef a = 0;
+    float pa[3];
+    bool over = false;
+    m.query->findNearestPoly(&kTraceFrom.x, snap, &m.filter, &a, pa, &over);
+    dtRaycastHit hit{};
+    hit.path = path.data();
+    hit.maxPath = NavMesh::Impl::kMaxPathPolys;
+    m.query->raycast(a, pa, &to.x, &m.filter, 0, &hit);
+    float end[3] = {to.x, pa[1], to.z};
+    if (hit.t != FLT_MAX)
+        for (int k : {0, 2}) end[k] = pa[k] + (end[k] - pa[k]) * hit.t;
+    float closest[3];
+    m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
+    benchmark::DoNotOptimize(closest);
+}
+
 void BM_NavTrace_Detour(benchmark::State& state) {
     const NavMesh::Impl& m = bigLevel()->impl();
     Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
     const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
     std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
-    for (auto _ : state) {
-        dtPolyRef a = 0;
-        float pa[3];
-        bool over = false;
-        m.query->findNearestPoly(&kTraceFrom.x, snap, &m.filter, &a, pa, &over);
-        dtRaycastHit hit{};
-        hit.path = path.data();
-        hit.maxPath = NavMesh::Impl::kMaxPathPolys;
-        m.query->raycast(a, pa, &to.x, &m.filter, 0, &hit);
-        float end[3] = {to.x, pa[1], to.z};
-        if (hit.t != FLT_MAX)
-            for (int k : {0, 2}) end[k] = pa[k] + (end[k] - pa[k]) * hit.t;
-        float closest[3];
-        m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
-        benchmark::DoNotOptimize(closest);
-    }
+    for (auto _ : state) bareTrace(m, snap, path, to);
 }
 BENCHMARK(BM_NavTrace_Detour)->Arg(0)->Arg(1);
 
@@ -300,21 +302,7 @@ void BM_NavPair_Trace(benchmark::State& state) {
     std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
     pairBench(
         state, [&] { benchmark::DoNotOptimize(mesh.trace(kTraceFrom, to)); },
-        [&] {
-            dtPolyRef a = 0;
-            float pa[3];
-            m.query->findNearestPoly(&kTraceFrom.x, snap, &m.filter, &a, pa);
-            dtRaycastHit hit{};
-            hit.path = path.data();
-            hit.maxPath = NavMesh::Impl::kMaxPathPolys;
-            m.query->raycast(a, pa, &to.x, &m.filter, 0, &hit);
-            float end[3] = {to.x, pa[1], to.z};
-            if (hit.t != FLT_MAX)
-                for (int k : {0, 2}) end[k] = pa[k] + (end[k] - pa[k]) * hit.t;
-            float closest[3];
-            m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
-            benchmark::DoNotOptimize(closest);
-        });
+        [&] { bareTrace(m, snap, path, to); });
 }
 BENCHMARK(BM_NavPair_Trace)->Arg(0)->Arg(1);
 

@@ -24,11 +24,20 @@ protected:
     struct Result {
         int status;
         std::string out, err;
+        std::vector<nlohmann::json> events;  // filled by runFolder
     };
     Result gloam(std::vector<std::string> args) {
         std::ostringstream out, err;
         int status = gloamMain(args, out, err);
-        return {status, out.str(), err.str()};
+        return {status, out.str(), err.str(), {}};
+    }
+    /// `gloam run` on the scenes folder `dir` with an input script, its data in dir/d; with the event log.
+    Result runFolder(const fs::path& dir, const fs::path& input) {
+        const fs::path events = dir / "e.jsonl";
+        Result r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
+                          "--events", events.string()});
+        r.events = readEvents(events);
+        return r;
     }
     static std::vector<nlohmann::json> readEvents(const fs::path& file) {
         std::vector<nlohmann::json> out;
@@ -205,11 +214,9 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
 4 quit
 9 activate Ghost
 )");
-    auto events = dir / "e.jsonl";
-    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                    "--events", events.string()});
+    auto r = runFolder(dir, input);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto all = readEvents(events);
+    auto all = r.events;
     auto sounds = ofType(all, "sound");
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0]["clip"], "hum");
@@ -262,11 +269,9 @@ TEST_F(Program, TargetsPreferActiveObjectsThenSceneOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         auto input = write(dir, "in.txt", std::string("1 inspect \"") + c.target + "\"\n");
-        auto events = dir / "e.jsonl";
-        auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                        "--events", events.string()});
+        auto r = runFolder(dir, input);
         ASSERT_EQ(r.status, 0) << r.err;
-        auto all = readEvents(events);
+        auto all = r.events;
         auto inspected = ofType(all, "inspect");
         if (!*c.object) {
             EXPECT_TRUE(inspected.empty());
@@ -289,12 +294,10 @@ TEST_F(Program, AccelerometerInputReachesTheGameAndWhatScriptsDoAtExitIsLogged) 
         {"name": "Counter", "components": [{"type": "Shake", "view": {"counter": "Count"}}]},
         {"name": "Count", "components": [{"type": "TextLabel", "text": "0"}]}]})");
     auto input = write(dir, "in.txt", "1 accel 0 1 0\n1.1 accel 0.5 2.5 0\n2 accel 3 0 0\n2 accel 0 0 3\n");
-    auto events = dir / "e.jsonl";
-    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                    "--events", events.string()});
+    auto r = runFolder(dir, input);
     ASSERT_EQ(r.status, 0) << r.err;
     // Two windows held a jolt; the count is stored when the counter goes at program exit.
-    auto all = readEvents(events);
+    auto all = r.events;
     auto stored = ofType(all, "store");
     ASSERT_EQ(stored.size(), 1u) << r.out;
     EXPECT_EQ(stored[0]["key"], "AccelerationCounter");
@@ -432,11 +435,9 @@ TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
 4.5 send Player Damage 60
 5 quit
 )");
-    auto events = dir / "e.jsonl";
-    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                    "--events", events.string()});
+    auto r = runFolder(dir, input);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto all = readEvents(events);
+    auto all = r.events;
     for (auto& e : ofType(all, "log")) EXPECT_EQ(e["level"], "info") << r.out;  // every player verb found the player
     auto damage = ofType(all, "damage");
     ASSERT_EQ(damage.size(), 2u);
@@ -472,12 +473,10 @@ TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
 2.5 look 90 20
 3 quit
 )");
-    auto events = dir / "e.jsonl";
-    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                    "--events", events.string()});
+    auto r = runFolder(dir, input);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> warnings;
-    for (auto& e : ofType(readEvents(events), "log"))
+    for (auto& e : ofType(r.events, "log"))
         if (e["level"] == "warning") warnings.push_back(fs::path(e["text"].get<std::string>()).filename().string());
     // place is a tool and works; once the overlay is on, walk and look reach the player again.
     EXPECT_EQ(warnings, (std::vector<std::string>{
@@ -510,11 +509,9 @@ TEST_F(Program, InspectTellsWhereThingsAreWhereTheyWalkAndThePlayersHealth) {
 3.5 inspect Player
 4 quit
 )");
-    auto events = dir / "e.jsonl";
-    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--input", input.string(),
-                    "--events", events.string()});
+    auto r = runFolder(dir, input);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto inspected = ofType(readEvents(events), "inspect");
+    auto inspected = ofType(r.events, "inspect");
     ASSERT_EQ(inspected.size(), 3u);
     EXPECT_EQ(inspected[0]["position"], nlohmann::json::array({5.0, 0.0, 10.0}));
     EXPECT_EQ(inspected[2]["position"], nlohmann::json::array({2.0, 0.0, 2.0}));
