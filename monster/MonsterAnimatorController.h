@@ -1,8 +1,10 @@
 #pragma once
 // MonsterAnimatorController: feeds the monster's measured speed (m/s) to its PoseAnimator's float
 // parameter `velocityName`, so the walk and run animations follow what the navigation agent does.
-// The speed is measured from the end of one frame (LateTick) to the Tick of the next, which is
-// where the agent moves the monster. Global namespace, as scene data names it.
+// The speed is measured over a whole frame, from one LateTick to the next: the agent moves the
+// monster after the frame's Tick (in the engine systems' update), so a measure that ended at Tick
+// would never see the walk. The animator reads the value in the next frame's update.
+// Global namespace, as scene data names it.
 
 #include <gloam/nav_agent.h>
 #include <gloam/pose_animator.h>
@@ -13,7 +15,6 @@
 class MonsterAnimatorController : public gloam::ScriptComponent {
 public:
     void FirstTick();
-    void Tick();
     void LateTick();
 
     static void describe(auto& c) { c.field("velocityName", &MonsterAnimatorController::velocityName); }

@@ -1,7 +1,7 @@
 #include "MonsterAnimatorController.h"
 #include "MonsterScripts.h"
 
-#include "engine_fixture.h"
+#include "monster_fixture.h"
 
 using namespace gloam;
 
@@ -51,4 +51,34 @@ TEST_F(AnimatorBridgeTest, PausedGameFeedsZero) {
     EXPECT_FLOAT_EQ(animator->GetFloat("Velocity"), 0);
 }
 
+// A real agent walking: it moves the monster in the engine systems' update, after Tick, and the
+// speed fed must still be its walking speed, so the walk plays.
+class AnimatorOnAWalkingAgent : public monster_test::MonsterTest {};
+
+TEST_F(AnimatorOnAWalkingAgent, FeedsTheAgentsSpeedAndTheWalkPlays) {
+    load(R"({"objects": [
+      {"name": "Floor", "position": [15, -0.1, 15], "components": [
+        {"type": "Collider", "size": [30, 0.2, 30]}, {"type": "NavMeshSource"}]},
+      {"name": "Monster", "position": [5, 0, 5], "components": [
+        {"type": "NavAgent", "speed": 2, "angularSpeed": 720}, {"type": "MonsterAnimatorController"}],
+       "children": [{"name": "Body", "components": [{"type": "PoseAnimator", "controller": {
+         "parameters": {"Velocity": 0}, "default": "Idle",
+         "states": ["Idle", {"name": "Walk", "length": 1.2, "loop": true}],
+         "transitions": [{"from": "Idle", "to": "Walk", "when": [["Velocity", ">", 0.1]], "duration": 0.2},
+                         {"from": "Walk", "to": "Idle", "when": [["Velocity", "<", 0.1]], "duration": 0.2}]}}]}]}]})");
+    for (auto& line : complaints()) ADD_FAILURE() << line;
+    auto& walker = comp<NavAgent>("Monster");
+    auto body = obj("Monster/Body").getComponent<PoseAnimator>();
+    frames(2);
+    ASSERT_TRUE(walker.setDestination({25, 0, 5}));
+    seconds(2);
+    ASSERT_GT(distance(obj("Monster").transform().position(), Vec3{5, 0, 5}), 2.0f) << "the agent walks";
+    EXPECT_NEAR(body->GetFloat("Velocity"), 2.0f, 0.2f);
+    EXPECT_TRUE(body->currentState().is("Walk"));
+    seconds(10);  // arrived and standing
+    EXPECT_LT(body->GetFloat("Velocity"), 0.01f);
+    EXPECT_TRUE(body->currentState().is("Idle"));
+}
+
 }  // namespace
+
