@@ -4,9 +4,11 @@
 
 namespace Decorations {
 
-float Destructable::HealthAmount() const { return maxHealth * currentHealthPercent / 100.0f; }
+float Destructable::HealthAmount() const { return float(double(maxHealth) * currentHealthPercent / 100.0); }
 
-void Destructable::setHealthAmount(float v) { currentHealthPercent = std::clamp(v / maxHealth * 100.0f, 0.0f, 100.0f); }
+void Destructable::setHealthAmount(float v) {
+    currentHealthPercent = std::clamp(double(v) * 100.0 / double(maxHealth), 0.0, 100.0);
+}
 
 void Destructable::Restore() {
     setHealthAmount(maxHealth);

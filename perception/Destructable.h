@@ -21,8 +21,10 @@ public:
     OnDecorationDestroyed& OnDestroyed() { return onDestroyed; }
     gloam::Signal<>& OnRespawn() { return onRespawn; }
 
-    /// maxHealth x currentHealthPercent / 100. Writing stores v / maxHealth x 100, clamped to
-    /// 0..100, and raises nothing.
+    /// maxHealth x currentHealthPercent / 100. Writing stores v x 100 / maxHealth, clamped to
+    /// 0..100, and raises nothing. The percentage is kept in double precision and the amount is
+    /// multiplied before it is divided, so whole amounts read back exactly (100 - 70 is 30, not
+    /// 30.0000019): a hit to exactly a panic level is at that level.
     float HealthAmount() const;
     void setHealthAmount(float v);
 
@@ -48,10 +50,10 @@ private:
     void GetDamageByName(float damage);
 
     // Destroyed while at most a hundredth of one per cent is left.
-    bool IsDestroyed() const { return currentHealthPercent <= 0.01f; }
+    bool IsDestroyed() const { return currentHealthPercent <= 0.01; }
 
     float maxHealth = 100;
-    float currentHealthPercent = 100;
+    double currentHealthPercent = 100;
     OnDecorationDamageOrvelEvent onDamage;
     OnDecorationDestroyed onDestroyed;
     gloam::Signal<> onRespawn;

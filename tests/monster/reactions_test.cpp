@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(EventTable, Reactions, ::testing::Values(
     [](const ::testing::TestParamInfo<ReactionCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// Hits of 70 and of 40 + 30 from full health leave exactly the panic level of 30: not below it, so
+// the hit starts no flight, but at it, so the sight of the player does.
+TEST_F(MonsterTest, HitsToExactlyThePanicLevelAreAtIt) {
+    for (std::vector<float> hits : {std::vector<float>{70}, std::vector<float>{40, 30}}) {
+        Room room;
+        room.waypoints = {{5, 0, 5}, {25, 0, 5}};
+        room.player = {15, 0, 2};  // behind the monster
+        build(room);
+        frames(2);
+        for (float hit : hits) health().GetDamage(hit, obj("Player").transform().position());
+        EXPECT_EQ(health().HealthAmount(), 30.0f);
+        EXPECT_EQ(access().action(), "patrol") << ::testing::PrintToString(story());
+        comp<Sensors::VisualSensor>("Monster").OnBecomeVisible().Invoke(player<Sensors::VisualSensorDataProvider>());
+        EXPECT_EQ(access().action(), "flight") << ::testing::PrintToString(story());
+    }
+}
+
 TEST_F(MonsterTest, PursuitFollowsTheLivePositionThenGivesUpAnUnreachableTarget) {
     Room room;
     room.player = {15, 0, 2};  // behind the monster: only the event below tells of it

@@ -95,6 +95,29 @@ TEST_F(Health, StartsFromTheScenesPercentageAndKeepsItWhenMaxChanges) {
     EXPECT_FLOAT_EQ(d.HealthAmount(), 50);
 }
 
+// Whole amounts stay whole: a hit to exactly a threshold (a monster's panic level) is at it.
+TEST_F(Health, WholeAmountsAreExact) {
+    struct Case {
+        float maxHealth;
+        std::vector<float> hits;
+    } cases[] = {{100, {70}}, {100, {10, 20, 30, 39}}, {30, {20}}, {7, {1, 1, 1, 1, 1, 1}},
+                 {250, {33, 17, 99}}, {75, {0.5f, 0.25f, 44}}, {3, {2}}, {1000, {1, 998}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxHealth);
+        Destructable& d = thing(fmt::format(R"(, "maxHealth": {})", c.maxHealth));
+        float expected = c.maxHealth;
+        for (float hit : c.hits) {
+            d.GetDamage(hit, {});
+            expected -= hit;
+            EXPECT_EQ(d.HealthAmount(), expected);
+        }
+        d.setHealthAmount(c.maxHealth / 2);
+        EXPECT_EQ(d.HealthAmount(), c.maxHealth / 2);
+        d.Restore();
+        EXPECT_EQ(d.HealthAmount(), c.maxHealth);
+    }
+}
+
 TEST_F(Health, HitsByNameAndFromWiredSignals) {
     // A message carries the amount alone: the hit is placed at the thing itself.
     load(R"({"objects": [
