@@ -4,6 +4,7 @@
 
 #include <gloam/engine.h>
 
+#include <limits>
 #include <string>
 
 gloam::Ref<Shake> Shake::instance;
@@ -66,7 +67,8 @@ gloam::Sequence Shake::MeasureAcceleration() {
                 gloam::Vec3 a = acceleration.back();
                 acceleration.pop_back();
                 if (a.length() > accelerationThreshold) {
-                    AccelerationCounter(AccelerationCounter() + 1);
+                    // A count at the top of its range stays there rather than wrapping round.
+                    if (AccelerationCounter() < std::numeric_limits<int>::max()) AccelerationCounter(AccelerationCounter() + 1);
                     break;
                 }
             }

@@ -7,6 +7,8 @@
 
 #include <gloam/text_label.h>
 
+#include <limits>
+
 using namespace gloam;
 using gloam::testing::FlowTest;
 
@@ -116,6 +118,23 @@ TEST_F(ShakeCounter, StartsFromTheStoredCountAndShowsIt) {
     load(kCounterScene);
     EXPECT_EQ(count(), 7);
     EXPECT_EQ(label(), "7");
+}
+
+// A count at the top of its range stays there: it neither wraps to a large negative count (which
+// would rate "calm") nor overflows.
+TEST_F(ShakeCounter, ACountAtTheTopOfItsRangeStaysThere) {
+    startExact();
+    e().settings().setInt(game::Keys::AccelerationCounter, std::numeric_limits<int>::max() - 1);
+    load(kCounterScene);
+    for (int window = 0; window < 3; ++window) {
+        frameWith({{0, 3, 0}});
+        frames(40);
+    }
+    EXPECT_EQ(count(), std::numeric_limits<int>::max());
+    EXPECT_EQ(label(), std::to_string(std::numeric_limits<int>::max()));
+    e().destroy(object("Counter"));
+    frames(1);
+    EXPECT_EQ(e().settings().getInt(game::Keys::AccelerationCounter), std::numeric_limits<int>::max());
 }
 
 TEST_F(ShakeCounter, ResetShowsZeroAndLeavesTheKeyAbsentUntilTheNextSave) {
