@@ -17,7 +17,16 @@ public:
     DamageEvent& OnDamage() { return onDamage; }
     void HandleDamage(gloam::Ref<DamageSensorDataProvider> provider);
 
-    static void describe(auto& c) { c.field("onDamage", &DamageSensor::onDamage); }
+    /// HandleDamage reached by name: scene data wires a hit to it with the attacker's object
+    /// (`"argument": {"object": "Player"}`), or a signal whose payload is an object. The object's
+    /// own DamageSensorDataProvider is reported; an object without one is named in a warning and
+    /// nothing is raised.
+    void HandleDamageFrom(gloam::Ref<gloam::SceneObject> attacker);
+
+    static void describe(auto& c) {
+        c.field("onDamage", &DamageSensor::onDamage);
+        c.operation("HandleDamage", &DamageSensor::HandleDamageFrom);
+    }
 
 private:
     DamageEvent onDamage;

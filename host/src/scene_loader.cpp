@@ -653,8 +653,18 @@ bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldC
             else if (a.is_number_integer()) call.argument = a.get<int>();
             else if (a.is_number()) call.argument = a.get<float>();
             else if (a.is_string()) call.argument = a.get<std::string>();
-            else {
-                ctx.fail("a wiring's \"argument\" is a number, true/false or a string");
+            else if (a.is_object() && a.size() == 1 && a.contains("object") && a["object"].is_string()) {
+                // An object of the scene (an attacker reporting itself, say).
+                std::string why;
+                SceneObject* arg = ctx.findObject(a["object"].get<std::string>(), why);
+                if (!arg) {
+                    ctx.fail(why + "; the call is left out");
+                    ok = false;
+                    continue;
+                }
+                call.argument = Ref<SceneObject>(arg);
+            } else {
+                ctx.fail("a wiring's \"argument\" is a number, true/false, a string or {\"object\": \"Name\"}");
                 ok = false;
                 continue;
             }
@@ -666,7 +676,11 @@ bool readPersistentCalls(const json& j, std::vector<PersistentCall>& out, FieldC
 }
 
 void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t) {
-    for (auto& c : calls) c.target = Ref<ScriptComponent>::fromSlot(t.mapComponent(c.target.slot()));
+    for (auto& c : calls) {
+        c.target = Ref<ScriptComponent>::fromSlot(t.mapComponent(c.target.slot()));
+        // An object argument inside a copied template names the copy's own part.
+        if (auto* o = std::get_if<Ref<SceneObject>>(&c.argument)) *o = Ref<SceneObject>::fromSlot(t.mapObject(o->slot()));
+    }
 }
 
 void writePersistentCalls(const std::vector<PersistentCall>& calls, json& out) {

@@ -80,14 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ai", "noise heard: Player: ignored while running away"}, {"ai", "return to post"},
                    {"ai", "patrol: back at the post"}},
                   true},
-        // Wounded by messages: no flight above the panic level, a flight to the farthest waypoint
-        // below it, another on sight, and a stop at 0 that nothing moves again.
+        // Wounded by messages, each reported as the player's (the level's wiring): a chase of the
+        // player above the panic level, a flight to the farthest waypoint below it, another on
+        // sight, and a stop at 0 that nothing moves again.
         StoryCase{"monster-hurt.txt",
-                  {{"ai", "monster hit: health 60"}, {"ai", "monster hit: health 25: below the panic level"},
-                   {"ai", "flight: hurt"}, {"ai", "flight: to WP2"}, {"ai", "patrol: flight over"},
+                  {{"ai", "damage report: Player"}, {"ai", "chase: Player"}, {"ai", "monster hit: health 60"},
+                   {"ai", "damage report: Player"}, {"ai", "monster hit: health 25: below the panic level"},
+                   {"ai", "flight: hurt"}, {"ai", "flight: to WP1"}, {"ai", "patrol: flight over"},
                    {"ai", "sight gained: Player: health at the panic level"}, {"ai", "flight: from Player"},
-                   {"ai", "flight"}, {"ai", "patrol: flight over"}, {"ai", "monster hit: health 0"},
-                   {"ai", "stopped: health 0"}},
+                   {"ai", "flight"}, {"ai", "damage report: Player: ignored while running away"},
+                   {"ai", "monster hit: health 0"}, {"ai", "stopped: health 0"}},
                   false, "stopped: health 0"}),
     [](const auto& info) { return gloam::testing::scriptTestName(info.param.script); });
 

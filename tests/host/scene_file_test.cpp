@@ -93,6 +93,10 @@ TEST_F(SceneFiles, ProblemsAreReportedWithFileAndElement) {
          "field 'onUse': object 'A' has no script 'Holdr' (its scripts: Holder); the call is left out"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "Ghost", "operation": "Use"}]}]}]})",
          "field 'onUse': no object or template named 'Ghost'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A", "operation": "Use", "argument": {"object": "Ghost"}}]}]}]})",
+         "field 'onUse': no object or template named 'Ghost'; the call is left out"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "onUse": [{"target": "A", "operation": "Use", "argument": [1]}]}]}]})",
+         "field 'onUse': a wiring's \"argument\" is a number, true/false, a string or {\"object\": \"Name\"}"},
     };
     for (auto& c : cases) {
         e().log().clear();

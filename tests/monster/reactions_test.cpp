@@ -136,6 +136,30 @@ TEST_F(MonsterTest, HitsToExactlyThePanicLevelAreAtIt) {
     }
 }
 
+// The level's wiring: a hit on the monster reports the player as its attacker, and the monster
+// hunts the player down; hurt below its panic level, it flees instead.
+TEST_F(MonsterTest, AHitWiredAsADamageReportStartsAChaseOfTheAttacker) {
+    struct Case {
+        float hit;
+        const char* action;
+    } cases[] = {{40, "chase"}, {75, "flight"}};
+    for (const Case& c : cases) {
+        Room room;
+        room.waypoints = {{5, 0, 5}, {25, 0, 5}};
+        room.player = {15, 0, 2};  // behind the monster, unseen
+        room.destructableFields = R"(, "onDamage": [{"target": "Monster:Sensors.DamageSensor", "operation": "HandleDamage",
+            "argument": {"object": "Player"}}])";
+        build(room);
+        frames(2);
+        const size_t before = aiCount();
+        health().GetDamage(c.hit, {});
+        auto events = story();
+        ASSERT_GT(events.size(), before);
+        EXPECT_EQ(events[before], "damage report: Player") << ::testing::PrintToString(events);
+        EXPECT_EQ(access().action(), c.action) << ::testing::PrintToString(events);
+    }
+}
+
 TEST_F(MonsterTest, PursuitFollowsTheLivePositionThenGivesUpAnUnreachableTarget) {
     Room room;
     room.player = {15, 0, 2};  // behind the monster: only the event below tells of it

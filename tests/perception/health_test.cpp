@@ -155,4 +155,32 @@ TEST_F(Health, DamageSensorPassesTheProviderOn) {
     EXPECT_TRUE(provider->IsDetecting(sensor));
 }
 
+// A hit wired to the sensor with the attacker's object reports that attacker: the damage report is
+// reachable from scene data.
+TEST_F(Health, AHitWiredToTheSensorReportsTheAttackerNamedInTheWiring) {
+    load(R"({"objects": [
+        {"name": "Monster", "components": [{"type": "Sensors.DamageSensor"},
+          {"type": "Decorations.Destructable", "onDamage": [
+            {"target": "Monster:Sensors.DamageSensor", "operation": "HandleDamage", "argument": {"object": "Player"}}]}]},
+        {"name": "Lamp", "components": [{"type": "Decorations.Destructable", "onDamage": [
+            {"target": "Monster", "operation": "HandleDamage", "argument": {"object": "Stone"}}]}]},
+        {"name": "Player", "components": [{"type": "Sensors.DamageSensorDataProvider"}]},
+        {"name": "Stone"}]})");
+    EXPECT_TRUE(complaints().empty()) << logText();
+    auto& sensor = comp<Sensors::DamageSensor>("Monster");
+    std::vector<Ref<Sensors::DamageSensorDataProvider>> got;
+    sensor.OnDamage().AddListener([&](Ref<Sensors::DamageSensorDataProvider> p) { got.push_back(p); }, this);
+    comp<Destructable>("Monster").GetDamage(10, {});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], obj("Player").getComponent<Sensors::DamageSensorDataProvider>());
+    // An attacker that cannot be perceived as one is named, and nothing is reported.
+    comp<Destructable>("Lamp").GetDamage(10, {});
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_TRUE(logged(LogLevel::Warning, "'Stone' has no Sensors.DamageSensorDataProvider")) << logText();
+    // By message too, with an object for its argument.
+    e().sendMessage(obj("Monster"), "HandleDamage", Value(Ref<SceneObject>(obj("Player"))));
+    EXPECT_EQ(got.size(), 2u);
+}
+
 }  // namespace
+
