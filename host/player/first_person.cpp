@@ -98,7 +98,7 @@ void FirstPersonKit::move(Vec3 motion, float dt) {
 // PlayerDamageReceiver
 
 void PlayerDamageReceiver::hurt(const DamageRecord& record) {
-    if (dead_) return;
+    if (dead_ || spared_) return;
     if (record.amount < 0 || std::isnan(record.amount)) {
         engine().log().warning("{}: a hurt of {} ignored", ScriptComponent::describe(), record.amount);
         return;
@@ -111,6 +111,12 @@ void PlayerDamageReceiver::hurt(const DamageRecord& record) {
 }
 
 void PlayerDamageReceiver::Damage(float amount) { hurt({amount, {}, {}, DamageKind::Unknown}); }
+
+void PlayerDamageReceiver::Spare() {
+    if (spared_ || dead_) return;
+    spared_ = true;
+    engine().log().info("{}: spared; nothing hurts the player from now on", ScriptComponent::describe());
+}
 
 void PlayerDamageReceiver::die() {
     dead_ = true;

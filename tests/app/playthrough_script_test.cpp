@@ -52,6 +52,10 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     EXPECT_EQ(r.timeline.find("> place"), std::string::npos);
     EXPECT_EQ(r.timeline.find("> activate"), std::string::npos);
     EXPECT_EQ(r.timeline.find("scene DeadL"), std::string::npos) << "the player survives the monster";
+    const std::vector<double> ending = gloam::testing::storyTimes(r.events, {{"active", {{"object", "TheENDKaveth"}, {"active", true}}}});
+    ASSERT_EQ(ending.size(), 1u);
+    for (auto& ev : r.events)
+        if (ev["type"] == "damage") EXPECT_LT(ev["t"].get<double>(), ending[0]) << "hurt after the ending began: " << ev.dump();
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
 }

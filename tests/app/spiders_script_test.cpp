@@ -81,4 +81,33 @@ TEST_F(SpidersScript, NestFingerSilkAndDolls) {
     EXPECT_NE(r.timeline.find("  Dummy phase 1"), std::string::npos);
 }
 
+// The attic sleeps while the player is out of it: a finger held for a minute in its passage makes
+// no spider and the dolls fall silent; back inside it wakes, and a held finger stops at 30 copies.
+TEST_F(SpidersScript, TheAtticSleepsWhileThePlayerIsOutAndAFingerMakesAtMostThirty) {
+    ShippedRun r = run("attic-sleeps.txt", {"--start", "Level1d"});
+    ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
+    std::vector<std::pair<double, bool>> switches;
+    for (auto& ev : r.events)
+        if (ev["type"] == "active" && ev["object"] == "AtticLife") switches.emplace_back(ev["t"], ev["active"]);
+    ASSERT_EQ(switches.size(), 3u) << r.timeline;
+    EXPECT_TRUE(switches[0].second);
+    EXPECT_FALSE(switches[1].second) << "asleep once the player is out";
+    EXPECT_TRUE(switches[2].second) << "awake again on the way back in";
+    const double asleep = switches[1].first, awake = switches[2].first;
+    int createdAsleep = 0, createdAwake = 0, soundsAsleep = 0, spawnedAsleep = 0;
+    for (auto& ev : r.events) {
+        const double t = ev["t"];
+        const bool outside = t > asleep && t < awake;
+        if (ev["type"] == "spider" && ev["action"] == "created") ++(outside ? createdAsleep : createdAwake);
+        if (ev["type"] == "spider" && ev["action"] == "spawned") spawnedAsleep += outside;
+        if (ev["type"] == "sound" && outside) ++soundsAsleep;
+    }
+    EXPECT_EQ(createdAsleep, 0) << "a minute's finger outside the attic";
+    EXPECT_EQ(spawnedAsleep, 0) << "the nest sleeps too";
+    EXPECT_EQ(soundsAsleep, 0) << "and so do the dolls";
+    EXPECT_EQ(createdAwake, 30) << "a second's finger inside stops at the clicker's limit";
+    EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
+    EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
+}
+
 }  // namespace

@@ -128,6 +128,25 @@ TEST_F(CreatureTest, HoldingThePointerCreatesACopyEveryTickWhereTheRayMeetsASurf
     EXPECT_EQ(events[0], "created: on Floor at (0.00, 0.00, 0.00)");
 }
 
+TEST_F(CreatureTest, AClickerAtItsLimitOfLiveCopiesWaitsUntilOneIsGone) {
+    build(clickScene(), kEgg);
+    obj("Clicker").getComponent<CreateSpidersOnKlick>()->MaxLiveCopies = 3;
+    const Vec3 centre{e().screen().width / 2.0f, e().screen().height / 2.0f, 0};
+    e().input().setPointer(centre, true);
+    frames(10);
+    EXPECT_EQ(countNamed("Egg"), 3) << "a finger held on makes no more than the limit";
+    EXPECT_TRUE(logged(LogLevel::Info, "Clicker:CreateSpidersOnKlick: 3 copies alive, the limit; no more until some are gone"));
+    SceneObject* one = nullptr;
+    e().forEachObject([&](SceneObject& o) {
+        if (o.name() == "Egg" && !one) one = &o;
+    });
+    ASSERT_NE(one, nullptr);
+    e().destroy(*one);
+    frames(3);
+    EXPECT_EQ(countNamed("Egg"), 3) << "one gone, one more made in its place";
+    EXPECT_EQ(spiderEvents().size(), 4u);
+}
+
 TEST_F(CreatureTest, APointerOverNothingCreatesNothing) {
     build(clickScene(), kEgg);
     obj("Eye").transform().setLocalEulerAngles({-30, 0, 0});  // looking up, away from the floor

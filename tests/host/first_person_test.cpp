@@ -249,6 +249,22 @@ TEST_F(FirstPersonTest, DamageRecordsAndTheDamageMessage) {
     EXPECT_EQ(receiver().lastDamage().kind, DamageKind::Unknown);
 }
 
+TEST_F(FirstPersonTest, ASparedPlayerIsHurtByNothing) {
+    load(room(R"({"health": 30, "activateOnDeath": ["DeadLevel"]})"));
+    SceneObject& monster = *e().find("Monster");
+    e().sendMessage(player(), "Damage", Value(5.0f));
+    ASSERT_TRUE(e().sendMessage(player(), "Spare"));
+    const size_t damages = trace.ofType("damage").size();
+    e().sendMessage(player(), "Damage", Value(50.0f));
+    receiver().hurt({80, monster.transform(), monster.transform(), DamageKind::Melee});
+    EXPECT_TRUE(receiver().spared());
+    EXPECT_FLOAT_EQ(receiver().health, 25) << "neither the message nor a strike hurts";
+    EXPECT_FALSE(receiver().dead());
+    EXPECT_FALSE(e().find("DeadLevel"));
+    EXPECT_EQ(trace.ofType("damage").size(), damages);
+    EXPECT_TRUE(logged(LogLevel::Info, "Player:PlayerDamageReceiver: spared; nothing hurts the player from now on"));
+}
+
 TEST_F(FirstPersonTest, DeathActivatesAndCreatesOnceAndStopsInput) {
     load(room(R"({"health": 10, "activateOnDeath": ["DeadLevel"], "createOnDeath": ["DeathScreen"]})"));
     ASSERT_FALSE(e().find("DeadLevel"));

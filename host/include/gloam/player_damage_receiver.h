@@ -3,7 +3,8 @@
 // by the message "Damage" with a float amount (the chasers). At zero health the player dies,
 // once: the kit on the same object stops taking input, the listed objects are switched on and
 // the listed templates copied. Each hurt is traced as "damage" {"object", "amount", "health"},
-// the death as "death" {"object"}.
+// the death as "death" {"object"}. A level's ending calls `Spare` (the message "Spare"): from then
+// on nothing hurts the player, so a level that is won cannot be lost on the way to its results.
 
 #include <gloam/script_component.h>
 
@@ -35,8 +36,11 @@ public:
     void hurt(const DamageRecord& record);
     /// The message "Damage": a hurt of `amount` of kind Unknown with no source.
     void Damage(float amount);
+    /// The message "Spare": every later hurt is ignored (not traced). Logged once.
+    void Spare();
 
     bool dead() const { return dead_; }
+    bool spared() const { return spared_; }
     /// The last hurt taken (amount 0 and no sources before any).
     const DamageRecord& lastDamage() const { return last_; }
 
@@ -45,11 +49,13 @@ public:
         c.field("activateOnDeath", &PlayerDamageReceiver::activateOnDeath);
         c.field("createOnDeath", &PlayerDamageReceiver::createOnDeath);
         c.operation("Damage", &PlayerDamageReceiver::Damage);
+        c.operation("Spare", &PlayerDamageReceiver::Spare);
     }
 
 private:
     void die();
     bool dead_ = false;
+    bool spared_ = false;
     DamageRecord last_;
 };
 
