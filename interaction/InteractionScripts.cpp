@@ -20,6 +20,7 @@
 #include "Lamp.h"
 #include "LevelPicap.h"
 #include "LevelQest.h"
+#include "LevelQestStep.h"
 #include "Look.h"
 #include "OpenPredmet.h"
 #include "PicapTotem.h"
@@ -44,6 +45,7 @@ void registerInteractionScripts(gloam::ScriptRegistry& registry) {
     registry.add<DoorCloseL5>("DoorCloseL5");
     registry.add<LevelQest>("LevelQest");
     registry.add<LevelPicap>("LevelPicap");
+    registry.add<LevelQestStep>("LevelQestStep");
     registry.add<PicapTotemL>("PicapTotemL");
     registry.add<PicapTotem>("PicapTotem");
     registry.add<ZPOpen>("ZPOpen");

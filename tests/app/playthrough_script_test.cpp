@@ -4,6 +4,8 @@
 // last relic opened, past the monster, through "Rezultat" back to "MainMenu".
 #include "shipped_run.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 using gloam::testing::ShippedRun;
@@ -33,19 +35,34 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
         {"active", {{"object", "QuestNotePage"}, {"active", false}}},
         {"active", {{"object", "StoreRoomKey"}, {"active", false}}},
         {"quest", {{"object", "Relic23Found"}, {"count", 2}}},
-        {"active", {{"object", "FrontDoorBoards"}, {"active", false}}},
+        {"active", {{"object", "RelicTaskOneLeft"}, {"active", true}}},
         {"quest", {{"object", "Relic24Found"}, {"count", 1}}},
         {"active", {{"object", "FrontDoorWayOut"}, {"active", true}}},
+        {"active", {{"object", "FrontDoorBoards"}, {"active", false}}},
+        {"active", {{"object", "RelicTaskDoorOpen"}, {"active", true}}},
         {"ai", {{"object", "Monster"}, {"action", "chase"}}},
         {"active", {{"object", "TheENDKaveth"}, {"active", true}}},
         {"scene", {{"name", "Rezultat"}}},
         {"scene", {{"name", "MainMenu"}}},
     };
-    int relics = 0, teleports = 0;
+    int relics = 0, teleports = 0, boardsOff = 0;
+    std::vector<std::string> pickupSounds, counterShown;
     for (auto& ev : r.events) {
         if (ev["type"] == "quest" && ev["counter"] == "LevelQest.mainCount") ++relics;
         if (ev["type"] == "teleport") ++teleports;
+        if (ev["type"] == "sound" && ev["clip"] == "relic_pickup") pickupSounds.push_back(ev["object"]);
+        if (ev["type"] == "active" && ev["active"] == true && ev["object"].get<std::string>().starts_with("RelicsFound"))
+            counterShown.push_back(ev["object"]);
+        // The boards come off with the way out armed, not a relic before.
+        if (ev["type"] == "quest" && ev["count"] == 2) boardsOff = -1;
+        if (ev["type"] == "active" && ev["object"] == "FrontDoorBoards") boardsOff = boardsOff < 0 ? 1 : 2;
     }
+    // Each pickup sounds and moves the counter on the screen, from "Relics: 0 / 24" to 24.
+    ASSERT_EQ(pickupSounds.size(), 24u);
+    for (int n = 1; n <= 24; ++n) EXPECT_EQ(pickupSounds[n - 1], fmt::format("Relic{:02}Found", n));
+    ASSERT_EQ(counterShown.size(), 25u);
+    for (int n = 0; n <= 24; ++n) EXPECT_EQ(counterShown[n], "RelicsFound" + std::to_string(n));
+    EXPECT_EQ(boardsOff, 1) << "the boards stay until the last relic";
     EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
     EXPECT_EQ(relics, 24);
     EXPECT_EQ(teleports, 0) << "walked, not carried";

@@ -90,8 +90,16 @@ TEST_F(QuestsScript, TextsShowTheStoredLanguageOnly) {
             holder[base + language] = parent;
         }
     }
+    // The wing's task shows once the player is in the wing.
+    self["QuestWingTask"] = false;
+    for (const char* language : {"RU", "ENG", "POR"}) holder[std::string("QuestTaskKey") + language] = "QuestWingTask";
+    // The totem count shows with the totem task, under its heading.
+    std::map<std::string, std::string> outer;
+    for (auto& [parent, base] : held)
+        if (parent.starts_with("Totems")) outer[parent] = "QuestTaskTotems";
     auto shown = [&](const std::string& variant) {
-        return self[variant] && (holder[variant].empty() || self[holder[variant]]);
+        const std::string& h = holder[variant];
+        return self[variant] && (h.empty() || (self[h] && (!outer.contains(h) || self[outer[h]])));
     };
     std::map<std::string, int64_t> shownSince;  // the frame in which each variant came into view, -1: not in view
     for (auto& [variant, parent] : holder) shownSince[variant] = shown(variant) ? 0 : -1;

@@ -53,6 +53,36 @@ TEST_F(LevelQuest, TwentyFourFindsOpenTheWayAtTheEleventhAndTwentyThirdAndWinAtT
     EXPECT_EQ(counts.back().data, (nlohmann::json{{"object", "Take24"}, {"counter", "LevelQest.mainCount"}, {"count", 1}}));
 }
 
+// A level's display of the countdown: a step per count hands the display on (off, then on), once,
+// and a count passed over in one frame still takes its step.
+TEST_F(LevelQuest, StepsHandTheDisplayOnAtTheirCountsAndOnlyOnce) {
+    open(collectablesScene(4, R"({"name": "Steps", "components": [
+        {"type": "LevelQestStep", "count": 25, "switchOn": ["Shown0"]},
+        {"type": "LevelQestStep", "count": 24, "switchOn": ["Shown1"], "switchOff": ["Shown0"]},
+        {"type": "LevelQestStep", "count": 23, "switchOn": ["Shown2"], "switchOff": ["Shown1"]},
+        {"type": "LevelQestStep", "count": 22, "switchOn": ["Shown3"], "switchOff": ["Shown2"]},
+        {"type": "LevelQestStep", "count": 0, "switchOn": ["Never"]}]},
+      {"name": "Shown0", "active": false}, {"name": "Shown1", "active": false}, {"name": "Shown2", "active": false},
+      {"name": "Shown3", "active": false}, {"name": "Never", "active": false},)"));
+    frames(1);
+    EXPECT_TRUE(active("Shown0")) << "the display before anything is found";
+    object("Take1").setActive(true);
+    frames(2);
+    EXPECT_FALSE(active("Shown0"));
+    EXPECT_TRUE(active("Shown1"));
+    object("Shown0").setActive(true);  // someone else shows it again: the step does not act twice
+    frames(1);
+    EXPECT_TRUE(active("Shown0"));
+    object("Shown0").setActive(false);
+    object("Take2").setActive(true);
+    object("Take3").setActive(true);
+    frames(2);
+    EXPECT_FALSE(active("Shown1"));
+    EXPECT_FALSE(active("Shown2")) << "23 was passed over; its step ran and the next took over";
+    EXPECT_TRUE(active("Shown3"));
+    EXPECT_FALSE(active("Never"));
+}
+
 TEST_F(LevelQuest, TwoFindsInOneFrameSkipTheCountBetween) {
     open(collectablesScene(24));
     frames(1);
