@@ -15,7 +15,7 @@ Sequence HauntedMonkeyDoll::_posoraSound() {
             laughOnce = false;
             PlaySound(0);
         } else if (Silent() && InState("Breath") && !laughOnce) {
-            PlaySound(engine().random().range(1, 3));
+            PlaySound(random().range(1, 3));
             laughOnce = true;
         }
         co_await WaitFrame();

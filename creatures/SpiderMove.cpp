@@ -32,11 +32,9 @@ void SpiderMove::FirstTick() {
         {"CheckFrontBelow", &CheckFrontBelow}};
     for (auto& [name, probe] : probes)
         if (!*probe) engine().log().error("{}: the probe {} is not set; it finds nothing", ScriptComponent::describe(), name);
-
-    RandomSource& random = engine().random();
-    _size = random.range(MinSize, MaxSize);
+    _size = random().range(MinSize, MaxSize);
     transform().setLocalScale({_size, _size, _size});
-    _speed = random.range(MinSpeed, MaxSpeed);
+    _speed = random().range(MinSpeed, MaxSpeed);
 
     if (!HasClip("Walk")) {
         engine().log().info("There's no animation attached to the spider model that's called 'Walk'");
@@ -125,13 +123,12 @@ void SpiderMove::CheckMovement() {
 }
 
 void SpiderMove::Brain() {
-    RandomSource& random = engine().random();
-    const int a = random.range(1, SpiderChoice);
+    const int a = random().range(1, SpiderChoice);
     // Unlike the set-up, the re-roll scales with size; it happens during a descent too.
-    if (a == 1) _speed = random.range(MinSpeed, MaxSpeed) * (_size * 0.5f);
+    if (a == 1) _speed = random().range(MinSpeed, MaxSpeed) * (_size * 0.5f);
     if (_silkCreated) return;
-    if (a == 3) transform().rotate({0, float(random.range(1, 20)), 0}, Space::Self);
-    if (a == 2) transform().rotate({0, float(random.range(-20, -1)), 0}, Space::Self);
+    if (a == 3) transform().rotate({0, float(random().range(1, 20)), 0}, Space::Self);
+    if (a == 2) transform().rotate({0, float(random().range(-20, -1)), 0}, Space::Self);
     if (a == 4 && CanProduceSilk) {
         SceneObject* below = CheckBelow.get();
         if (below && distance(below->transform().forward(), Vec3::up()) < kUpsideDown) CreateSilk();

@@ -9,7 +9,7 @@
 using namespace gloam;
 
 void SpiderSpawn::Tick() {
-    const int dice = engine().random().range(1, SpawnSpeed);
+    const int dice = random().range(1, SpawnSpeed);
     if (dice != 1 || SpiderAmount >= MaxSpiderAmount) return;
     SceneObject* spider = Spider.get();
     SceneObject* location = SpawnLocation.get();

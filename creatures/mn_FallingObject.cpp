@@ -28,9 +28,9 @@ void mn_FallingObject::Activated() {
 
 void mn_FallingObject::ContactBegan(const gloam::Contact& collision) {
     const float s = collision.relativeVelocity.length();
-    const float v = gloam::randomSource().value();
+    const float v = random().value();
     if (s > kHardImpactSpeed) {
-        gloam::Vec3 torque = gloam::randomSource().rotation().eulerAngles() * kTorquePerDegree;
+        gloam::Vec3 torque = random().rotation().eulerAngles() * kTorquePerDegree;
         if (v > 0.5f) torque = -torque;
         m_Rigidbody->addRelativeTorque(torque);
         AudioCollision();
@@ -43,6 +43,6 @@ void mn_FallingObject::AudioCollision() {
     gloam::SoundEmitter* audio = m_Audio.get();
     if (!audio || m_BounceSounds.empty()) return;
     audio->pitch = gloam::gameClock().timeScale();
-    const int index = gloam::randomSource().range(0, int(m_BounceSounds.size()));
+    const int index = random().range(0, int(m_BounceSounds.size()));
     audio->PlayOneShot(m_BounceSounds[size_t(index)]);
 }

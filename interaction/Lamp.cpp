@@ -6,12 +6,11 @@ void Lamp::Created() { StartSequence(Flicker(), "Flicker"); }
 
 gloam::Sequence Lamp::Flicker() {
     gloam::Ref<gloam::Light> light = getComponent<gloam::Light>();
-    gloam::RandomSource& random = gloam::randomSource();
     for (;;) {
         light->setEnabled(true);
-        light->intensity = random.range(minLightIntensity, maxLightIntensity);
-        co_await gloam::WaitSeconds(random.range(minFlickerSpeed, maxFlickerSpeed));
+        light->intensity = random().range(minLightIntensity, maxLightIntensity);
+        co_await gloam::WaitSeconds(random().range(minFlickerSpeed, maxFlickerSpeed));
         light->setEnabled(false);
-        co_await gloam::WaitSeconds(random.range(minFlickerSpeed, maxFlickerSpeed));
+        co_await gloam::WaitSeconds(random().range(minFlickerSpeed, maxFlickerSpeed));
     }
 }

@@ -49,7 +49,7 @@ void MonsterAI::StartCalmPatrol(std::string detail) {
 // ---------------------------------------------------------------- sway
 
 MonsterAI::Sway MonsterAI::PatrolSway() {
-    const float r = float(engine().random().range(-100, 100));
+    const float r = float(random().range(-100, 100));
     return [this, r] {
         const float remaining = agent ? agent->remainingDistance() : 0.0f;
         return std::sin(float(now()) + r) * std::min(0.1f * remaining, patroolingVariation);
@@ -57,7 +57,7 @@ MonsterAI::Sway MonsterAI::PatrolSway() {
 }
 
 MonsterAI::Sway MonsterAI::PursuitSway() {
-    const float r = float(engine().random().range(-100, 100));
+    const float r = float(random().range(-100, 100));
     return [this, r] {
         const float remaining = agent ? agent->remainingDistance() : 0.0f;
         return std::sin(float(now()) + r) * std::min(0.5f * remaining, pursuitVariation);
@@ -95,7 +95,7 @@ Sequence MonsterAI::Patrool(float time, Callback onEnd, bool simplePatrool, bool
             co_await WaitFrame();
             continue;
         }
-        if (simplePatrool) co_await WaitSeconds(engine().random().range(minPatroolDelay, maxPatroolDelay));
+        if (simplePatrool) co_await WaitSeconds(random().range(minPatroolDelay, maxPatroolDelay));
         // The pause may have outlived the waypoint; choose again rather than walk to nothing.
         if (!wp) continue;
         const Vec3 target = wp->transform().position();
@@ -173,9 +173,9 @@ Sequence MonsterAI::MoveToTarget(ProviderRef provider, float stopingDistance, Sw
 // ---------------------------------------------------------------- search and look-around
 
 Sequence MonsterAI::MoveAround(Callback onEnd) {
-    const int n = engine().random().range(moveAfterInvisibleMinCount, moveAfterInvisibleMaxCount);
+    const int n = random().range(moveAfterInvisibleMinCount, moveAfterInvisibleMaxCount);
     for (int i = 0; i < n; ++i) {
-        const float t = engine().random().range(moveAfterInvisibleMinTime, moveAfterInvisibleMaxTime);
+        const float t = random().range(moveAfterInvisibleMinTime, moveAfterInvisibleMaxTime);
         co_await Patrool(t, nullptr, true, true);
     }
     if (onEnd) onEnd();
@@ -191,7 +191,7 @@ Sequence MonsterAI::LookAround(float speed, float time, Callback onFihish) {
 }
 
 void MonsterAI::FullLookAround(Callback onEnd) {
-    const int d = std::clamp(engine().random().range(-100, 100), -1, 1);
+    const int d = std::clamp(random().range(-100, 100), -1, 1);
     StartSequence(LookAround(float(d) * 190.0f, 1, std::move(onEnd)));
 }
 
@@ -241,8 +241,8 @@ Ref<Waypoint> MonsterAI::GetNextWaypoint(bool forceRandom) {
 Ref<Waypoint> MonsterAI::GetRandomWaypoint() {
     std::erase_if(localWaypoints, [](const Ref<Waypoint>& w) { return !w; });
     if (!localWaypoints.empty())
-        return localWaypoints[size_t(engine().random().range(0, int(localWaypoints.size())))];
-    return Waypoint::GetWaypoint(engine().random().range(0, Waypoint::WaypointsCount()));
+        return localWaypoints[size_t(random().range(0, int(localWaypoints.size())))];
+    return Waypoint::GetWaypoint(random().range(0, Waypoint::WaypointsCount()));
 }
 
 }  // namespace AI

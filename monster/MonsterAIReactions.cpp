@@ -283,7 +283,7 @@ Sequence MonsterAI::WaitAndAttack(ProviderRef sensorData) {
 void MonsterAI::StartRunning() {
     runningAway = true;
     const Vec3 post = position();
-    const float t = engine().random().range(retreatMinTime, retreatMaxTime);
+    const float t = random().range(retreatMinTime, retreatMaxTime);
     StartAction(Patrool(t,
                         [this, post] {
                             runningAway = false;

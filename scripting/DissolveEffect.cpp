@@ -13,9 +13,8 @@ void DissolveEffect::SetUp(gloam::SceneObject& target, bool randomOffset, bool a
     m.setFloat("_DissolveEmissionThickness", kEmissionThickness);
     m.setTexture("_DissolveTex", dissolvePattern);
     if (randomOffset) {
-        gloam::RandomSource& random = gloam::randomSource();
-        const float x = random.range(1.0f, 10.0f);
-        const float y = random.range(1.0f, 10.0f);
+        const float x = random().range(1.0f, 10.0f);
+        const float y = random().range(1.0f, 10.0f);
         m.setTextureOffset("_DissolveTex", {x, y});
     }
     dissolve = true;

@@ -11,7 +11,7 @@ void RandomActivator::Created() {
     std::vector<gloam::Ref<gloam::SceneObject>> remaining = objectsToActivate;
     const int n = std::min(objectsCountToBeActivated, int(remaining.size()));
     for (int i = 0; i < n; ++i) {
-        const int pick = gloam::randomSource().range(0, int(remaining.size()));
+        const int pick = random().range(0, int(remaining.size()));
         gloam::Ref<gloam::SceneObject> chosen = remaining[size_t(pick)];
         remaining.erase(remaining.begin() + pick);
         // A script switched on before it may have destroyed it meanwhile.

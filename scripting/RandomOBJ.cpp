@@ -3,7 +3,7 @@
 #include <gloam/engine.h>
 
 void RandomOBJ::Created() {
-    random = gloam::randomSource().range(1, 4);
+    random = ScriptComponent::random().range(1, 4);
     gloam::Ref<gloam::SceneObject> variants[] = {c1, c2, c3};
     variants[random - 1]->setActive(true);
     for (int i = 1; i <= 3; ++i)

@@ -21,6 +21,21 @@ uint64_t splitmix(uint64_t& x) {
 uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 }  // namespace
 
+uint64_t RandomSource::mix(uint64_t base, uint64_t key) {
+    uint64_t x = base ^ (key * 0xd6e8feb86659fd93ull);
+    splitmix(x);
+    return splitmix(x);
+}
+
+uint64_t RandomSource::keyOf(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) {
+        h ^= uint8_t(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 void RandomSource::reseed(uint64_t seed) {
     uint64_t x = seed;
     uint64_t a = splitmix(x), b = splitmix(x);

@@ -349,6 +349,11 @@ SceneObject& Engine::instantiate(const SceneObject& original, std::optional<Vec3
     for (auto& [from, to] : comps) {
         for (auto& f : from->classInfo().fields) f.copy(*from, *to);
         to->enabled_ = from->enabled_;
+        // The copy's stream comes from its source's and the source's count of copies, so a
+        // copy draws the same whatever else the level holds.
+        auto& source = const_cast<ScriptComponent&>(*from);
+        if (!source.streamSeeded_) source.seedStream();
+        to->seedStream(RandomSource::mix(source.streamSeed_, 0x636f7079ull + ++source.streamCopies_));
     }
     for (auto& [from, to] : comps)
         for (auto& f : to->classInfo().fields) f.remap(*to, map);
@@ -685,6 +690,24 @@ ScriptComponent& SceneObject::attach(std::unique_ptr<ScriptComponent> c, const C
     return *raw;
 }
 
+void ScriptComponent::seedStream() {
+    // Key: "path:Class", templates apart from objects of the same path; the index tells apart
+    // streams of one key (two of one script on an object, or two objects of one path).
+    auto& im = engine().impl();
+    const SceneObject* root = object_;
+    while (root->parent()) root = root->parent();
+    const bool isTemplate = std::find(im.templates.begin(), im.templates.end(), root) != im.templates.end();
+    const uint64_t key = RandomSource::keyOf((isTemplate ? "template " : "") + describe());
+    const uint32_t index = im.streamKeys[key]++;
+    seedStream(RandomSource::mix(RandomSource::mix(engine().config().seed, key), index));
+}
+
+void ScriptComponent::seedStream(uint64_t seed) {
+    streamSeed_ = seed;
+    stream_.reseed(seed);
+    streamSeeded_ = true;
+}
+
 std::string ScriptComponent::describe() const {
     return fmt::format("{}:{}", object_ ? object_->path() : std::string("?"), class_ ? class_->name : std::string("?"));
 }
@@ -781,7 +804,6 @@ void destroy(const Ref<SceneObject>& object) {
 }
 Ref<SceneObject> findWithTag(std::string_view tag) { return engine().findWithTag(tag); }
 GameClock& gameClock() { return engine().clock(); }
-RandomSource& randomSource() { return engine().random(); }
 SettingsStore& settingsStore() { return engine().settings(); }
 
 }  // namespace gloam

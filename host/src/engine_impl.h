@@ -5,6 +5,7 @@
 #include <gloam/registry.h>
 
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct Engine::Impl {
     uint64_t order = 0;
 
     std::vector<DelayedCall> delayed;  // min-heap by (due, order)
+
+    // Random streams seeded since the scene loaded, by key ("path:Class"): the next index.
+    std::unordered_map<uint64_t, uint32_t> streamKeys;
 
     std::vector<SceneObject*> pendingDestroy;
     std::vector<ScriptComponent*> pendingComponentDestroy;

@@ -509,6 +509,7 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
 
     auto& im = *impl_;
     im.unloadScene();
+    im.streamKeys.clear();  // a scene's streams are the same at every load
     sceneName_ = std::string(name);
     sceneIndex_ = -1;
     im.loading = true;

@@ -58,7 +58,7 @@ TEST_F(ExampleLevel, LoadsCleanlyAndPlaysItsStory) {
     EXPECT_GT((*chase)["t"].get<double>(), 15.0) << "seen in the hall, not through the wall";
     auto death = first("death", "object", "Player");
     ASSERT_TRUE(death) << out.str();
-    EXPECT_NEAR((*death)["t"].get<double>(), 35.8, 1.0);
+    EXPECT_NEAR((*death)["t"].get<double>(), 37.2, 1.0);
     ASSERT_TRUE(first("scene", "name", "DeadL"));
     EXPECT_TRUE(first("scene", "name", "MainMenu"));
     EXPECT_NE(out.str().find("Monster agent walking to"), std::string::npos) << "on its round at 15 s\n" << out.str();

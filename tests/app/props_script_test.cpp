@@ -1,6 +1,6 @@
 // The shipped props input script on "Level1d": the props wing wakes as the player walks in, the
 // television corner toggles, the ghost shows 5.1 s later, the teleport takes the player into the
-// strongroom, whose lamp goes out.
+// strongroom, whose lamp goes out; the cursed jar drops through the floor at its first soft contact.
 #include "shipped_run.h"
 
 namespace {
@@ -21,7 +21,6 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
         {"sound", {{"object", "WingRadio"}, {"clip", "radio_static"}}},
         {"sound", {{"object", "ShelfCrate"}}},
         {"active", {{"object", "TvScreen"}, {"active", true}}},
-        {"collider", {{"object", "CursedJar"}, {"enabled", false}}},
         {"active", {{"object", "WingGhost"}, {"active", true}}},
         {"sound", {{"object", "WingGhost"}, {"clip", "ghost_wail"}}},
         {"active", {{"object", "TvScreen"}, {"active", false}}},
@@ -30,6 +29,7 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
         {"destroyed", {{"object", "TeleportOut"}}},
         {"destroyed", {{"object", "TeleportIn"}}},
         {"active", {{"object", "StrongroomLamp"}, {"active", false}}},
+        {"collider", {{"object", "CursedJar"}, {"enabled", false}}},
     };
     double spawnerOn = -1, ghostOn = -1;
     int notesKept = 3, candlesLit = 0;

@@ -146,7 +146,7 @@ TEST_F(FallingObjects, ImpactTorqueIsBoundedAndSharesOneSign) {
     const float limit = 54 * kFixedStep / inertia;
     int negative = 0, positive = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
-        e().random().reseed(seed);
+        e().setSeed(seed);
         scene(50, "", R"(, "useGravity": false, "angularDrag": 0)");
         frames(1);
         script().ContactBegan(Contact{{}, {0, -5, 0}, {}});

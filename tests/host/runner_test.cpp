@@ -16,8 +16,8 @@ namespace {
 struct Wanderer : ScriptComponent {
     Sequence FirstTick() {
         for (int i = 0; i < 20; ++i) {
-            co_await WaitSeconds(engine().random().range(0.05f, 0.5f));
-            transform().translate({engine().random().range(-1.0f, 1.0f), 0, 0});
+            co_await WaitSeconds(random().range(0.05f, 0.5f));
+            transform().translate({random().range(-1.0f, 1.0f), 0, 0});
             engine().log().info("at {:.4f} frame {}", transform().position().x, engine().clock().frameCount());
         }
     }

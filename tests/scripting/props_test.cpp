@@ -46,7 +46,7 @@ TEST_F(RandomPicks, ActivatorSwitchesOnAsManyAsAskedAndNoMore) {
 TEST_F(RandomPicks, ActivatorPicksAtRandomAndLeavesTheRestAsTheyAre) {
     std::set<std::string> picked;
     for (uint64_t seed = 1; seed <= 30; ++seed) {
-        e().random().reseed(seed);
+        e().setSeed(seed);
         // "Lit" is listed and already on: not picked, it stays on.
         scene(fmt::format(R"({}, {}, {{"name": "Lit"}}, {{"name": "Picker", "components": [{{"type": "RandomActivator",
                  "objectsToActivate": ["A", "B", "Lit"]}}]}})",
@@ -75,7 +75,7 @@ TEST_F(RandomPicks, AnActivatorSwitchedOnByAnotherDoesNotDisturbItsDraw) {
     // The outer activator picks both of its entries; the first one it switches on carries an
     // activator of its own, which draws from its own list meanwhile.
     for (uint64_t seed = 1; seed <= 10; ++seed) {
-        e().random().reseed(seed);
+        e().setSeed(seed);
         scene(fmt::format(R"({}, {}, {}, {{"name": "Inner", "active": false, "components": [{{"type": "RandomActivator",
                  "objectsToActivate": ["C", "D"]}}]}},
                  {{"name": "Outer", "components": [{{"type": "RandomActivator", "objectsCountToBeActivated": 2,
@@ -92,7 +92,7 @@ TEST_F(RandomPicks, AnActivatorSwitchedOnByAnotherDoesNotDisturbItsDraw) {
 TEST_F(RandomPicks, RandomObjKeepsOneVariantAndDestroysTheOthersAndItself) {
     std::set<std::string> kept;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
-        e().random().reseed(seed);
+        e().setSeed(seed);
         scene(fmt::format(R"({}, {}, {}, {{"name": "Chooser", "components": [{{"type": "RandomOBJ", "c1": "V1", "c2": "V2", "c3": "V3"}}]}})",
                           hidden("V1"), hidden("V2"), hidden("V3")));
         frames(1);

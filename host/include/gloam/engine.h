@@ -134,7 +134,15 @@ public:
 
     // ---- services
     GameClock& clock() { return clock_; }
+    /// The engine's own random source, seeded with the run's seed, for draws of the engine's own.
+    /// Scripts draw from their component's random(), a stream of their own.
     RandomSource& random() { return random_; }
+    /// Makes `seed` the run's seed from now on: the engine's source starts again from it, and the
+    /// scripts' streams seeded later derive from it (streams already in use keep theirs).
+    void setSeed(uint64_t seed) {
+        config_.seed = seed;
+        random_.reseed(seed);
+    }
     SettingsStore& settings() { return *settings_; }
     Log& log() { return log_; }
     Overlay& overlay() { return overlay_; }
@@ -271,7 +279,6 @@ LoadOperation LoadSceneAsync(std::string_view name);
 void destroy(const Ref<SceneObject>& object);
 Ref<SceneObject> findWithTag(std::string_view tag);
 GameClock& gameClock();
-RandomSource& randomSource();
 SettingsStore& settingsStore();
 
 }  // namespace gloam

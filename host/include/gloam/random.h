@@ -4,7 +4,9 @@
 
 #include <gloam/math.h>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace gloam {
 
@@ -23,6 +25,15 @@ public:
     Quat rotation();
 
     uint32_t nextU32();
+
+    /// The generator's whole state: where the stream stands (state hashes compare it).
+    std::array<uint32_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+
+    /// A well-mixed 64-bit seed from `base` and `key`: streams seeded from different keys are
+    /// unrelated. Stable across runs, builds and platforms.
+    static uint64_t mix(uint64_t base, uint64_t key);
+    /// FNV-1a, 64 bits, over the text's bytes: a stable key for names and paths.
+    static uint64_t keyOf(std::string_view text);
 
 private:
     uint32_t s_[4];

@@ -7,6 +7,7 @@
 // PointerEntered, PointerExited, Destroyed, LevelLoaded(int), OverlayDraw.
 
 #include <gloam/class_info.h>
+#include <gloam/random.h>
 #include <gloam/ref.h>
 #include <gloam/scene_object.h>
 #include <gloam/sequence.h>
@@ -20,7 +21,6 @@ namespace gloam {
 
 class Engine;
 class GameClock;
-class RandomSource;
 class SettingsStore;
 
 class ScriptComponent {
@@ -42,6 +42,17 @@ public:
     /// Enabling on an active object runs Activated, disabling runs Deactivated; sequences go on.
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && !object_->isDestroyed(); }
+
+    /// This script's own random stream; draws from it move no other. Seeded the first time it is
+    /// used: from the run's seed, the object's path, the class and the how-manieth stream of that
+    /// path and class since the scene loaded; a copy made at run time (instantiate) from its
+    /// source's stream and the source's count of copies. See docs/frame.md, "Random streams".
+    RandomSource& random() {
+        if (!streamSeeded_) seedStream();
+        return stream_;
+    }
+    /// The stream when it has been seeded (used), else null: for state hashes.
+    const RandomSource* streamIfSeeded() const { return streamSeeded_ ? &stream_ : nullptr; }
 
     template <class T>
     Ref<T> getComponent() const { return object_->getComponent<T>(); }
@@ -72,6 +83,14 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class detail::SceneBuilder;
+
+    void seedStream();
+    void seedStream(uint64_t seed);
+
+    RandomSource stream_;
+    uint64_t streamSeed_ = 0;
+    uint32_t streamCopies_ = 0;  // copies made of this component, each with a stream of its own
+    bool streamSeeded_ = false;
 
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;
