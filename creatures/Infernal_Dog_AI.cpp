@@ -184,6 +184,7 @@ void Infernal_Dog_AI::bite() {
     engine().log().info("hit");
     if (anim) anim->SetTrigger("bite");
     trace("bite", playerName());
+    onBite.Invoke();
 }
 
 // ---------------------------------------------------------------- helpers

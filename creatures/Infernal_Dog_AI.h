@@ -13,6 +13,7 @@
 #include <gloam/collider.h>
 #include <gloam/math.h>
 #include <gloam/script_component.h>
+#include <gloam/signal.h>
 #include <gloam/sequence.h>
 
 #include <string>
@@ -55,8 +56,13 @@ public:
         c.field("damageWaitTime", &Infernal_Dog_AI::damageWaitTime);
         c.field("patrolWayPoints", &Infernal_Dog_AI::patrolWayPoints);
         c.field("Health", &Infernal_Dog_AI::Health);
+        c.field("onBite", &Infernal_Dog_AI::onBite);
         c.operation("GetDamage", &Infernal_Dog_AI::GetDamage);
     }
+
+    /// Raised with each bite, after the "bite" trigger: the scene hangs the bite's harm on it
+    /// (the player's "Damage"), as it does the monster's strike on its `onHit`.
+    gloam::Signal<> onBite;
 
 private:
     friend struct Infernal_Dog_AITestAccess;

@@ -64,6 +64,7 @@ public:
         c.field("moveAfterInvisibleMinTime", &MonsterAI::moveAfterInvisibleMinTime);
         c.field("moveAfterInvisibleMaxTime", &MonsterAI::moveAfterInvisibleMaxTime);
         c.field("onHit", &MonsterAI::onHit);
+        c.field("onChase", &MonsterAI::onChase);
         c.field("minPatroolDelay", &MonsterAI::minPatroolDelay);
         c.field("presuitEndDelay", &MonsterAI::presuitEndDelay);
         c.field("invisibleStoppingDistance", &MonsterAI::invisibleStoppingDistance);
@@ -148,6 +149,8 @@ private:
     float moveAfterInvisibleMinTime = 0.5f;
     float moveAfterInvisibleMaxTime = 0.5f;
     gloam::Signal<> onHit;
+    /// Raised as each chase of a target begins (the scene's sting), before the chase's first step.
+    gloam::Signal<> onChase;
     float minPatroolDelay = 1;
     float presuitEndDelay = 2;
     float invisibleStoppingDistance = 0.2f;

@@ -226,6 +226,7 @@ void MonsterAI::OnDamage(Ref<Sensors::DamageSensorDataProvider> provider) {
 
 void MonsterAI::Attack(ProviderRef sensorData) {
     if (agent) agent->speed = initialSpeed + presuitAdditionalSpeed;
+    onChase.Invoke();
     StartAction(MoveToTarget(sensorData, attackDistance, PursuitSway(),
                              [this, sensorData] {
                                  // Face the target upright: looking at its pivot at the monster's

@@ -45,7 +45,19 @@ TEST_F(HoundScript, PatrolChaseBiteHurtFleeRegenerateDie) {
         "anim GetHit", "anim death", "hurt: damage 120, health -20", "death: health -20"};
     EXPECT_EQ(houndStory(r), expected) << r.timeline;
     EXPECT_NEAR(timeOf(r, "patrol", 3) - timeOf(r, "regenerate"), 80.0 / 3, 0.05) << "20 to 100 at 3 per second";
-    for (auto& ev : r.events) EXPECT_NE(ev["type"], "damage") << "the bite hurts nobody: " << ev.dump();
+    // Each bite is heard and hurts the player standing by the hound's round, by 10.
+    std::vector<double> bites, hurts, biteSounds;
+    for (auto& ev : r.events) {
+        if (ev["type"] == "ai" && ev["object"] == "Hound" && ev["action"] == "bite") bites.push_back(ev["t"]);
+        if (ev["type"] == "sound" && ev["clip"] == "hound_bite") biteSounds.push_back(ev["t"]);
+        if (ev["type"] == "damage") {
+            hurts.push_back(ev["t"]);
+            EXPECT_FLOAT_EQ(ev["amount"].get<float>(), 10) << ev.dump();
+        }
+    }
+    EXPECT_EQ(hurts, bites);
+    EXPECT_EQ(biteSounds, bites);
+    EXPECT_EQ(r.timeline.find("DeadL"), std::string::npos) << "five bites leave the player at 50";
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
     EXPECT_NE(r.timeline.find("  Hound bite: Player"), std::string::npos) << "the timeline shows the hound";

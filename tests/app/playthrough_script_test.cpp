@@ -63,6 +63,20 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     ASSERT_EQ(counterShown.size(), 25u);
     for (int n = 0; n <= 24; ++n) EXPECT_EQ(counterShown[n], "RelicsFound" + std::to_string(n));
     EXPECT_EQ(boardsOff, 1) << "the boards stay until the last relic";
+    // The monster is heard before it strikes: its breath from the hand-over, a sting as each chase begins.
+    bool breath = false, sting = false;  // sting: since the last strike
+    int strikes = 0;
+    for (auto& ev : r.events) {
+        if (ev["type"] == "sound" && ev["clip"] == "monster_breath") breath = true;
+        if (ev["type"] == "sound" && ev["clip"] == "monster_sting") sting = true;
+        if (ev["type"] == "ai" && ev["object"] == "Monster" && ev["action"] == "strike") {
+            ++strikes;
+            EXPECT_TRUE(breath) << ev.dump();
+            EXPECT_TRUE(sting) << "a chase with its sting before each strike: " << ev.dump();
+            sting = false;
+        }
+    }
+    EXPECT_GE(strikes, 1);
     EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
     EXPECT_EQ(relics, 24);
     EXPECT_EQ(teleports, 0) << "walked, not carried";
