@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "Check.h"
 #include "Run.h"
 
 #include <gloam/settings_store.h>
@@ -22,6 +23,9 @@ constexpr const char* kHelp = R"(gloam: the game, headless.
 
 Usage:
   gloam run [options]               play the game from the boot scene, printing the timeline
+  gloam check [--scenes DIR] [--strict] [SCENE...]
+                                    load the scenes (all of the build list, or those named) and
+                                    report every problem found, one line each; nothing runs
   gloam store list [--data DIR]     show every stored setting
   gloam store get KEY [--data DIR]  show one setting (an absent key reads 0)
   gloam store set KEY N [--data DIR]
@@ -55,7 +59,12 @@ Input verbs:
   quit                                end the run
 A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
 
-Exit status: 0 done, 1 the run or store command failed, 2 a bad option (nothing ran).
+Options of check:
+  --scenes DIR    the scenes folder with build.json (default: the shipped scenes)
+  --strict        warnings fail the check too
+
+Exit status: 0 done (check: no error), 1 the run, check or store command failed, 2 a bad option
+(nothing ran).
 )";
 
 struct UsageError {
@@ -147,6 +156,32 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return runGame(o, out, err);
 }
 
+int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CheckOptions o;
+    o.scenes = shippedScenesDir();
+    ArgReader r(args);
+    while (!r.done()) {
+        if (!r.isOption()) {
+            o.only.push_back(r.next());
+            continue;
+        }
+        if (r.peek() == "--strict") {
+            r.next();
+            o.strict = true;
+            continue;
+        }
+        auto [name, value] = r.option();
+        if (name == "--help") {
+            out << kHelp;
+            return kExitOk;
+        }
+        if (name != "--scenes") throw UsageError{fmt::format("check has no option {}", name)};
+        if (value.empty()) throw UsageError{"--scenes needs a value"};
+        o.scenes = value;
+    }
+    return checkScenes(o, out, err);
+}
+
 int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> words;
     std::filesystem::path data = SettingsStore::defaultFolder();
@@ -209,7 +244,7 @@ std::string shippedScenesDir() { return GLOAM_SHIPPED_SCENES; }
 
 int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) throw UsageError{"say what to do: run, store or --help"};
+        if (args.empty()) throw UsageError{"say what to do: run, check, store or --help"};
         const std::string& command = args[0];
         std::vector<std::string> rest(args.begin() + 1, args.end());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -218,6 +253,7 @@ int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         if (command == "run") return runCommand(rest, out, err);
         if (command == "store") return storeCommand(rest, out, err);
+        if (command == "check") return checkCommand(rest, out, err);
         throw UsageError{fmt::format("unknown command '{}'", command)};
     } catch (const UsageError& e) {
         err << "gloam: " << e.message << "\n" << "Try 'gloam --help'.\n";

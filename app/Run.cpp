@@ -222,6 +222,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     config.dataDir = options.data;
     config.seed = options.seed;
     config.frameTime = 1.0f / float(options.fps);
+    config.checkScenes = true;  // the checker's findings are warnings on the timeline
     auto owned = std::make_unique<Engine>(config, &registry);
     Engine& engine = *owned;
     if (options.display) {

@@ -18,7 +18,7 @@ public:
     static void describe(auto& c) {
         Chaser<float>::describe(c);
         c.field("ASound", &AIZvuk::ASound);
-        c.field("SaundLevel", &AIZvuk::SaundLevel);
+        c.field("SaundLevel", &AIZvuk::SaundLevel).optional();
     }
 
 protected:

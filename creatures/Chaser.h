@@ -56,14 +56,14 @@ public:
     void Tick();
 
     static void describe(auto& c) {
-        c.field("target", &Chaser::target);
+        c.field("target", &Chaser::target).optional();  // the player tagged "Player" when there is one
         c.field("moveSpeed", &Chaser::moveSpeed);
         c.field("rotationSpeed", &Chaser::rotationSpeed);
         c.field("attackRange", &Chaser::attackRange);
         c.field("chaseRange", &Chaser::chaseRange);
         c.field("giveUpRange", &Chaser::giveUpRange);
         c.field("attackRepeatTime", &Chaser::attackRepeatTime);
-        c.field("anim", &Chaser::anim);
+        c.field("anim", &Chaser::anim).optional();
         c.field("maximumHitPoints", &Chaser::maximumHitPoints);
         c.field("hitPoints", &Chaser::hitPoints);
         c.field("attack", &Chaser::attack);

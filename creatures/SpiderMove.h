@@ -57,7 +57,7 @@ public:
         c.field("MaxSize", &SpiderMove::MaxSize);
         c.field("MinSize", &SpiderMove::MinSize);
         c.field("CanProduceSilk", &SpiderMove::CanProduceSilk);
-        c.field("SilkStringModel", &SpiderMove::SilkStringModel);
+        c.field("SilkStringModel", &SpiderMove::SilkStringModel).optional();  // no silk: a warning, no descent
         c.field("SpiderChoice", &SpiderMove::SpiderChoice);
     }
 

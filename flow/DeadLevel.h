@@ -13,7 +13,7 @@ public:
     gloam::Sequence Dead();
 
     static void describe(auto& c) {
-        c.field("Player", &DeadLevel::Player);
-        c.field("OVLY", &DeadLevel::OVLY);
+        c.field("Player", &DeadLevel::Player).optional();  // found by its tag when the level ends
+        c.field("OVLY", &DeadLevel::OVLY).optional();
     }
 };

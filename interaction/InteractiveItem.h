@@ -46,7 +46,7 @@ public:
         c.field("actionType", &InteractiveItem::actionType);
         c.field("activateDistance", &InteractiveItem::activateDistance);
         c.field("deactivateTime", &InteractiveItem::deactivateTime);
-        c.field("m_Collider", &InteractiveItem::m_Collider);
+        c.field("m_Collider", &InteractiveItem::m_Collider).optional();  // its own object's collider otherwise
         c.field("enable", &InteractiveItem::enable);
         c.field("disable", &InteractiveItem::disable);
     }

@@ -1,6 +1,14 @@
 #include "PicapTotemL.h"
 
+#include <gloam/scene_check.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
+#include <utility>
 
 int PicapTotemL::mainCount = PicapTotemL::kStartCount;
 
@@ -87,4 +95,41 @@ void PicapTotemL::runStep(int n, bool& pending) {
             pending = false;
             break;
     }
+}
+
+void PicapTotemL::CheckScene(gloam::SceneCheck& check) const {
+    using Refs = std::vector<std::pair<const char*, const gloam::Ref<gloam::SceneObject>*>>;
+    const std::pair<bool PicapTotemL::*, Refs> steps[] = {
+        {&PicapTotemL::mainCount9, {{"Namber0", &Namber0}}},
+        {&PicapTotemL::mainCount8, {{"Namber0", &Namber0}, {"Namber7", &Namber7}}},
+        {&PicapTotemL::mainCount7, {{"Namber7", &Namber7}, {"Namber6", &Namber6}}},
+        {&PicapTotemL::mainCount6, {{"Namber6", &Namber6}, {"Namber5", &Namber5}}},
+        {&PicapTotemL::mainCount5,
+         {{"Namber5", &Namber5}, {"Namber4", &Namber4}, {"DoorO1", &DoorO1}, {"DoorO2", &DoorO2}, {"DoorO3", &DoorO3},
+          {"DoorC1", &DoorC1}, {"DoorC2", &DoorC2}, {"DoorC3", &DoorC3}, {"KavethV", &KavethV}}},
+        {&PicapTotemL::mainCount4, {{"Namber4", &Namber4}, {"Namber3", &Namber3}}},
+        {&PicapTotemL::mainCount3, {{"Namber3", &Namber3}, {"Namber2", &Namber2}}},
+        {&PicapTotemL::mainCount2,
+         {{"Namber2", &Namber2}, {"Namber1", &Namber1}, {"TotemEffect", &TotemEffect},
+          {"DoorBlocDoom1CLOSE", &DoorBlocDoom1CLOSE}, {"DoorBlocDoom1OPEN", &DoorBlocDoom1OPEN}, {"KavethPortal", &KavethPortal}}},
+        {&PicapTotemL::mainCount1,
+         {{"Namber1", &Namber1}, {"NamberWin", &NamberWin}, {"Zadanie2", &Zadanie2}, {"TextPauseENG", &TextPauseENG},
+          {"TextPausePOR", &TextPausePOR}, {"TextPauseRUS", &TextPauseRUS}, {"TextPauseENGOFF", &TextPauseENGOFF},
+          {"TextPauseRUSOFF", &TextPauseRUSOFF}, {"TextPausePOROFF", &TextPausePOROFF}, {"TriggerTeleport", &TriggerTeleport}}},
+    };
+    int count = kStartCount;
+    std::vector<std::string> told;
+    for (auto& [flag, refs] : steps) {
+        if (this->*flag)
+            for (auto& [name, ref] : refs)
+                if (!*ref && std::find(told.begin(), told.end(), name) == told.end()) {
+                    told.push_back(name);
+                    check.error(*this, name,
+                                fmt::format("not set, and the step at count {} switches it (set \"mainCount{}\": false if "
+                                            "the level never gets there)",
+                                            count, count));
+                }
+        --count;
+    }
+    if (mainCount1 && !audioEnter) check.error(*this, "audioEnter", "not set, and the last step plays its sound on it");
 }

@@ -36,6 +36,9 @@ public:
 
     void Created();
     void Tick();
+    /// A step still to run needs the objects it switches; a step the scene has switched off
+    /// (its flag false) needs none. The references are optional to the loader for that reason.
+    void CheckScene(gloam::SceneCheck& check) const;
 
     /// The counter as the program starts.
     static void resetClassValues() { mainCount = kStartCount; }
@@ -51,35 +54,35 @@ public:
         c.field("mainCount2", &PicapTotemL::mainCount2);
         c.field("mainCount1", &PicapTotemL::mainCount1);
         c.field("finalSound", &PicapTotemL::finalSound);
-        c.field("audioEnter", &PicapTotemL::audioEnter);
-        c.field("DoorBlocDoom1CLOSE", &PicapTotemL::DoorBlocDoom1CLOSE);
-        c.field("DoorBlocDoom1OPEN", &PicapTotemL::DoorBlocDoom1OPEN);
-        c.field("TriggerTeleport", &PicapTotemL::TriggerTeleport);
-        c.field("TotemEffect", &PicapTotemL::TotemEffect);
-        c.field("KavethPortal", &PicapTotemL::KavethPortal);
-        c.field("Namber0", &PicapTotemL::Namber0);
-        c.field("Namber7", &PicapTotemL::Namber7);
-        c.field("Namber6", &PicapTotemL::Namber6);
-        c.field("Namber5", &PicapTotemL::Namber5);
-        c.field("Namber4", &PicapTotemL::Namber4);
-        c.field("Namber3", &PicapTotemL::Namber3);
-        c.field("Namber2", &PicapTotemL::Namber2);
-        c.field("Namber1", &PicapTotemL::Namber1);
-        c.field("NamberWin", &PicapTotemL::NamberWin);
-        c.field("DoorO1", &PicapTotemL::DoorO1);
-        c.field("DoorC1", &PicapTotemL::DoorC1);
-        c.field("DoorO2", &PicapTotemL::DoorO2);
-        c.field("DoorC2", &PicapTotemL::DoorC2);
-        c.field("DoorO3", &PicapTotemL::DoorO3);
-        c.field("DoorC3", &PicapTotemL::DoorC3);
-        c.field("KavethV", &PicapTotemL::KavethV);
-        c.field("Zadanie2", &PicapTotemL::Zadanie2);
-        c.field("TextPauseRUS", &PicapTotemL::TextPauseRUS);
-        c.field("TextPauseENG", &PicapTotemL::TextPauseENG);
-        c.field("TextPausePOR", &PicapTotemL::TextPausePOR);
-        c.field("TextPauseRUSOFF", &PicapTotemL::TextPauseRUSOFF);
-        c.field("TextPauseENGOFF", &PicapTotemL::TextPauseENGOFF);
-        c.field("TextPausePOROFF", &PicapTotemL::TextPausePOROFF);
+        c.field("audioEnter", &PicapTotemL::audioEnter).optional();
+        c.field("DoorBlocDoom1CLOSE", &PicapTotemL::DoorBlocDoom1CLOSE).optional();
+        c.field("DoorBlocDoom1OPEN", &PicapTotemL::DoorBlocDoom1OPEN).optional();
+        c.field("TriggerTeleport", &PicapTotemL::TriggerTeleport).optional();
+        c.field("TotemEffect", &PicapTotemL::TotemEffect).optional();
+        c.field("KavethPortal", &PicapTotemL::KavethPortal).optional();
+        c.field("Namber0", &PicapTotemL::Namber0).optional();
+        c.field("Namber7", &PicapTotemL::Namber7).optional();
+        c.field("Namber6", &PicapTotemL::Namber6).optional();
+        c.field("Namber5", &PicapTotemL::Namber5).optional();
+        c.field("Namber4", &PicapTotemL::Namber4).optional();
+        c.field("Namber3", &PicapTotemL::Namber3).optional();
+        c.field("Namber2", &PicapTotemL::Namber2).optional();
+        c.field("Namber1", &PicapTotemL::Namber1).optional();
+        c.field("NamberWin", &PicapTotemL::NamberWin).optional();
+        c.field("DoorO1", &PicapTotemL::DoorO1).optional();
+        c.field("DoorC1", &PicapTotemL::DoorC1).optional();
+        c.field("DoorO2", &PicapTotemL::DoorO2).optional();
+        c.field("DoorC2", &PicapTotemL::DoorC2).optional();
+        c.field("DoorO3", &PicapTotemL::DoorO3).optional();
+        c.field("DoorC3", &PicapTotemL::DoorC3).optional();
+        c.field("KavethV", &PicapTotemL::KavethV).optional();
+        c.field("Zadanie2", &PicapTotemL::Zadanie2).optional();
+        c.field("TextPauseRUS", &PicapTotemL::TextPauseRUS).optional();
+        c.field("TextPauseENG", &PicapTotemL::TextPauseENG).optional();
+        c.field("TextPausePOR", &PicapTotemL::TextPausePOR).optional();
+        c.field("TextPauseRUSOFF", &PicapTotemL::TextPauseRUSOFF).optional();
+        c.field("TextPauseENGOFF", &PicapTotemL::TextPauseENGOFF).optional();
+        c.field("TextPausePOROFF", &PicapTotemL::TextPausePOROFF).optional();
     }
 
 private:

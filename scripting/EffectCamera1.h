@@ -17,10 +17,10 @@ public:
 
     static void describe(auto& c) {
         c.field("PlayerCamera", &EffectCamera1::PlayerCamera);
-        c.field("Jena", &EffectCamera1::Jena);
-        c.field("Ubica", &EffectCamera1::Ubica);
-        c.field("Zvuk", &EffectCamera1::Zvuk);
-        c.field("Zvuk2", &EffectCamera1::Zvuk2);
+        c.field("Jena", &EffectCamera1::Jena).optional();
+        c.field("Ubica", &EffectCamera1::Ubica).optional();
+        c.field("Zvuk", &EffectCamera1::Zvuk).optional();
+        c.field("Zvuk2", &EffectCamera1::Zvuk2).optional();
         c.operation("Qest", &EffectCamera1::Qest);
     }
 };

@@ -19,7 +19,7 @@ public:
 
     static void describe(auto& c) {
         c.field("PlayerCamera", &KavethEffectCamera::PlayerCamera);
-        c.field("SaundLevel", &KavethEffectCamera::SaundLevel);
+        c.field("SaundLevel", &KavethEffectCamera::SaundLevel).optional();
         c.operation("KavethAtack", &KavethEffectCamera::KavethAtack);
         c.operation("KavethStop", &KavethEffectCamera::KavethStop);
         c.operation("KavethWre", &KavethEffectCamera::KavethWre);

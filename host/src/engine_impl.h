@@ -3,6 +3,7 @@
 
 #include <gloam/engine.h>
 #include <gloam/registry.h>
+#include <gloam/scene_check.h>
 
 #include <optional>
 #include <unordered_map>
@@ -57,6 +58,11 @@ struct LoadRecord {
 struct Engine::Impl {
     explicit Impl(Engine& e) : engine(e) {}
     Engine& engine;
+
+    // What the loader found wrong with the current scene's references (scene_check.h), and the
+    // file it was read from.
+    std::vector<CheckFinding> loadFindings;
+    std::string sceneFile;
 
     // Slot tables; index 0 is never used so that a zero SlotId is none.
     struct ObjectSlot {

@@ -6,6 +6,8 @@
 #include <gloam/collider.h>
 #include <gloam/sound.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -51,6 +53,41 @@ bool isPlainSceneName(std::string_view n) {
     for (char c : n)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
     return true;
+}
+
+// Edits (insert, delete, change a letter) between two names, letter case ignored.
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The registered names nearest to a misspelt one (at most three, the nearest first), each
+// compared by its full name and by the part after its namespace's dot.
+std::string nearestScripts(const ScriptRegistry& registry, std::string_view wanted) {
+    std::vector<std::pair<size_t, std::string>> scored;
+    for (auto& [name, info] : registry.classes()) {
+        (void)info;
+        std::string_view shortName = name;
+        if (auto dot = shortName.rfind('.'); dot != std::string_view::npos) shortName.remove_prefix(dot + 1);
+        scored.emplace_back(std::min(editDistance(wanted, name), editDistance(wanted, shortName)), name);
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    const size_t limit = std::max<size_t>(2, wanted.size() / 3);
+    std::string out;
+    for (size_t i = 0; i < scored.size() && i < 3 && scored[i].first <= limit; ++i)
+        out += (out.empty() ? "" : ", ") + scored[i].second;
+    return out;
 }
 
 std::string lineColumn(std::string_view text, size_t byte) {
@@ -182,6 +219,9 @@ public:
                                       "nothing will ever enter it",
                                       p.file, p.where);
         }
+        // Pass 4: references the scripts need and the scene leaves unset, and empty list entries.
+        // A field given a value that could not be used has had its error already.
+        for (auto& p : pending_) checkReferences(p);
         return true;
     }
 
@@ -213,6 +253,7 @@ private:
         if (name.find('/') != std::string::npos) fail("object names cannot contain '/'");
 
         SceneObject& o = engine_.createObject(name, parent);
+        o.sourceFile_ = file_;
         if (!parent) (isTemplate ? templateRoots : roots).push_back(&o);
         if (isTemplate && !parent) {
             o.isTemplate_ = true;
@@ -270,6 +311,24 @@ private:
         }
     }
 
+    void checkReferences(const PendingComponent& p) {
+        for (const FieldInfo& f : p.component->classInfo().fields) {
+            if (!f.reference.missing) continue;
+            auto given = p.data->find(f.name);
+            if (given == p.data->end() || given->is_null()) {
+                if (!f.optional && !f.reference.missing(*p.component).empty())
+                    finding(p, f.name, "not set, and the script needs it (it fails each time it uses it)");
+            } else if (given->is_array()) {
+                for (size_t i = 0; i < given->size(); ++i)
+                    if ((*given)[i].is_null()) finding(p, f.name, fmt::format("entry {} of the list is empty", i));
+            }
+        }
+    }
+    void finding(const PendingComponent& p, const std::string& field, const std::string& message) {
+        engine_.impl().loadFindings.push_back(
+            {CheckFinding::Level::Error, fmt::format("{}: {}field '{}': {}", p.file, p.where, field, message)});
+    }
+
     void readLayer(const json& l, SceneObject& o) {
         if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
             o.setLayer(l.get<int>());
@@ -300,8 +359,9 @@ private:
         bool ambiguous = false;
         const ClassInfo* info = engine_.registry().find(type, &ambiguous);
         if (!info) {
+            std::string nearest = ambiguous ? "" : nearestScripts(engine_.registry(), type);
             fail(ambiguous ? "script name '" + type + "' fits several scripts; give the full name"
-                           : "unknown script '" + type + "'");
+                           : "unknown script '" + type + "'" + (nearest.empty() ? "" : " (nearest: " + nearest + ")"));
             return;
         }
         if (!info->create) {
@@ -378,6 +438,11 @@ bool Engine::loadBuildList() {
         log_.error("{}: expected an object with a list \"scenes\"", file.string());
         return false;
     }
+    for (auto& [key, value] : doc.items()) {
+        (void)value;
+        if (key != "scenes" && key != "layers" && key != "comment")
+            log_.warning("{}: unknown key '{}' (expected \"scenes\", \"layers\" and \"comment\"); it is ignored", file.string(), key);
+    }
     build_.clear();
     for (auto& s : doc["scenes"]) {
         if (!s.is_string() || !isPlainSceneName(s.get<std::string>())) {
@@ -425,6 +490,9 @@ bool Engine::loadSceneNow(std::string_view name) {
         sceneName_ = std::string(name);
         sceneIndex_ = int(it - build_.begin());
         if (tracing()) trace("scene", {{"name", sceneName_}});
+        // What the checker finds comes right after the scene's name on the timeline.
+        if (config_.checkScenes)
+            for (const CheckFinding& f : checkScene(*this)) log_.warning("{}", f.text);
         std::vector<Ref<ScriptComponent>> all;
         forEachObject([&](SceneObject& o) {
             if (o.activeInHierarchy())
@@ -512,6 +580,8 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     im.streamKeys.clear();  // a scene's streams are the same at every load
     sceneName_ = std::string(name);
     sceneIndex_ = -1;
+    im.loadFindings.clear();
+    im.sceneFile = std::string(name);
     im.loading = true;
     detail::SceneBuilder builder(*this, std::string(name));
     builder.build(parts);

@@ -6,8 +6,12 @@
 //   static void describe(auto& c) {
 //       c.field("drawDepth", &FadeInOut::drawDepth);
 //       c.operation("fadeIn", &FadeInOut::fadeIn);
+//       c.field("figure", &Vision::figure).optional();  // a reference the script can do without
 //   }
 //
+// Every reference field is needed unless marked optional: `gloam check` and the loader report a
+// needed reference that the scene leaves unset, and a list entry left empty. A class may also
+// check itself once its scene has loaded: `void CheckScene(SceneCheck&) const` (scene_check.h).
 // Hooks are found by name on the class (they must be public): a class that has no `Tick` is never
 // ticked. FirstTick, Tapped and the volume hooks may return a Sequence instead of void.
 // A derived class includes its base's fields by calling `Base::describe(c)`.
@@ -30,6 +34,7 @@ namespace gloam {
 class ScriptComponent;
 class Collider;
 struct Contact;
+class SceneCheck;
 
 struct HookTable {
     using Plain = void (*)(ScriptComponent&);
@@ -41,6 +46,15 @@ struct HookTable {
     void (*VolumeStaying)(ScriptComponent&, Collider&) = nullptr;
     void (*VolumeExited)(ScriptComponent&, Collider&) = nullptr;
     void (*ContactBegan)(ScriptComponent&, const Contact&) = nullptr;
+    void (*CheckScene)(const ScriptComponent&, SceneCheck&) = nullptr;  // not a hook of the frame: the checker's
+};
+
+/// Where a reference field's handles lie in a component, for naming the field a script used
+/// while it read none. `missing` lists what is unset: {-1} for a single reference that is none,
+/// the indices of the empty entries of a list of references.
+struct ReferenceInfo {
+    std::function<std::vector<int>(const ScriptComponent&)> missing;
+    std::function<std::pair<const void*, size_t>(const ScriptComponent&)> bytes;
 };
 
 struct FieldInfo {
@@ -49,6 +63,8 @@ struct FieldInfo {
     std::function<void(const ScriptComponent&, ScriptComponent&)> copy;
     std::function<void(ScriptComponent&, const RemapTable&)> remap;
     std::function<void(const ScriptComponent&, nlohmann::json&)> write;
+    ReferenceInfo reference;  // set for a reference and a list of references
+    bool optional = false;    // a reference the script does without (describe: `.optional()`)
 };
 
 struct OperationInfo {
@@ -76,6 +92,24 @@ struct ClassInfo {
 namespace detail {
 std::string demangle(const char* name);
 void startHookSequence(ScriptComponent& c, Sequence s, const char* hook);
+
+template <class F>
+struct RefField : std::false_type {};
+template <class T>
+struct RefField<Ref<T>> : std::true_type {
+    static std::vector<int> missing(const Ref<T>& r) { return !r ? std::vector<int>{-1} : std::vector<int>{}; }
+    static std::pair<const void*, size_t> bytes(const Ref<T>& r) { return {&r, sizeof r}; }
+};
+template <class T>
+struct RefField<std::vector<Ref<T>>> : std::true_type {
+    static std::vector<int> missing(const std::vector<Ref<T>>& v) {
+        std::vector<int> out;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!v[i]) out.push_back(int(i));
+        return out;
+    }
+    static std::pair<const void*, size_t> bytes(const std::vector<Ref<T>>& v) { return {v.data(), v.size() * sizeof(Ref<T>)}; }
+};
 
 template <class R>
 void runHook(ScriptComponent& c, R&& result, const char* hook) {
@@ -117,6 +151,8 @@ void bindHooks(HookTable& h) {
         h.LevelLoaded = [](ScriptComponent& c, int i) { static_cast<T&>(c).LevelLoaded(i); };
     if constexpr (requires(T& t, const Contact& k) { t.ContactBegan(k); })
         h.ContactBegan = [](ScriptComponent& c, const Contact& k) { static_cast<T&>(c).ContactBegan(k); };
+    if constexpr (requires(const T& t, SceneCheck& k) { t.CheckScene(k); })
+        h.CheckScene = [](const ScriptComponent& c, SceneCheck& k) { static_cast<const T&>(c).CheckScene(k); };
 }
 }  // namespace detail
 
@@ -144,7 +180,27 @@ public:
         f.write = [member](const ScriptComponent& c, nlohmann::json& out) {
             FieldCodec<F>::write(static_cast<const T&>(c).*member, out);
         };
-        replace(info_.fields, std::move(f));
+        if constexpr (detail::RefField<F>::value) {
+            f.reference.missing = [member](const ScriptComponent& c) {
+                return detail::RefField<F>::missing(static_cast<const T&>(c).*member);
+            };
+            f.reference.bytes = [member](const ScriptComponent& c) {
+                return detail::RefField<F>::bytes(static_cast<const T&>(c).*member);
+            };
+        }
+        last_ = replace(info_.fields, std::move(f));
+        return *this;
+    }
+
+    /// Marks the field just declared as a reference the script does without when it is unset.
+    ClassBuilder& optional() {
+        if (last_ < info_.fields.size()) info_.fields[last_].optional = true;
+        return *this;
+    }
+    /// Marks a field declared earlier (a base class's) as optional, by name.
+    ClassBuilder& optional(std::string_view name) {
+        for (auto& f : info_.fields)
+            if (f.name == name) f.optional = true;
         return *this;
     }
 
@@ -183,15 +239,17 @@ public:
 
 private:
     template <class V, class E>
-    static void replace(V& list, E&& e) {
-        for (auto& x : list)
-            if (x.name == e.name) {
-                x = std::move(e);
-                return;
+    static size_t replace(V& list, E&& e) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == e.name) {
+                list[i] = std::move(e);
+                return i;
             }
         list.push_back(std::move(e));
+        return list.size() - 1;
     }
     ClassInfo& info_;
+    size_t last_ = size_t(-1);
 };
 
 template <class T>

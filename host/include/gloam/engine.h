@@ -120,6 +120,9 @@ struct EngineConfig {
     std::filesystem::path dataDir;     // the settings store's folder; empty: in memory only
     uint64_t seed = 1;
     float frameTime = 1.0f / 60.0f;    // unscaled seconds per frame
+    /// Log the checker's findings (scene_check.h) as warnings whenever a scene of the build list
+    /// loads. The program does; tests that build scenes from a few lines do not.
+    bool checkScenes = false;
 };
 
 class Engine {

@@ -4,11 +4,15 @@
 
 #include <gloam/class_info.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gloam {
+
+class SceneCheck;
 
 class ScriptRegistry {
 public:
@@ -26,11 +30,17 @@ public:
     const ClassInfo* find(std::string_view name, bool* ambiguous = nullptr) const;
     const std::map<std::string, const ClassInfo*, std::less<>>& classes() const { return byName_; }
 
+    /// A check of a whole scene (one that no single component can make: "a level with no fader"),
+    /// run by `gloam check` and when a scene loads in `gloam run` (scene_check.h).
+    void addSceneCheck(std::function<void(SceneCheck&)> check) { sceneChecks_.push_back(std::move(check)); }
+    const std::vector<std::function<void(SceneCheck&)>>& sceneChecks() const { return sceneChecks_; }
+
     /// The registry with the host's own components (Collider, SoundEmitter, ...).
     static ScriptRegistry withHostComponents();
 
 private:
     std::map<std::string, const ClassInfo*, std::less<>> byName_;
+    std::vector<std::function<void(SceneCheck&)>> sceneChecks_;
 };
 
 }  // namespace gloam

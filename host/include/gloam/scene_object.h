@@ -108,8 +108,13 @@ public:
 
     /// Marked for destruction (handles already read none; freed at the end of the frame).
     bool isDestroyed() const { return destroyed_; }
+    /// Kept across scene loads (Engine::dontDestroyOnLoad on it or its root).
+    bool keptAcrossLoads() const { return persistent_; }
     /// True for objects of a scene's template list (never active, only copied).
     bool isTemplate() const { return isTemplate_; }
+    /// The scene file (or included part) the object was read from, for messages; empty for an
+    /// object made by a script or a copy.
+    const std::string& sourceFile() const { return sourceFile_; }
     /// Marked static by the scene ("static": true): level geometry that is not meant to move.
     /// A flag for scripts to respect; the engine itself does not stop anyone moving it.
     bool isStatic() const { return static_; }
@@ -176,6 +181,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool isTemplate_ = false;
+    std::string sourceFile_;
     bool persistent_ = false;
     bool static_ = false;
     TransformNode transform_;
