@@ -18,9 +18,14 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
 
     const std::vector<StoryStep> story{
+        {"active", {{"object", "Apparition"}, {"active", true}}},
         {"item", {{"object", "Relic01"}, {"state", "activated"}}},
         {"item", {{"object", "Relic03"}, {"state", "activated"}}},
+        {"ai", {{"object", "Ghoul"}, {"action", "chase"}}},
+        {"sound", {{"object", "GhoulHowl"}, {"clip", "ghoul_howl"}}},
+        {"ai", {{"object", "Ghoul"}, {"action", "give up"}}},
         {"active", {{"object", "ShelfProps"}, {"active", true}}},
+        {"active", {{"object", "WingGhost"}, {"active", true}}},
         {"anim", {{"object", "GarageShutter"}, {"parameter", "openDoor"}}},
         {"quest", {{"object", "Relic11Found"}, {"count", 14}}},
         {"active", {{"object", "QuestPassageGrate"}, {"active", false}}},
@@ -28,8 +33,15 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
         {"key", {{"object", "StudyKey"}, {"door", "VaultDoor"}}},
         {"door", {{"object", "VaultDoor"}, {"state", "opening"}}},
         {"item", {{"object", "VaultNote"}, {"state", "activated"}}},
+        {"sound", {{"object", "PassageKnock"}, {"clip", "wall_knocks"}}},
+        {"sound", {{"object", "GreatRoomCreak"}, {"clip", "chandelier_creak"}}},
         {"item", {{"object", "Relic13"}, {"state", "activated"}}},
+        {"sound", {{"object", "HoundGrowl"}, {"clip", "hound_growl"}}},
+        {"dissolve", {{"object", "CellarMourner"}, {"state", "started"}}},
+        {"dissolve", {{"object", "CellarStatue"}, {"state", "started"}}},
+        {"dissolve", {{"object", "CellarGhost"}, {"state", "started"}}},
         {"active", {{"object", "AtticLife"}, {"active", true}}},
+        {"active", {{"object", "AtticLife"}, {"active", false}}},
         {"door", {{"object", "WingGate"}, {"state", "open"}}},
         {"active", {{"object", "QuestNotePage"}, {"active", true}}},
         {"active", {{"object", "QuestNotePage"}, {"active", false}}},
@@ -69,7 +81,7 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     for (auto& ev : r.events) {
         if (ev["type"] == "sound" && ev["clip"] == "monster_breath") breath = true;
         if (ev["type"] == "sound" && ev["clip"] == "monster_sting") sting = true;
-        if (ev["type"] == "ai" && ev["object"] == "Monster" && ev["action"] == "strike") {
+        if (ev["type"] == "ai" && ev["object"] == "Monster" && ev["action"] == "strike" && ev["detail"] == "Player") {
             ++strikes;
             EXPECT_TRUE(breath) << ev.dump();
             EXPECT_TRUE(sting) << "a chase with its sting before each strike: " << ev.dump();
@@ -77,6 +89,12 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
         }
     }
     EXPECT_GE(strikes, 1);
+    // The workshop's ghost shows while the player is still in the workshop (north of its south
+    // wall at z 1.8, walking in and out at x 29.8 from 75.5 s to about 80 s).
+    const std::vector<double> ghost = gloam::testing::storyTimes(r.events, {{"active", {{"object", "WingGhost"}, {"active", true}}}});
+    ASSERT_EQ(ghost.size(), 1u);
+    EXPECT_GT(ghost[0], 75.5 + (1.8 + 2) / 3);
+    EXPECT_LT(ghost[0], 79.0 + (7 - 1.8) / 3);
     EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
     EXPECT_EQ(relics, 24);
     EXPECT_EQ(teleports, 0) << "walked, not carried";
@@ -89,6 +107,26 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
         if (ev["type"] == "damage") EXPECT_LT(ev["t"].get<double>(), ending[0]) << "hurt after the ending began: " << ev.dump();
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
+}
+
+// The same route for a player with 25 health left (one strike of the monster would end it): the
+// level is won and stays won, whatever strikes after the ending has begun.
+TEST_F(PlaythroughScript, APlayerWithLittleHealthLeftReachesTheResultsToo) {
+    const auto script = dir_ / "low-health.txt";
+    {
+        std::ifstream in(gloam::testing::sourceDir() / "scenes/input/playthrough.txt");
+        std::ofstream out(script);
+        out << "37.5 send Player Damage 75\n" << in.rdbuf();
+    }
+    ShippedRun r = runFile(script, {"--start", "Level1d"});
+    ASSERT_EQ(r.status, gloam::app::kExitOk) << r.errors;
+    EXPECT_EQ(gloam::testing::missingFromStory(r.events, {{"damage", {{"object", "Player"}, {"health", 25.0}}},
+                                                         {"active", {{"object", "TheENDKaveth"}, {"active", true}}},
+                                                         {"scene", {{"name", "Rezultat"}}}}),
+              "")
+        << r.timeline;
+    EXPECT_EQ(r.timeline.find("scene DeadL"), std::string::npos) << r.timeline;
+    for (auto& ev : r.events) EXPECT_NE(ev["type"], "death") << ev.dump();
 }
 
 }  // namespace

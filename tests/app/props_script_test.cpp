@@ -1,5 +1,5 @@
 // The shipped props input script on "Level1d": the props wing wakes as the player walks in, the
-// television corner toggles, the ghost shows 5.1 s later, the teleport takes the player into the
+// ghost shows 1.2 s later, the television corner toggles, the teleport takes the player into the
 // strongroom, whose lamp goes out; the cursed jar drops through the floor at its first soft contact.
 #include "shipped_run.h"
 
@@ -20,9 +20,9 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
         {"destroyed", {{"object", "WingEntry"}}},
         {"sound", {{"object", "WingRadio"}, {"clip", "radio_static"}}},
         {"sound", {{"object", "ShelfCrate"}}},
-        {"active", {{"object", "TvScreen"}, {"active", true}}},
         {"active", {{"object", "WingGhost"}, {"active", true}}},
         {"sound", {{"object", "WingGhost"}, {"clip", "ghost_wail"}}},
+        {"active", {{"object", "TvScreen"}, {"active", true}}},
         {"active", {{"object", "TvScreen"}, {"active", false}}},
         {"teleport", {{"object", "Player"}, {"to", "TeleportOut"}}},
         {"sound", {{"object", "WingSpeaker"}, {"clip", "teleport_whoosh"}}},
@@ -42,7 +42,7 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
             ++candlesLit;
     }
     EXPECT_EQ(gloam::testing::missingFromStory(r.events, story), "") << r.timeline;
-    EXPECT_NEAR(ghostOn - spawnerOn, 5.1, 1.5 / 60) << "SP's LifeTime";
+    EXPECT_NEAR(ghostOn - spawnerOn, 1.2, 1.5 / 60) << "SP's LifeTime: the ghost shows while the player is in the workshop";
     EXPECT_EQ(notesKept, 1);
     EXPECT_EQ(candlesLit, 2);
     EXPECT_NE(r.timeline.find("Player teleported from TeleportIn to TeleportOut at (38, 0, 16)"), std::string::npos)

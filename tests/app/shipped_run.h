@@ -46,12 +46,17 @@ protected:
 
     /// `gloam run --data D --events E --input scenes/input/<script> <extra...>` (extra: "--start", "Level1d", ...).
     ShippedRun run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        return runFile(sourceDir() / "scenes/input" / script, extra);
+    }
+
+    /// The same for an input script anywhere (a variant a test writes into its folder).
+    ShippedRun runFile(const std::filesystem::path& script, const std::vector<std::string>& extra = {}) {
         ShippedRun r;
         r.data = dir_ / "data";
         const auto eventsFile = dir_ / "events.jsonl";
         std::filesystem::remove(eventsFile);
         std::vector<std::string> args{"run", "--data", r.data.string(), "--events", eventsFile.string(),
-                                      "--input", (sourceDir() / "scenes/input" / script).string()};
+                                      "--input", script.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::ostringstream out, err;
         r.status = gloam::app::gloamMain(args, out, err);
