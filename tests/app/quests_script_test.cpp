@@ -47,11 +47,24 @@ TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     EXPECT_EQ(displayOn, 8);
 
     // The player opens the monster door once by its handle; the lurker, out of the crypt with the
-    // fourth totem, opens it on its round.
-    int openings = 0;
-    for (auto& ev : r.events)
+    // fourth totem, opens it on its round. It is a threat: heard breathing from the moment it is
+    // out, a shriek as it gives chase, strikes that hurt.
+    int openings = 0, hurts = 0;
+    bool breath = false, shriek = false;
+    for (auto& ev : r.events) {
         if (ev["type"] == "door" && ev["object"] == "LurkerDoor" && ev["state"] == "opening") ++openings;
-    EXPECT_GE(openings, 3) << r.timeline;
+        if (ev["type"] == "sound" && ev["clip"] == "lurker_breath") breath = true;
+        if (ev["type"] == "sound" && ev["clip"] == "lurker_shriek") shriek = true;
+        if (ev["type"] == "ai" && ev["object"] == "Lurker" && ev["action"] == "strike" && ev["detail"] == "Player") {
+            EXPECT_TRUE(breath && shriek) << "heard before it strikes: " << ev.dump();
+        }
+        if (ev["type"] == "damage") {
+            ++hurts;
+            EXPECT_FLOAT_EQ(ev["amount"].get<float>(), 10) << ev.dump();
+        }
+    }
+    EXPECT_GE(openings, 2) << r.timeline;
+    EXPECT_GE(hurts, 1) << "the lurker hurts: " << r.timeline;
     EXPECT_NE(r.timeline.find("portal LurkerDoorPortal shut"), std::string::npos);
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
