@@ -33,8 +33,12 @@ SCARES = {
     "KavethGhost": "the ghost girl in the quest wing",
     "KavethPortal": "the ghost girl's portal",
     "GhoulHowl": "the ghoul's howl",
-    "CryptHatchScare": "the crypt hatch",
+    "SealedDoorNote": "the sealed door's scrawl",
 }
+# Scares told by other events: a door that slams by itself, a lamp that goes out on the player.
+SCARE_DOORS = {"CryptHatch": "the crypt hatch slams open"}
+SCARES_OFF = {"StrongroomLamp": "the strongroom's lamp goes out", "VaultLamp": "the vault's lamp goes dark"}
+SCARE_ITEMS = {"Portrait": "the vault portrait's ghost comes out"}
 THREAT_ACTIONS = {"chase", "strike", "bite", "attack", "pursuit", "investigate"}
 ENDINGS = {"TheENDKaveth", "Konec"}
 QUEST_CLIPS = {"relic_pickup"}
@@ -60,6 +64,12 @@ def classify(ev):
         return ("scare", ev.get("object", ""), f"teleport to {ev.get('to', '')}")
     if t == "active" and ev.get("active") and ev.get("object") in SCARES:
         return ("scare", ev["object"], SCARES[ev["object"]])
+    if t == "door" and ev.get("state") == "opening" and ev.get("object") in SCARE_DOORS:
+        return ("scare", ev["object"], SCARE_DOORS[ev["object"]])
+    if t == "active" and not ev.get("active") and ev.get("object") in SCARES_OFF:
+        return ("scare", ev["object"], SCARES_OFF[ev["object"]])
+    if t == "item" and ev.get("state") == "activated" and ev.get("object") in SCARE_ITEMS:
+        return ("scare", ev["object"], SCARE_ITEMS[ev["object"]])
     if t == "quest":
         return ("quest", ev.get("object", ""), f"{ev.get('counter')} = {ev.get('count')}")
     return None
