@@ -94,6 +94,12 @@ std::string describe(const TraceEvent& e) {
             at = fmt::format(" at ({:g}, {:g}, {:g})", (*p)[0].get<double>(), (*p)[1].get<double>(), (*p)[2].get<double>());
         return fmt::format("{} teleported from {} to {}{}", text(d, "object"), text(d, "from"), text(d, "to"), at);
     }
+    if (e.type == "walk") {
+        std::string at, by = text(d, "by");
+        if (auto p = d.find("position"); p != d.end() && p->is_array() && p->size() == 3)
+            at = fmt::format(" at ({:g}, {:g}, {:g})", (*p)[0].get<double>(), (*p)[1].get<double>(), (*p)[2].get<double>());
+        return fmt::format("{} walk {}{}{}", text(d, "object"), text(d, "state"), at, by.empty() ? std::string() : " by " + by);
+    }
     if (e.type == "camera") return fmt::format("camera {} switched {}", text(d, "object"), d.value("enabled", false) ? "on" : "off");
     if (e.type == "inspect") {
         std::string comps;

@@ -9,6 +9,8 @@ void GarageDoor::ToggleDoor() {
     // A garage door without a parent, or a parent without an animator, is reported by the handle.
     Ref<SceneObject> parent = object().parent();
     Ref<PoseAnimator> animator = parent->getComponent<PoseAnimator>();
-    animator->SetBool("openDoor", !animator->GetBool("openDoor"));
+    bool open = !animator->GetBool("openDoor");
+    animator->SetBool("openDoor", open);
+    if (openRise != 0) transform().setLocalPosition(transform().localPosition() + Vec3{0, open ? openRise : -openRise, 0});
     if (!garageDoorSound.empty()) SoundEmitter::PlayClipAtPoint(garageDoorSound, transform().position(), 1.0f);
 }

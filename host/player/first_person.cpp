@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace gloam {
 
@@ -37,18 +38,12 @@ void FirstPersonKit::bindMesh() {
     }
 }
 
-float FirstPersonKit::groundBelow(Vec3 feet) {
-    if (PhysicsSystem* physics = engine().system<PhysicsSystem>()) {
-        // From the body's centre: a ray that starts inside the player's capsule does not meet it.
-        Vec3 centre{0, 1, 0};
-        if (auto cc = getComponent<CharacterController>()) centre = cc->center;
-        if (auto hit = physics->raycast(feet + centre, Vec3{0, -1, 0}, 1000.0f, LayerMask::defaultQuery()))
-            return hit->point.y;
-    }
-    return 0.0f;  // nothing below: the plane y = 0 catches the player
-}
-
 void FirstPersonKit::move(Vec3 motion, float dt) {
+    blocked_.reset();
+    if (PhysicsSystem* physics = engine().system<PhysicsSystem>()) {
+        moveAsCharacter(*physics, motion, dt);
+        return;
+    }
     bindMesh();
     Vec3 start = transform().position();
     Vec3 feet = start;
@@ -71,7 +66,7 @@ void FirstPersonKit::move(Vec3 motion, float dt) {
     } else {
         feet.x += motion.x;
         feet.z += motion.z;
-        ground = groundBelow(feet);
+        ground = 0.0f;  // without physics the plane y = 0 is the floor
     }
     if (feet.y > ground + 1e-4f && dt > 0) {
         fallSpeed_ += gravity * dt;
@@ -81,17 +76,46 @@ void FirstPersonKit::move(Vec3 motion, float dt) {
     }
     grounded_ = feet.y <= ground + 1e-4f;
     if (grounded_) fallSpeed_ = 0;
-    if (walker_ && !walker_->onMesh() && grounded_ && !walker_->warp(feet) && !offMeshTold_) {
-        // Standing where the level has no mesh (started or placed there): walls do not stop the
-        // player until it reaches the mesh, which a designer would not guess from the timeline.
-        engine().log().warning("{}: the player stands off the navigation mesh at ({:.2f}, {:.2f}, {:.2f}); it walks "
-                               "freely, through walls, until it comes within reach of the mesh",
-                               ScriptComponent::describe(), feet.x, feet.y, feet.z);
-        offMeshTold_ = true;
-    }
-    if (walker_ && walker_->onMesh()) offMeshTold_ = false;
     transform().setPosition(feet);
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
+}
+
+void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float dt) {
+    Vec3 start = transform().position();
+    CharacterShape shape;
+    Ref<CharacterController> cc = getComponent<CharacterController>();
+    if (cc) {
+        shape.radius = cc->radius;
+        shape.height = cc->height;
+        shape.stepHeight = cc->stepHeight;
+        shape.slopeLimit = cc->slopeLimit;
+    }
+    // The player's own collider moves with it and never stops it; what stops it are the layers
+    // that collider collides with.
+    ColliderId self;
+    int layer = object().layer();
+    if (auto own = getComponent<Collider>()) self = physics.idOf(*own);
+    LayerMask mask{physics.settings().layerCollisions[std::clamp(layer, 0, kLayerCount - 1)]};
+    if (!grounded_ && dt > 0) fallSpeed_ += gravity * dt;
+    motion.y = -fallSpeed_ * dt;
+    // The centre of the capsule sits `center` above the pivot; the feet are its bottom.
+    Vec3 lift = cc ? Vec3{cc->center.x, cc->center.y - cc->height * 0.5f, cc->center.z} : Vec3{};
+    CharacterMove m = physics.world().moveCharacter(shape, start + lift, motion, grounded_, self, mask);
+    Vec3 feet = m.feet - lift;
+    grounded_ = m.grounded;
+    if (!grounded_ && feet.y < 0 && start.y >= -1e-4f &&
+        !physics.raycast(start + Vec3{0, shape.radius, 0}, Vec3{0, -1, 0}, 1000.0f, mask)) {
+        // Nothing at all below: the plane y = 0 catches the player, as it does without physics.
+        feet.y = 0;
+        grounded_ = true;
+    }
+    if (grounded_) fallSpeed_ = 0;
+    if (m.blocker) {
+        Ref<Collider> by = physics.colliderOf(m.blocker);
+        blocked_ = Blocked{m.blockPoint, by ? by->object().name() : std::string()};
+    }
+    transform().setPosition(feet);
+    if (cc) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
 }
 
 // ---------------------------------------------------------------------------
@@ -177,6 +201,7 @@ void FirstPersonKit::place(Vec3 position) {
     grounded_ = false;
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity({});
     if (walker_ && !walker_->warp(position)) walker_.reset(), boundMesh_ = nullptr;
+    blocked_.reset();
 }
 
 void FirstPersonKit::stopInput() {
@@ -223,6 +248,14 @@ void FirstPersonKit::Tick() {
         target_.reset();
     } else if (wanted > 0 && moved.length() < 0.1f * wanted) {
         target_.reset();  // a wall stops the walk
+        if (engine().tracing()) {
+            Vec3 at = transform().position();
+            nlohmann::json event{{"object", object().name()}, {"state", "blocked"},
+                                 {"position", {std::round(at.x * 100) / 100, std::round(at.y * 100) / 100,
+                                               std::round(at.z * 100) / 100}}};
+            if (blocked_ && !blocked_->by.empty()) event["by"] = blocked_->by;
+            engine().trace("walk", std::move(event));
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The first-person kit from its scene template: walking on the navigation mesh, looking,
-// falling, damage, the "Damage" message and death.
+// The first-person kit from its scene template: walking as a capsule in the physics world,
+// looking, falling, damage, the "Damage" message and death.
 
 #include <gloam/camera.h>
 #include <gloam/character_controller.h>
@@ -167,35 +167,53 @@ TEST_F(FirstPersonTest, PlacedInTheAirItFallsAndLands) {
     EXPECT_EQ(cc.velocity(), Vec3{});
 }
 
-// Off the mesh walls do not hold the player; standing there is named once each time it happens,
-// falling onto the mesh is not.
-TEST_F(FirstPersonTest, StandingOffTheMeshIsNamedOnceAndFallingOntoItIsNot) {
-    load(room());
-    auto told = [&] {
-        int n = 0;
-        for (auto& l : e().log().lines())
-            n += l.level == LogLevel::Warning && l.text.find("off the navigation mesh") != std::string::npos;
-        return n;
-    };
-    frames(1);
-    kit().place({5, 4, 5});
-    seconds(2);
-    EXPECT_NEAR(feet().y, 0, 1e-3);
-    EXPECT_EQ(told(), 0) << logText();
+// The player is a capsule in the physics world: a shut door (a collider a script moves) stops the
+// walk where the player stands and says so on the timeline; the door moved away lets it through.
+// A step within the controller's step height is climbed, one above it is not; off the navigation
+// mesh the walls hold the player as well.
+TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough) {
+    nlohmann::json scene = nlohmann::json::parse(room());
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        "components": [{"type": "Collider", "size": [3, 3, 0.2]}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Step", "position": [16, 0.1, 3],
+        "components": [{"type": "Collider", "size": [2, 0.2, 2]}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Ledge", "position": [16, 0.25, 7],
+        "components": [{"type": "Collider", "size": [2, 0.5, 2]}]})"));
+    load(scene.dump());
+    kit().place({1.5f, 0, 5});  // before the doorway beside the wall's end
+    kit().walkTo(1.5f, 14);
+    seconds(3);
+    EXPECT_FALSE(kit().walking());
+    EXPECT_NEAR(feet().z, 9.9f - 0.4f, 0.05f) << "stopped by the door's face, not the mesh";
+    auto walks = trace.ofType("walk");
+    ASSERT_EQ(walks.size(), 1u) << logText();
+    EXPECT_EQ(walks[0].data["object"], "Player");
+    EXPECT_EQ(walks[0].data["state"], "blocked");
+    EXPECT_EQ(walks[0].data["by"], "Door");
+    EXPECT_NEAR(walks[0].data["position"][2].get<double>(), 9.5, 0.05);
 
-    kit().place({30, 0, 5});  // the floor ends at x = 20
-    seconds(0.5);
-    EXPECT_TRUE(logged(LogLevel::Warning, "Player:FirstPersonKit: the player stands off the navigation mesh at (30.00, 0.00, "
-                                          "5.00); it walks freely, through walls, until it comes within reach of the mesh"))
-        << logText();
-    kit().walkTo(25, 8);
+    e().find("Door")->transform().setPosition({1.5f, 1.5f, 30});  // swung away
+    frames(2);
+    kit().walkTo(1.5f, 14);
+    seconds(3);
+    EXPECT_NEAR(feet().z, 14, 1e-3) << "through the doorway";
+
+    // Off the mesh (the floor ends at x = 20) the world still holds it: no walking through walls.
+    kit().place({10, 0, 25});
+    kit().walkTo(10, 8);
+    seconds(8);
+    EXPECT_GT(feet().z, 10.2f) << "the wall at z = 10 stops the player from either side";
+
+    // A 0.2 m step is climbed, a 0.5 m ledge stops it.
+    kit().place({16, 0, 0});
+    kit().walkTo(16, 3);
     seconds(2);
-    EXPECT_EQ(told(), 1) << "once for the whole spell";
-    kit().place({10, 0, 5});
-    frames(2);
-    kit().place({30, 0, 5});
-    frames(2);
-    EXPECT_EQ(told(), 2) << "told again after the player was back on the mesh";
+    EXPECT_NEAR(feet().y, 0.2f, 0.01f);
+    kit().place({16, 0, 4.5f});
+    kit().walkTo(16, 7);
+    seconds(2);
+    EXPECT_NEAR(feet().y, 0, 0.01f);
+    EXPECT_LT(feet().z, 6.0f - 0.39f);
 }
 
 TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {

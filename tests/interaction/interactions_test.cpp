@@ -97,13 +97,17 @@ TEST_F(Aiming, TheEKeyUsesTheDoorAimedAt) {
     EXPECT_EQ(states(), (std::vector<std::string>{"D opening", "D open"}));
 }
 
-TEST_F(Aiming, TheEKeyTogglesAGarageDoor) {
+TEST_F(Aiming, TheEKeyTogglesAGarageDoorAndItsPanelRisesByItsOpenRise) {
     begin(R"({"name": "G", "components": [{"type": "PoseAnimator", "controller": {"parameters": {"openDoor": false}, "states": ["Shut"]}}],
-              "children": [)" + panel("D", 2, R"(, {"type": "GarageDoor"})") + "]}");
+              "children": [)" + panel("D", 2, R"(, {"type": "GarageDoor", "openRise": 0.5})") + "]}");
     frames(3);  // aimed, no key: nothing
     EXPECT_FALSE(comp<PoseAnimator>("G").GetBool("openDoor"));
     press("E");
     EXPECT_TRUE(comp<PoseAnimator>("G").GetBool("openDoor"));
+    EXPECT_NEAR(e().find("G/D")->transform().position().y, 2.1f, 1e-5);
+    press("E");  // still met by the ray at eye height: down again
+    EXPECT_FALSE(comp<PoseAnimator>("G").GetBool("openDoor"));
+    EXPECT_NEAR(e().find("G/D")->transform().position().y, 1.6f, 1e-5);
 }
 
 TEST_F(Aiming, TheCameraIsSwitchedToHighDynamicRange) {

@@ -19,11 +19,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace gloam {
 
 class NavWalker;
 class NavMesh;
+class PhysicsSystem;
 
 class FirstPersonKit : public ScriptComponent {
 public:
@@ -74,14 +76,19 @@ private:
     void applyLook();
     /// Moves the feet by `motion` along the ground this frame and falls; sets the velocity.
     void move(Vec3 motion, float dt);
-    float groundBelow(Vec3 feet);
+    void moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float dt);
     void bindMesh();
+
+    struct Blocked {
+        Vec3 point;       // where the capsule met it
+        std::string by;   // the object whose collider it was
+    };
 
     std::unique_ptr<NavWalker> walker_;  // the foothold on the navigation mesh, if any
     const NavMesh* boundMesh_ = nullptr;
     float fallSpeed_ = 0;
     bool grounded_ = false;
-    bool offMeshTold_ = false;  // the warning about standing off the mesh was given for this spell
+    std::optional<Blocked> blocked_;  // what stopped the last move across the ground
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet
     float yaw_ = 0, pitch_ = 0;

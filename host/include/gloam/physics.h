@@ -162,6 +162,29 @@ struct QueryHit {
     float distance = 0; // along the direction, from the origin (a sweep: of the sphere's centre)
 };
 
+/// A walking capsule for PhysicsWorld::moveCharacter. The feet are at the bottom of the capsule,
+/// which stands upright along Y.
+struct CharacterShape {
+    float radius = 0.4f;       // m
+    float height = 1.8f;       // m, caps included
+    float stepHeight = 0.3f;   // m: a ledge up to this high above the feet is climbed
+    float slopeLimit = 45.0f;  // degrees from level: steeper ground is a wall and is slid down
+};
+
+/// What one moveCharacter call did.
+struct CharacterMove {
+    Vec3 feet{};               // where the feet ended
+    bool grounded = false;     // standing on walkable ground
+    Vec3 groundNormal{0, 1, 0};
+    /// The horizontal motion met a collider it could neither climb nor wholly slide along:
+    /// the first one met, where, and its surface normal. None when the way was free.
+    ColliderId blocker{};
+    uint64_t blockerUserData = 0;
+    Vec3 blockPoint{};
+    Vec3 blockNormal{};
+    float travelled = 0;       // m moved across the ground (x and z), of the motion asked
+};
+
 /// Project-wide physics settings, given to every world.
 struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};
@@ -276,6 +299,16 @@ public:
     std::optional<QueryHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
                                        float maxDistance = std::numeric_limits<float>::infinity(),
                                        LayerMask mask = LayerMask::defaultQuery()) const;
+    /// Moves a walking capsule from `feet` by `motion` (metres this step; y < 0 falls) and
+    /// returns where it ends. Solid colliders on `mask` stop it: it slides along walls, climbs
+    /// ledges within the step height and slopes within the slope limit, and lands on walkable
+    /// ground; a capsule starting inside a collider is pushed out first. `snap` (while it stood on
+    /// the ground) keeps it on ground up to a step height below (stairs and ramps going down).
+    /// Triggers never stop it; neither do `self` and the colliders of its group. The capsule is
+    /// not itself in the world: the owner moves its own collider (if any) to the result.
+    CharacterMove moveCharacter(const CharacterShape& shape, Vec3 feet, Vec3 motion, bool snap,
+                                ColliderId self = {}, LayerMask mask = LayerMask::all()) const;
+
     /// The colliders on `mask` that a sphere at `center` overlaps, in collider order.
     std::vector<ColliderId> overlapSphere(Vec3 center, float radius,
                                           LayerMask mask = LayerMask::defaultQuery()) const;

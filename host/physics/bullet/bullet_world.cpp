@@ -1051,4 +1051,274 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(Vec3 center, float radius, L
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->liveCount; }
 
+// --- The walking capsule ----------------------------------------------------------------
+//
+// Sweep and slide: every motion is a convex sweep of the capsule that stops a skin short of what
+// it meets, and what is left of the motion is turned along the surface met (at most four times).
+// The capsule is kept a skin above the ground, so walking on level ground meets nothing. Walls
+// are the surfaces steeper than the slope limit: for a motion across the ground they are treated
+// as upright, so that the capsule never climbs them.
+
+namespace {
+
+constexpr float kSkin = 0.01f;      // m kept between the capsule and what it touches
+constexpr int kSlides = 4;
+constexpr int kRecoveries = 4;
+
+struct CharacterHit {
+    const btCollisionObject* object = nullptr;
+    btScalar fraction = 1;
+    btVector3 point{0, 0, 0}, normal{0, 1, 0};
+};
+
+bool characterMeets(const btCollisionObject* o, const btCollisionObject* self, uint64_t group, LayerMask mask) {
+    if (o == self || !o->hasContactResponse()) return false;
+    if (group != 0 && static_cast<const Body*>(o)->group == group) return false;
+    return (mask.bits & uint32_t(o->getBroadphaseHandle()->m_collisionFilterGroup)) != 0;
+}
+
+struct CharacterSweepCb : btCollisionWorld::ConvexResultCallback {
+    const btCollisionObject* self = nullptr;
+    uint64_t group = 0;
+    LayerMask mask;
+    btVector3 dir{0, 0, 0};
+    CharacterHit hit;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return characterMeets(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, group, mask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // A surface the motion runs along or away from does not stop it (touching it at the start).
+        if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+        if (r.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            hit = {r.m_hitCollisionObject, r.m_hitFraction, r.m_hitPointLocal, n};
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct CharacterRecoverCb : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    const btCollisionObject* self = nullptr;
+    uint64_t group = 0;
+    LayerMask mask;
+    btScalar depth = 0;              // deepest penetration (negative distance)
+    btVector3 normal{0, 0, 0};       // out of it, towards the capsule
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return characterMeets(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, group, mask);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        btScalar d = cp.getDistance();
+        if (d < depth) {
+            depth = d;
+            normal = a->getCollisionObject() == probe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        }
+        return 0;
+    }
+};
+
+// One character move's queries, on a capsule centred `lift` above the feet.
+struct Walker {
+    const btCollisionWorld& world;
+    btCapsuleShape capsule;
+    btCollisionObject& probe;
+    const btCollisionObject* self;
+    uint64_t group;
+    LayerMask mask;
+    float lift;           // feet to capsule centre
+    float walkable;       // cos of the slope limit
+    float stepHeight;
+
+    CharacterHit sweep(const btVector3& from, const btVector3& delta) const {
+        CharacterSweepCb cb;
+        cb.self = self;
+        cb.group = group;
+        cb.mask = mask;
+        cb.dir = delta;
+        if (delta.length2() < 1e-12f) return cb.hit;
+        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + delta);
+        world.convexSweepTest(&capsule, a, b, cb, 0);
+        return cb.hit;
+    }
+
+    // Pushes the capsule out of what it starts inside (a door that shut on it, a landing that sank).
+    btVector3 recover(btVector3 c) const {
+        for (int pass = 0; pass < kRecoveries; ++pass) {
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+            CharacterRecoverCb cb;
+            cb.probe = &probe;
+            cb.self = self;
+            cb.group = group;
+            cb.mask = mask;
+            const_cast<btCollisionWorld&>(world).contactTest(&probe, cb);
+            if (cb.depth > -1e-4f || cb.normal.length2() < 1e-8f) break;
+            c += cb.normal.normalized() * (-cb.depth + kSkin * 0.5f);
+        }
+        return c;
+    }
+
+    bool isWalkable(const btVector3& n) const { return n.y() >= walkable; }
+
+    // Whether ground met at `hit` is walkable. The round bottom meets a ledge's edge with a tilted
+    // normal: short rays just beside the contact point, beyond it and towards the capsule's axis
+    // (the edge may be the near or the far one), read the surface itself.
+    bool groundAt(const CharacterHit& hit, const btVector3& centre, btVector3* normal) const {
+        *normal = hit.normal;
+        if (isWalkable(hit.normal)) return true;
+        btVector3 out = hit.point - centre;
+        out.setY(0);
+        if (out.length2() > 1e-8f) out.normalize();
+        for (float side : {0.02f, -0.02f}) {
+            btVector3 from = hit.point + out * side + btVector3(0, 0.05f, 0), to = from - btVector3(0, 0.1f, 0);
+            struct Cb : btCollisionWorld::ClosestRayResultCallback {
+                const Walker* w;
+                Cb(const btVector3& a, const btVector3& b, const Walker* w_) : ClosestRayResultCallback(a, b), w(w_) {}
+                bool needsCollision(btBroadphaseProxy* proxy) const override {
+                    return characterMeets(static_cast<const btCollisionObject*>(proxy->m_clientObject), w->self,
+                                          w->group, w->mask);
+                }
+            } cb(from, to, this);
+            cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+            world.rayTest(from, to, cb);
+            if (cb.hasHit() && isWalkable(cb.m_hitNormalWorld.normalized())) {
+                *normal = cb.m_hitNormalWorld.normalized();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Moves the capsule by `move`, sliding along what it meets. `across` is a motion across the
+    // ground: steep surfaces count as upright walls. Returns the first hit (if any) in `first`.
+    btVector3 slide(btVector3 c, const btVector3& move, bool across, CharacterHit* first) const {
+        btVector3 left = move;
+        btVector3 plane(0, 0, 0);
+        bool havePlane = false;
+        for (int i = 0; i < kSlides && left.length2() > 1e-10f; ++i) {
+            CharacterHit h = sweep(c, left);
+            if (!h.object) {
+                c += left;
+                break;
+            }
+            btScalar len = left.length();
+            btVector3 dir = left / len;
+            btScalar travel = std::max<btScalar>(0, h.fraction * len - kSkin);
+            c += dir * travel;
+            if (first && !first->object) *first = h;
+            btVector3 n = h.normal;
+            if (across && !isWalkable(n)) {
+                n.setY(0);
+                if (n.length2() < 1e-8f) break;
+            }
+            n.normalize();
+            // What is left is the motion minus the distance really travelled, turned along the
+            // surface; in a crease between two surfaces, along their line.
+            left = dir * (len - travel);
+            btVector3 along = left - n * left.dot(n);
+            if (havePlane && along.dot(plane) < 0) {
+                btVector3 crease = plane.cross(n);
+                along = crease.length2() > 1e-8f ? crease * (left.dot(crease) / crease.length2()) : btVector3(0, 0, 0);
+            }
+            if (along.dot(move) <= 0) break;  // never back against the motion asked
+            left = along;
+            plane = n;
+            havePlane = true;
+        }
+        return c;
+    }
+};
+
+btVector3 flat(btVector3 v) { return {v.x(), 0, v.z()}; }
+
+}  // namespace
+
+CharacterMove PhysicsWorld::moveCharacter(const CharacterShape& shape, Vec3 feet, Vec3 motion, bool snap,
+                                          ColliderId self, LayerMask mask) const {
+    const Impl& w = *impl_;
+    CharacterMove out;
+    out.feet = feet;
+    float radius = std::max(shape.radius, 0.01f);
+    float height = std::max(shape.height - kSkin, 2 * radius);
+    float stepHeight = std::clamp(shape.stepHeight, 0.0f, height - radius);
+    const Slot* me = w.get(self);
+    Walker wk{w.world,
+              btCapsuleShape(radius, height - 2 * radius),
+              w.probe,
+              me ? me->body.get() : nullptr,
+              me ? me->body->group : 0,
+              mask,
+              kSkin + height * 0.5f,
+              std::cos(std::clamp(shape.slopeLimit, 0.0f, 89.0f) * kDegToRad),
+              stepHeight};
+    btCollisionShape* probeShape = w.probe.getCollisionShape();
+    w.probe.setCollisionShape(&wk.capsule);
+
+    btVector3 start = toBt(feet) + btVector3(0, wk.lift, 0);
+    btVector3 c = wk.recover(start);
+
+    // Across the ground.
+    btVector3 across = flat(toBt(motion));
+    btScalar wanted = across.length();
+    CharacterHit block;
+    btVector3 from = c;
+    c = wk.slide(c, across, true, &block);
+    btScalar travelled = flat(c - from).length();
+    if (snap && block.object && travelled < wanted - 1e-4f && stepHeight > 0) {
+        // A ledge: up by the step height, across, and down onto it. Kept only when it got farther
+        // and stands on walkable ground no higher than a step above the feet.
+        btScalar lift = stepHeight + kSkin;  // a ledge of just the step height is cleared by a skin
+        CharacterHit up = wk.sweep(from, btVector3(0, lift, 0));
+        btVector3 raised = from + btVector3(0, up.object ? std::max<btScalar>(0, up.fraction * lift - kSkin) : lift, 0);
+        btVector3 moved = wk.slide(raised, across, true, nullptr);
+        btScalar rise = raised.y() - from.y();
+        CharacterHit down = wk.sweep(moved, btVector3(0, -(rise + stepHeight), 0));
+        btVector3 n;
+        if (down.object && flat(moved - from).length() > travelled + 1e-4f && wk.groundAt(down, moved, &n) &&
+            down.point.y() <= from.y() - wk.lift + kSkin + stepHeight + 1e-3f) {
+            btScalar drop = std::max<btScalar>(0, down.fraction * (rise + stepHeight) - kSkin);
+            c = moved - btVector3(0, drop, 0);
+            travelled = flat(c - from).length();
+            if (travelled >= wanted - 1e-4f) block = {};
+        }
+    }
+
+    // Up or down: falling, landing, keeping to the ground.
+    btScalar dy = motion.y;
+    btScalar reach = dy < 0 ? -dy : 0;
+    if (snap && dy <= 0) reach += stepHeight;
+    if (dy > 0) {
+        c = wk.slide(c, btVector3(0, dy, 0), false, nullptr);
+    } else if (reach > 0) {
+        // The capsule floats a skin above the ground: ground a skin farther down is still met.
+        btScalar len = reach + kSkin;
+        CharacterHit down = wk.sweep(c, btVector3(0, -len, 0));
+        btVector3 n;
+        if (down.object && wk.groundAt(down, c, &n)) {
+            c.setY(c.y() - std::clamp<btScalar>(down.fraction * len - kSkin, 0, reach));
+            out.grounded = true;
+            out.groundNormal = fromBt(n);
+        } else if (down.object) {
+            // Too steep to stand on: slide down it by the fall alone.
+            c = wk.slide(c, btVector3(0, dy, 0), false, nullptr);
+        } else {
+            c.setY(c.y() + dy);
+        }
+    }
+    w.probe.setCollisionShape(probeShape);
+
+    out.feet = fromBt(c - btVector3(0, wk.lift, 0));
+    out.travelled = float(travelled);
+    if (block.object && travelled < wanted - 1e-4f) {
+        uint32_t slot = Impl::slotOf(block.object);
+        out.blocker = w.idOf(slot);
+        out.blockerUserData = w.slots[slot].userData;
+        out.blockPoint = fromBt(block.point);
+        out.blockNormal = fromBt(block.normal.normalized());
+    }
+    return out;
+}
+
 }  // namespace gloam

@@ -1,0 +1,201 @@
+// The walking capsule (PhysicsWorld::moveCharacter) on real Bullet worlds: walls, sliding,
+// creases, steps, slopes, falling, triggers, a door that moves, starting inside a box.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "gloam/physics.h"
+
+namespace gloam {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kSpeed = 4.0f;
+
+// A 40 m floor whose top is y = 0; the walker's capsule is r 0.35, h 1.8, step 0.3, 45 degrees.
+class CharacterTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+
+    // A fresh world with the floor only, the walker standing at the origin.
+    void reset() {
+        world = std::make_unique<PhysicsWorld>();
+        box({0, -0.5f, 0}, {40, 1, 40});
+        feet = {0, 0, 0};
+        grounded = true;
+        fall = 0;
+    }
+
+    ColliderId box(Vec3 centre, Vec3 size, Quat rotation = {}, bool trigger = false,
+                   Motion motion = Motion::Static) {
+        ColliderDesc d;
+        d.shape = Shape::box(size);
+        d.pose.position = centre;
+        d.pose.rotation = rotation;
+        d.trigger = trigger;
+        d.motion = motion;
+        return world->create(d);
+    }
+
+    // Walks at kSpeed towards `dir` (x, z) for `seconds` with gravity, as the player's kit does.
+    CharacterMove walk(Vec3 dir, float seconds) {
+        Vec3 d = Vec3{dir.x, 0, dir.z}.normalized();
+        CharacterMove m;
+        for (int i = 0; i < int(std::lround(seconds / kDt)); ++i) m = tick(d * (kSpeed * kDt));
+        return m;
+    }
+
+    CharacterMove tick(Vec3 across) {
+        if (!grounded) fall += 9.81f * kDt;
+        CharacterMove m = world->moveCharacter(shape, feet, {across.x, -fall * kDt, across.z}, grounded);
+        feet = m.feet;
+        grounded = m.grounded;
+        if (grounded) fall = 0;
+        return m;
+    }
+
+    std::unique_ptr<PhysicsWorld> world;
+    CharacterShape shape{0.35f, 1.8f, 0.3f, 45.0f};
+    Vec3 feet{0, 0, 0};
+    bool grounded = true;
+    float fall = 0;
+};
+
+TEST_F(CharacterTest, StandsOnTheFloorAndWalksFreelyAtItsSpeed) {
+    CharacterMove m = tick({});
+    EXPECT_TRUE(m.grounded);
+    EXPECT_NEAR(m.feet.y, 0, 2e-3);
+    walk({1, 0, 0}, 1);
+    EXPECT_NEAR(feet.x, kSpeed, 1e-3);
+    EXPECT_NEAR(feet.y, 0, 2e-3);
+    EXPECT_FALSE(tick({0.01f, 0, 0}).blocker);
+}
+
+TEST_F(CharacterTest, AWallStopsItAtItsRadiusAndAlongItTheSlideKeepsTheWholeTangentialSpeed) {
+    ColliderId wall = box({0, 1.5f, 3}, {20, 3, 0.4f});  // face at z = 2.8
+    CharacterMove m = walk({0, 0, 1}, 1.5f);
+    EXPECT_NEAR(feet.z, 2.8f - 0.35f, 0.03f);
+    EXPECT_EQ(m.blocker, wall);
+    EXPECT_NEAR(m.blockNormal.z, -1, 1e-3);
+    EXPECT_NEAR(m.travelled, 0, 1e-3);
+
+    // At 45 degrees into the wall: x keeps its full share of the speed, z does not move.
+    float z = feet.z;
+    walk({1, 0, 1}, 1);
+    EXPECT_NEAR(feet.x, kSpeed * std::sqrt(0.5f), 0.02f);
+    EXPECT_NEAR(feet.z, z, 0.01f);
+}
+
+TEST_F(CharacterTest, InACornerItStopsAndOutOfItItSlidesAlongTheOtherWall) {
+    box({0, 1.5f, 3}, {20, 3, 0.4f});       // in front (z = 2.8)
+    box({2, 1.5f, 0}, {0.4f, 3, 20});       // to the right (x = 1.8)
+    walk({1, 0, 1}, 2);
+    EXPECT_NEAR(feet.x, 1.8f - 0.35f, 0.03f);
+    EXPECT_NEAR(feet.z, 2.8f - 0.35f, 0.03f);
+    walk({1, 0, -1}, 0.5f);
+    EXPECT_NEAR(feet.x, 1.8f - 0.35f, 0.03f);
+    EXPECT_NEAR(feet.z, 2.45f - kSpeed * std::sqrt(0.5f) * 0.5f, 0.05f);
+}
+
+TEST_F(CharacterTest, StepsWithinTheStepHeightAreClimbedAndHigherOnesStopIt) {
+    struct Case {
+        float rise;
+        bool climbed;
+    };
+    for (Case c : {Case{0.15f, true}, Case{0.28f, true}, Case{0.4f, false}, Case{0.6f, false}}) {
+        SCOPED_TRACE(c.rise);
+        reset();
+        box({0, c.rise / 2, 5}, {4, c.rise, 4});  // near edge at z = 3
+        walk({0, 0, 1}, 1.5f);
+        if (c.climbed) {
+            EXPECT_NEAR(feet.y, c.rise, 0.01f);
+            EXPECT_NEAR(feet.z, 6, 0.05f);
+            EXPECT_TRUE(grounded);
+        } else {
+            EXPECT_NEAR(feet.y, 0, 0.01f);
+            EXPECT_LT(feet.z, 3.0f - 0.3f);
+        }
+    }
+}
+
+TEST_F(CharacterTest, ASmallBoxOnTheFloorIsSteppedOverNotWalkedRound) {
+    box({0, 0, 2}, {0.3f, 0.3f, 0.3f});  // a pickup lying on the floor, 0.15 m high
+    walk({0, 0, 1}, 1);
+    EXPECT_NEAR(feet.x, 0, 0.01f);
+    EXPECT_NEAR(feet.z, kSpeed, 0.05f);
+    EXPECT_NEAR(feet.y, 0, 0.01f);
+}
+
+TEST_F(CharacterTest, StairsUpAndDownAreFollowedOnTheGround) {
+    for (int i = 0; i < 4; ++i) box({0, 0.1f * (i + 1), 3 + 0.6f * i + 1.5f}, {3, 0.2f * (i + 1), 3});
+    walk({0, 0, 1}, 1.5f);  // up four 0.2 m stairs
+    EXPECT_NEAR(feet.y, 0.8f, 0.01f);
+    EXPECT_TRUE(grounded);
+    walk({0, 0, -1}, 1.5f);  // and back down without leaving the ground
+    EXPECT_NEAR(feet.y, 0, 0.01f);
+    EXPECT_TRUE(grounded);
+    EXPECT_NEAR(feet.z, 0, 0.05f);
+}
+
+TEST_F(CharacterTest, ASlopeWithinTheLimitIsClimbedASteeperOneIsAWall) {
+    struct Case {
+        float degrees;
+        bool climbed;
+    };
+    for (Case c : {Case{30, true}, Case{55, false}}) {
+        SCOPED_TRACE(c.degrees);
+        reset();
+        // A long plank tilted about X, its low end buried in the floor at z = 2.
+        float a = c.degrees * kDegToRad, len = 8;
+        box({0, std::sin(a) * len / 2 - 0.1f, 2 + std::cos(a) * len / 2}, {4, 0.2f, len},
+            Quat::angleAxis(-c.degrees, Vec3::right()));
+        walk({0, 0, 1}, 1.5f);
+        if (c.climbed) {
+            EXPECT_GT(feet.y, 1.0f);
+            EXPECT_NEAR(feet.y, (feet.z - 2) * std::tan(a), 0.15f);
+        } else {
+            EXPECT_LT(feet.y, 0.35f);
+            EXPECT_LT(feet.z, 2.5f);
+        }
+    }
+}
+
+TEST_F(CharacterTest, FallsUnderGravityAndLandsAsAFreeFallWould) {
+    feet = {0, 3, 0};
+    grounded = false;
+    int frames = 0;
+    while (!grounded && frames < 200) tick({}), ++frames;
+    EXPECT_NEAR(frames * kDt, std::sqrt(2 * 3 / 9.81f), 0.04f);
+    EXPECT_NEAR(feet.y, 0, 2e-3);
+}
+
+TEST_F(CharacterTest, TriggersDoNotStopItAKinematicDoorDoesUntilItMovesAway) {
+    box({0, 1, 2}, {4, 2, 1}, {}, true);
+    ColliderId door = box({0, 1.5f, 5}, {4, 3, 0.2f}, {}, false, Motion::Kinematic);
+    CharacterMove m = walk({0, 0, 1}, 2);
+    EXPECT_EQ(m.blocker, door) << "the volume at z = 2 was walked through, the door stopped it";
+    EXPECT_NEAR(feet.z, 4.9f - 0.35f, 0.03f);
+    Pose open;
+    open.position = {3, 1.5f, 5};
+    world->setPose(door, open);
+    walk({0, 0, 1}, 1);
+    EXPECT_GT(feet.z, 6.0f);
+}
+
+TEST_F(CharacterTest, StartingInsideABoxItIsPushedOutAndItsOwnColliderNeverStopsIt) {
+    box({0, 1.5f, 0.5f}, {4, 3, 0.4f});  // the capsule (r 0.35 at z = 0) sinks 0.05 into its face
+    CharacterMove m = tick({});
+    EXPECT_NEAR(m.feet.z, 0.3f - 0.35f, 0.02f);
+    ColliderDesc own;
+    own.shape = Shape::capsule(0.35f, 1.8f, 1, {0, 0.9f, 0});
+    own.pose.position = {5, 0, 0};
+    ColliderId self = world->create(own);
+    CharacterMove free = world->moveCharacter(shape, {5, 0, 0}, {0.1f, 0, 0}, true, self);
+    EXPECT_FALSE(free.blocker);
+    EXPECT_NEAR(free.feet.x, 5.1f, 1e-3);
+}
+
+}  // namespace
+}  // namespace gloam
