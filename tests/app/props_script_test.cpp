@@ -28,8 +28,8 @@ TEST_F(PropsScript, TheWingTellsItsStoryInOrder) {
         {"sound", {{"object", "WingSpeaker"}, {"clip", "teleport_whoosh"}}},
         {"destroyed", {{"object", "TeleportOut"}}},
         {"destroyed", {{"object", "TeleportIn"}}},
-        {"active", {{"object", "StrongroomLamp"}, {"active", false}}},
         {"collider", {{"object", "CursedJar"}, {"enabled", false}}},
+        {"active", {{"object", "StrongroomLamp"}, {"active", false}}},
     };
     double spawnerOn = -1, ghostOn = -1;
     int notesKept = 3, candlesLit = 0;
