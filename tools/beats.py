@@ -2,7 +2,7 @@
 """The beats of a run of "Level1d": what the player hears, is scared by and is hunted by, and the
 gaps between, from the event log of `gloam run --events FILE`.
 
-    python3 tools/beats.py EVENTS.jsonl [--all] [--max-gap 30]
+    python3 tools/beats.py EVENTS.jsonl [--all] [--markdown] [--max-gap 30]
 
 A beat is a sound of the level starting (a relic's pickup sound is the player's own and counts as
 quest progress, not as a beat), a scare (a camera effect, a figure dissolving, a teleport, one of
@@ -112,6 +112,7 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("events")
     ap.add_argument("--all", action="store_true", help="one row per event")
+    ap.add_argument("--markdown", action="store_true", help="the table as Markdown (for docs/level.md)")
     ap.add_argument("--max-gap", type=float, default=30.0)
     a = ap.parse_args(argv)
     try:
@@ -143,10 +144,16 @@ def main(argv):
         latest[(kind, source)] = rows[-1]
 
     print(f"beats of {a.events}: hand-over at {start:.1f} s, route ends at {end:.1f} s ({why})")
-    print(f"{'time':>7} {'+':>6}  {'kind':<7}{'source':<22}what")
+    if a.markdown:
+        print("\n| time (s) | after the hand-over | kind | source | what |\n|---|---|---|---|---|")
+    else:
+        print(f"{'time':>7} {'+':>6}  {'kind':<7}{'source':<22}what")
     for first, lastt, kind, source, what, n in rows:
         more = f"  (x{n} to {lastt:.1f})" if n > 1 else ""
-        print(f"{first:7.1f} {first - start:6.1f}  {kind:<7}{source[:21]:<22}{what}{more}")
+        if a.markdown:
+            print(f"| {first:.1f} | {first - start:.1f} | {kind} | {source} | {what}{more} |")
+        else:
+            print(f"{first:7.1f} {first - start:6.1f}  {kind:<7}{source[:21]:<22}{what}{more}")
 
     # Gaps between beats (quest progress does not fill one).
     times = [start]
