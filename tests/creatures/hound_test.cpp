@@ -87,6 +87,25 @@ TEST_F(HoundTest, ChasesThenBitesAtOnceAndEveryAttackWaitTime) {
     EXPECT_GT(dot(obj("Hound").transform().forward(), Vec3{1, 0, 0}), 0.999f) << "it faces the player";
 }
 
+// What a bite does is scene data: onBite is raised with each bite, after its trigger.
+TEST_F(HoundTest, EachBiteRaisesOnBiteForTheSceneToWire) {
+    Room room;
+    room.houndFields = R"(, "onBite": [{"target": "Jaw", "operation": "Play"}])";
+    room.extraObjects = R"(, {"name": "Jaw", "components": [{"type": "SoundEmitter", "clip": {"name": "bite", "length": 0.2}}]})";
+    build(room);
+    frames(30);
+    movePlayer({10.5f, 0, 5});
+    ASSERT_TRUE(runUntilState(State::Attack, 2));
+    runUntil([] { return false; }, 4);
+    const auto bites = timesOf("bite", "Player");
+    std::vector<double> sounds;
+    for (auto& ev : trace.ofType("sound"))
+        if (ev.data["object"] == "Jaw") sounds.push_back(ev.t);
+    ASSERT_EQ(bites.size(), 2u);
+    EXPECT_EQ(sounds, bites);
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
 TEST_F(HoundTest, OutOfRangeTimeAddsUpOverTheAttack) {
     build(Room{});
     movePlayer({10.5f, 0, 5});

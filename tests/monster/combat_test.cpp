@@ -54,6 +54,20 @@ TEST_F(MonsterTest, StrikeTimingWithoutRetreat) {
                                                      "strike"}));
 }
 
+// onChase is raised as each chase begins, before its strike: the scene's sting.
+TEST_F(MonsterTest, EachChaseRaisesOnChaseBeforeItsStrike) {
+    Room room = closeQuarters();
+    room.monsterFields = R"(, "retreatAfterHit": false)";
+    build(room);
+    e().destroy(obj("Monster/Skin"));
+    std::vector<std::string> order;
+    access().onChase().AddListener([&] { order.push_back("chase " + access().action()); }, this);
+    access().onHit().AddListener([&] { order.push_back("hit"); }, this);
+    ASSERT_TRUE(runUntil([&] { return order.size() >= 4; }, 6)) << ::testing::PrintToString(story());
+    // Raised as the chase starts, while the action before it is still current.
+    EXPECT_EQ(order, (std::vector<std::string>{"chase patrol", "hit", "chase wait", "hit"}));
+}
+
 TEST_F(MonsterTest, StrikeWithTheDefaultDamageIsHarmless) {
     Room room = closeQuarters();
     room.monsterFields = R"(, "damage": 0)";

@@ -61,6 +61,7 @@ struct MonsterAITestAccess {
     void fullLookAround(std::function<void()> onEnd) { m.FullLookAround(std::move(onEnd)); }
     void startRunning() { m.StartRunning(); }
     gloam::Signal<>& onHit() { return m.onHit; }
+    gloam::Signal<>& onChase() { return m.onChase; }
 };
 }  // namespace AI
 
