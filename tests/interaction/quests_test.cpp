@@ -83,6 +83,29 @@ TEST_F(LevelQuest, StepsHandTheDisplayOnAtTheirCountsAndOnlyOnce) {
     EXPECT_FALSE(active("Never"));
 }
 
+// A step follows the counter it names: the totems' as well as the collectables'; an unknown name
+// is reported once and acts never.
+TEST_F(LevelQuest, AStepFollowsTheCounterItNames) {
+    open(collectablesScene(1, R"({"name": "Steps", "components": [
+        {"type": "LevelQestStep", "counter": "PicapTotemL.mainCount", "count": 8, "switchOn": ["TotemShown"]},
+        {"type": "LevelQestStep", "counter": "LevelQest.mainCount", "count": 24, "switchOn": ["RelicShown"]},
+        {"type": "LevelQestStep", "counter": "Totems", "count": 25, "switchOn": ["Never"]}]},
+      {"name": "TotemShown", "active": false}, {"name": "RelicShown", "active": false}, {"name": "Never", "active": false},)"));
+    frames(2);
+    EXPECT_FALSE(active("TotemShown"));
+    PicapTotemL::mainCount = 8;  // a totem taken
+    frames(1);
+    EXPECT_TRUE(active("TotemShown"));
+    EXPECT_FALSE(active("RelicShown")) << "the relic count is still 25";
+    object("Take1").setActive(true);
+    frames(2);
+    EXPECT_TRUE(active("RelicShown"));
+    EXPECT_FALSE(active("Never"));
+    EXPECT_EQ(complaints(), (std::vector<std::string>{
+                                "Steps:LevelQestStep: no counter 'Totems' (LevelQest.mainCount, "
+                                "PicapTotemL.mainCount); the step never acts"}));
+}
+
 TEST_F(LevelQuest, TwoFindsInOneFrameSkipTheCountBetween) {
     open(collectablesScene(24));
     frames(1);
