@@ -1,5 +1,7 @@
 #include "Chaser.h"
 
+#include <gloam/navigation_system.h>
+#include <gloam/scene_check.h>
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 
@@ -140,6 +142,18 @@ template <class Number>
 void Chaser<Number>::trace(const char* action, std::string detail) {
     if (engine().tracing())
         engine().trace("ai", {{"object", object().name()}, {"action", action}, {"detail", std::move(detail)}});
+}
+
+template <class Number>
+void Chaser<Number>::CheckScene(gloam::SceneCheck& check) const {
+    gloam::checkWalker(check, *this, "", {});
+    // It walks no nearer than dontComeCloserRange and strikes within attackRange: a player who
+    // stands still is never struck unless the one is below the other.
+    if (!(float(dontComeCloserRange) < attackRange))
+        check.error(*this, "dontComeCloserRange",
+                    fmt::format("{} is not below attackRange ({:g}): the chaser stops before it is near enough to strike "
+                                "a player who stands still",
+                                dontComeCloserRange, attackRange));
 }
 
 template class Chaser<float>;

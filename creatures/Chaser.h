@@ -53,6 +53,8 @@ public:
 
     void Created();
     void FirstTick();
+    /// Its agent on the mesh, and a range it can strike from.
+    void CheckScene(gloam::SceneCheck& check) const;
     void Tick();
 
     static void describe(auto& c) {

@@ -1,5 +1,7 @@
 #include "Infernal_Dog_AI.h"
 
+#include <gloam/navigation_system.h>
+#include <gloam/scene_check.h>
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 #include <gloam/pose_animator.h>
@@ -238,4 +240,12 @@ void Infernal_Dog_AI::traceState() {
         case State::Death: detail = fmt::format("health {:.0f}", Health); break;
     }
     trace(nameOf(state), std::move(detail));
+}
+
+void Infernal_Dog_AI::CheckScene(gloam::SceneCheck& check) const {
+    std::vector<gloam::RoutePoint> route;
+    for (size_t i = 0; i < patrolWayPoints.size(); ++i)
+        if (gloam::TransformNode* t = patrolWayPoints[i].get())
+            route.push_back({fmt::format("patrol point {} ('{}')", i, t->object().path()), t->position()});
+    gloam::checkWalker(check, *this, "patrolWayPoints", route);
 }

@@ -41,6 +41,8 @@ public:
     float Health = 100;
 
     void FirstTick();
+    /// Its agent and patrol points on the mesh and reachable.
+    void CheckScene(gloam::SceneCheck& check) const;
     void Tick();
     void VolumeStaying(gloam::Collider& other);
 

@@ -4,6 +4,7 @@
 #include "GameSettings.h"
 
 #include <gloam/engine.h>
+#include <gloam/scene_check.h>
 
 void DeadLevel::FirstTick() {
     Player = gloam::findWithTag(game::Tags::Player);
@@ -21,4 +22,10 @@ gloam::Sequence DeadLevel::Dead() {
     gloam::destroy(Player);
     gloam::destroy(OVLY);
     gloam::SceneLoader::LoadScene(game::Scenes::DeadL);
+}
+
+void DeadLevel::CheckScene(gloam::SceneCheck& check) const {
+    if (object().activeInHierarchy() && enabled())
+        check.error(object(), "the death object is switched on at load, so the level ends at once (give it \"active\": "
+                              "false; the player's activateOnDeath switches it on)");
 }

@@ -10,6 +10,8 @@ public:
     gloam::Ref<gloam::SceneObject> OVLY;    // replaced at FirstTick by the object tagged "OVLY"
 
     void FirstTick();
+    /// Switched on at load, it ends the level at once.
+    void CheckScene(gloam::SceneCheck& check) const;
     gloam::Sequence Dead();
 
     static void describe(auto& c) {

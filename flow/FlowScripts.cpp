@@ -20,9 +20,17 @@
 #include "WinLevelPT2.h"
 
 #include <gloam/registry.h>
+#include <gloam/scene_check.h>
 
 void registerFlowScripts(gloam::ScriptRegistry& registry) {
     registry.add<FadeInOut>("FadeInOut");
+    // Every scene change fades through the scene's fader; without one the cover never comes and
+    // the fade that a scene change waits for never ends.
+    registry.addSceneCheck([](gloam::SceneCheck& check) {
+        if (check.all<FadeInOut>().empty())
+            check.sceneError("the scene has no FadeInOut (the fader): a scene change waits for its cover for ever; "
+                             "add an object with {\"type\": \"FadeInOut\"}");
+    });
     registry.add<StartLoad>("StartLoad");
     registry.add<StartGame>("StartGame");
     registry.add<LoadInstr>("LoadInstr");

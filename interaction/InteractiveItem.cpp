@@ -2,6 +2,7 @@
 
 #include "Look.h"
 
+#include <gloam/scene_check.h>
 #include <gloam/engine.h>
 
 using namespace gloam;
@@ -89,4 +90,21 @@ void InteractiveItem::MakeDeactivate() {
 Sequence InteractiveItem::DelayDeactivate(float time) {
     co_await WaitSeconds(time);
     MakeDeactivate();
+}
+
+void InteractiveItem::CheckScene(gloam::SceneCheck& check) const {
+    const gloam::Collider* mine = m_Collider.get();
+    if (!mine)
+        if (auto own = getComponent<gloam::Collider>()) mine = own.get();
+    if (!mine) {
+        check.error(*this, "m_Collider", "no collider: neither this field nor the item's own object has one, so the gaze never meets it");
+        return;
+    }
+    if (!mine->isTrigger) return;
+    for (auto& c : mine->object().components())
+        if (auto* other = dynamic_cast<const gloam::Collider*>(c.get()); other && !other->isTrigger) return;
+    check.error(*this, "m_Collider",
+                fmt::format("the item's only collider (on '{}') is a trigger volume, and gaze rays pass through "
+                            "triggers: it is never looked at (add a solid Collider)",
+                            mine->object().path()));
 }

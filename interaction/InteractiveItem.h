@@ -40,6 +40,8 @@ public:
 
     void Created();
     void Destroyed();
+    /// Gaze rays pass through trigger volumes: an item whose only collider is one is never looked at.
+    void CheckScene(gloam::SceneCheck& check) const;
 
     static void describe(auto& c) {
         c.field("selfDestroy", &InteractiveItem::selfDestroy);

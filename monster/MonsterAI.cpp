@@ -8,6 +8,7 @@
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 #include <gloam/navigation_system.h>
+#include <gloam/scene_check.h>
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,29 @@ Ref<Waypoint> MonsterAI::GetRandomWaypoint() {
     if (!localWaypoints.empty())
         return localWaypoints[size_t(random().range(0, int(localWaypoints.size())))];
     return Waypoint::GetWaypoint(random().range(0, Waypoint::WaypointsCount()));
+}
+
+}  // namespace AI
+
+namespace AI {
+
+void MonsterAI::CheckScene(gloam::SceneCheck& check) const {
+    std::vector<gloam::RoutePoint> route;
+    auto add = [&](const Waypoint& w) { route.push_back({"waypoint '" + w.object().path() + "'", w.transform().position()}); };
+    if (!localWaypoints.empty()) {
+        for (auto& w : localWaypoints)
+            if (w) add(*w);
+    } else {
+        for (const Waypoint* w : check.all<Waypoint>()) add(*w);
+    }
+    gloam::checkWalker(check, *this, localWaypoints.empty() ? "" : "localWaypoints", route);
+    // The player it hunts: seen, heard and felt only through the providers on it.
+    if (const gloam::SceneObject* player = check.firstTagged("Player"); player && !player->getComponent<Sensors::SensorDataProvider>())
+        check.error(*this, "",
+                    fmt::format("the player '{}' has no sensor providers (Sensors.VisualSensorDataProvider, "
+                                "Sensors.PlayerAudioSensorDataProvider, Sensors.TouchSensorDataProvider): the monster "
+                                "can never see, hear or touch it",
+                                player->path()));
 }
 
 }  // namespace AI

@@ -52,6 +52,8 @@ public:
     enum class WaypointMovementType { Random = 0, Circular = 1, PingPong = 2 };
 
     void Activated();
+    /// Its agent and waypoints on the mesh and reachable; a player it can perceive.
+    void CheckScene(gloam::SceneCheck& check) const;
     void Deactivated();
 
     /// Opens the strike gate again; called by name ("AllowToAttack") as a delayed call.

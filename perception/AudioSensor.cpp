@@ -1,6 +1,14 @@
 #include "AudioSensor.h"
 
+#include "PlayerAudioSensorDataProvider.h"
+
+#include <gloam/first_person_kit.h>
+#include <gloam/scene_check.h>
+
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace Sensors {
 
@@ -39,6 +47,23 @@ void AudioSensor::VolumeExited(gloam::Collider& other) {
     if (!provider) return;
     auto it = std::find(dataProviders.begin(), dataProviders.end(), provider);
     if (it != dataProviders.end()) dataProviders.erase(it);
+}
+
+void AudioSensor::CheckScene(gloam::SceneCheck& check) const {
+    const gloam::SceneObject* player = check.firstTagged("Player");
+    if (!player) return;
+    auto noise = player->getComponent<PlayerAudioSensorDataProvider>();
+    auto kit = player->getComponent<gloam::FirstPersonKit>();
+    if (!noise || !kit) return;
+    // The nearest a walking player comes is right below (or above) the ear, on its own floor.
+    const float nearest = std::abs(transform().position().y - player->transform().position().y);
+    float loudest = 0;
+    for (float d = nearest; d <= nearest + 50; d += 0.05f) loudest = std::max(loudest, noise->loudness(d, kit->walkSpeed));
+    if (loudest < threshold)
+        check.warning(*this, "threshold",
+                      fmt::format("{:g} is never reached by the player walking at {:g} m/s: {:.3g} at best, {:.2f} m "
+                                  "from the ear's height (raise the player's runVolumeBySpeed or lower the threshold)",
+                                  threshold, kit->walkSpeed, loudest, nearest));
 }
 
 void AudioSensor::RemoveNulls() {

@@ -26,6 +26,9 @@ public:
     void Deactivated();
     void VolumeEntered(gloam::Collider& other);
     void VolumeExited(gloam::Collider& other);
+    /// Ears that can never hear the player walking (at the kit's walking speed, as near as the
+    /// ear's height above the player's floor allows) are warned about.
+    void CheckScene(gloam::SceneCheck& check) const;
 
     static void describe(auto& c) {
         c.field("threshold", &AudioSensor::threshold);

@@ -34,6 +34,9 @@ public:
     /// onDamage, and onDestroyed when this hit destroyed the thing.
     void GetDamage(float damage, gloam::Vec3 position) override;
 
+    /// A health that cannot be (maxHealth 0 or below, a percentage outside 0 to 100).
+    void CheckScene(gloam::SceneCheck& check) const;
+
     static void describe(auto& c) {
         c.field("maxHealth", &Destructable::maxHealth);
         c.field("currentHealthPercent", &Destructable::currentHealthPercent);

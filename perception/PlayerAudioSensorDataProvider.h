@@ -15,6 +15,8 @@ public:
     void Activated();
     /// falloff(distance to `position`) x runVolumeBySpeed(speed); 0 without a controller.
     float GetVolume(gloam::Vec3 position) override;
+    /// How loud the player is `distance` metres away, moving at `speed` m/s.
+    float loudness(float distance, float speed) const { return falloff(distance) * runVolumeBySpeed(speed); }
 
     static void describe(auto& c) {
         c.field("falloff", &PlayerAudioSensorDataProvider::falloff);

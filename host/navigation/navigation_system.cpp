@@ -1,5 +1,6 @@
 // The navigation system: scene geometry -> NavMesh, NavAgents stepped once per frame.
 
+#include <gloam/scene_check.h>
 #include <gloam/collider.h>
 #include <gloam/nav_walker.h>
 #include <gloam/navigation_system.h>
@@ -327,5 +328,33 @@ bool NavAgent::warp(Vec3 position) {
 }
 
 bool NavAgent::isOnNavMesh() const { return walker_ && walker_->onMesh(); }
+
+}  // namespace gloam
+
+namespace gloam {
+
+void checkWalker(SceneCheck& check, const ScriptComponent& walker, std::string_view routeField,
+                 const std::vector<RoutePoint>& route) {
+    auto at = [](Vec3 p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); };
+    if (!walker.getComponent<NavAgent>()) return;  // the script says so itself when it starts
+    NavigationSystem* nav = NavigationSystem::current();
+    if (!nav || !nav->mesh()) {
+        check.error(walker, "", "it walks by its NavAgent, but the scene has no navigation mesh (no NavMeshSource)");
+        return;
+    }
+    const Vec3 from = walker.transform().position();
+    const std::optional<Vec3> start = Navigation::NearestPoint(from);
+    if (!start)
+        check.error(walker, "", fmt::format("its NavAgent stands off the navigation mesh at {}: it cannot walk", at(from)));
+    for (const RoutePoint& p : route) {
+        if (!Navigation::NearestPoint(p.position)) {
+            check.error(walker, routeField, fmt::format("{} at {} is off the navigation mesh", p.name, at(p.position)));
+            continue;
+        }
+        if (start && !Navigation::CalculatePath(*start, p.position).complete())
+            check.warning(walker, routeField,
+                          fmt::format("{} at {} cannot be reached from where it stands, {}", p.name, at(p.position), at(from)));
+    }
+}
 
 }  // namespace gloam

@@ -8,6 +8,7 @@
 #include <gloam/physics_system.h>
 #include <gloam/player_damage_receiver.h>
 #include <gloam/registry.h>
+#include <gloam/scene_check.h>
 #include <gloam/touch_look.h>
 
 #include <algorithm>
@@ -269,6 +270,17 @@ Ref<FirstPersonKit> FirstPersonKit::find() {
 void registerPlayerComponents(ScriptRegistry& registry) {
     registry.add<FirstPersonKit>("FirstPersonKit");
     registry.add<PlayerDamageReceiver>("PlayerDamageReceiver");
+}
+
+}  // namespace gloam
+
+namespace gloam {
+
+void PlayerDamageReceiver::CheckScene(SceneCheck& check) const {
+    if (activateOnDeath.empty() && createOnDeath.empty())
+        check.error(*this, "activateOnDeath",
+                    "the list is empty: when the player dies nothing happens (name the level's death object, "
+                    "switched off, with DeadLevel on it)");
 }
 
 }  // namespace gloam

@@ -37,9 +37,23 @@ void SceneCheck::sceneWarning(std::string_view message) {
 }
 
 void SceneCheck::forEachComponent(const std::function<void(const ScriptComponent&)>& fn) const {
+    forEachObject([&](const SceneObject& o) {
+        for (auto& c : o.components()) fn(*c);
+    });
+}
+
+const SceneObject* SceneCheck::firstTagged(std::string_view tag) const {
+    const SceneObject* found = nullptr;
+    forEachObject([&](const SceneObject& o) {
+        if (!found && o.compareTag(tag)) found = &o;
+    });
+    return found;
+}
+
+void SceneCheck::forEachObject(const std::function<void(const SceneObject&)>& fn) const {
     std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
         if (o.isDestroyed()) return;
-        for (auto& c : o.components()) fn(*c);
+        fn(o);
         for (SceneObject* child : o.children()) walk(*child);
     };
     // Objects kept from an earlier scene were checked with it.

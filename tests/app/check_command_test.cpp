@@ -19,7 +19,21 @@ struct Broken {
     std::string line;        // what the checker must print (a part of the line)
     std::string build = {};  // extra keys of build.json
     std::string top = {};    // extra keys of the scene file
+    bool fader = true;
 };
+
+// A floor of 10 x 10 m about the origin that the navigation mesh is built on, and a second one
+// 20 m east of it that no path joins to the first.
+constexpr const char* kFloor =
+    R"({"name": "Floor", "position": [0, -0.1, 0], "components": [{"type": "Collider", "size": [10, 0.2, 10]}, {"type": "NavMeshSource"}]})";
+constexpr const char* kIsland =
+    R"({"name": "Island", "position": [25, -0.1, 0], "components": [{"type": "Collider", "size": [6, 0.2, 6]}, {"type": "NavMeshSource"}]})";
+constexpr const char* kMonster = R"({"name": "Monster", "components": [{"type": "NavAgent"}, {"type": "AI.MonsterAI"}]})";
+std::string join(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
 
 class Check : public ShippedScriptTest {
 protected:
@@ -32,8 +46,8 @@ protected:
         const fs::path scenes = dir_ / "scenes";
         fs::create_directories(scenes / "Level");
         std::ofstream(scenes / "build.json") << R"({"scenes": ["Level"])" << b.build << "}";
-        std::ofstream(scenes / "Level.json") << R"({"objects": [)" << kFader << (b.objects.empty() ? "" : ", ")
-                                              << b.objects << "]" << b.top << "}";
+        std::ofstream(scenes / "Level.json") << R"({"objects": [)" << (b.fader ? kFader : "")
+                                              << (b.fader && !b.objects.empty() ? ", " : "") << b.objects << "]" << b.top << "}";
         std::ofstream(scenes / "Level/part.json") << R"({"objects": [{"name": "Part"}]})";
         std::vector<std::string> args{"check", "--scenes", scenes.string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -66,6 +80,40 @@ TEST_F(Check, EachMistakeIsNamedOnALineOfItsOwn) {
          R"(, "include": ["Level/part.json"])"},
         {"a part included twice", "", "error: <scenes>/Level.json: \"Level/part.json\" is included twice", "",
          R"(, "include": ["Level/part.json", "Level/part.json"])"},
+        {"a level without a fader", R"({"name": "Box"})", "error: <scenes>/Level.json: the scene has no FadeInOut (the fader)",
+         "", "", false},
+        {"the death object placed switched on", R"({"name": "DeadLevel", "components": [{"type": "DeadLevel"}]})",
+         "error: <scenes>/Level.json: object 'DeadLevel': the death object is switched on at load, so the level ends at once"},
+        {"a player whose death switches nothing on", R"({"name": "P", "components": [{"type": "PlayerDamageReceiver"}]})",
+         "error: <scenes>/Level.json: object 'P': component 'PlayerDamageReceiver': field 'activateOnDeath': the list is empty"},
+        {"a gaze item whose only collider is a trigger",
+         R"({"name": "Relic", "components": [{"type": "Collider", "isTrigger": true}, {"type": "InteractiveItem"}]})",
+         "error: <scenes>/Level.json: object 'Relic': component 'InteractiveItem': field 'm_Collider': the item's only "
+         "collider (on 'Relic') is a trigger volume"},
+        {"a Destructable without health", R"({"name": "Jar", "components": [{"type": "Decorations.Destructable", "maxHealth": 0}]})",
+         "error: <scenes>/Level.json: object 'Jar': component 'Decorations.Destructable': field 'maxHealth': 0 is not above 0"},
+        {"a Destructable above full health",
+         R"({"name": "Jar", "components": [{"type": "Decorations.Destructable", "currentHealthPercent": 150}]})",
+         "error: <scenes>/Level.json: object 'Jar': component 'Decorations.Destructable': field 'currentHealthPercent': 150 is outside 0 to 100"},
+        {"a chaser that stops out of reach",
+         R"({"name": "Ghoul", "components": [{"type": "AI", "attackRange": 2, "dontComeCloserRange": 3}]})",
+         "error: <scenes>/Level.json: object 'Ghoul': component 'AI': field 'dontComeCloserRange': 3 is not below attackRange (2)"},
+        {"a waypoint off the mesh", join({kFloor, kMonster, R"({"name": "WP", "position": [0, 0, 30], "components": [{"type": "AI.Waypoint"}]})"}),
+         "error: <scenes>/Level.json: object 'Monster': component 'AI.MonsterAI': waypoint 'WP' at (0.00, 0.00, 30.00) is off the navigation mesh"},
+        {"a waypoint no path reaches",
+         join({kFloor, kIsland, kMonster, R"({"name": "WP", "position": [25, 0, 0], "components": [{"type": "AI.Waypoint"}]})"}),
+         "warning: <scenes>/Level.json: object 'Monster': component 'AI.MonsterAI': waypoint 'WP' at (25.00, 0.00, 0.00) "
+         "cannot be reached from where it stands, (0.00, 0.00, 0.00)"},
+        {"a hound standing off the mesh",
+         join({kFloor, R"({"name": "Hound", "position": [0, 0, 30], "components": [{"type": "NavAgent"}, {"type": "Infernal_Dog_AI"}]})"}),
+         "error: <scenes>/Level.json: object 'Hound': component 'Infernal_Dog_AI': its NavAgent stands off the navigation mesh at (0.00, 0.00, 30.00)"},
+        {"a monster hunting a player it cannot perceive", join({kFloor, kMonster, R"({"name": "Player", "tag": "Player"})"}),
+         "error: <scenes>/Level.json: object 'Monster': component 'AI.MonsterAI': the player 'Player' has no sensor providers"},
+        {"ears that cannot hear a walking player",
+         join({R"({"name": "Player", "tag": "Player", "components": [{"type": "FirstPersonKit", "walkSpeed": 3}, {"type": "Sensors.PlayerAudioSensorDataProvider"}]})",
+               R"({"name": "Ears", "position": [0, 1, 0], "components": [{"type": "Collider", "isTrigger": true}, {"type": "Sensors.AudioSensor"}]})"}),
+         "warning: <scenes>/Level.json: object 'Ears': component 'Sensors.AudioSensor': field 'threshold': 10 is never reached by "
+         "the player walking at 3 m/s: 5.4 at best, 1.00 m from the ear's height"},
     };
     for (const Broken& b : table) {
         SCOPED_TRACE(b.mistake);

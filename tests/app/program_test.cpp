@@ -199,6 +199,7 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Hum", "components": [{"type": "SoundEmitter", "clip": "hum", "volume": 0.5}]},
         {"name": "Lamp", "active": false},
         {"name": "Shelf", "children": [{"name": "Book"}]},
@@ -248,6 +249,7 @@ TEST_F(Program, TargetsPreferActiveObjectsThenSceneOrder) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Old", "active": false, "components": [{"type": "TextLabel", "text": "old"}]},
         {"name": "New", "components": [{"type": "TextLabel", "text": "new"}]},
         {"name": "Twin", "active": false},
@@ -291,6 +293,7 @@ TEST_F(Program, AccelerometerInputReachesTheGameAndWhatScriptsDoAtExitIsLogged) 
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Counter", "components": [{"type": "Shake", "view": {"counter": "Count"}}]},
         {"name": "Count", "components": [{"type": "TextLabel", "text": "0"}]}]})");
     auto input = write(dir, "in.txt", "1 accel 0 1 0\n1.1 accel 0.5 2.5 0\n2 accel 3 0 0\n2 accel 0 0 3\n");
@@ -419,6 +422,7 @@ TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Floor", "position": [10, -0.1, 10],
          "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
         {"name": "Dead", "active": false},
@@ -460,6 +464,7 @@ TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Controls", "tag": "OVLY", "active": false},
         {"name": "Player", "tag": "Player", "components": [{"type": "CharacterController"},
           {"type": "FirstPersonKit", "camera": "Player/Eyes"}],
@@ -491,6 +496,7 @@ TEST_F(Program, InspectTellsWhereThingsAreWhereTheyWalkAndThePlayersHealth) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
     write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
         {"name": "Floor", "position": [10, -0.1, 10],
          "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
         {"name": "Post", "position": [15, 0, 10], "components": [{"type": "AI.Waypoint"}]},

@@ -67,7 +67,7 @@ public:
 
     static void describe(auto& c) {
         c.field("walkSpeed", &FirstPersonKit::walkSpeed);
-        c.field("camera", &FirstPersonKit::camera);
+        c.field("camera", &FirstPersonKit::camera).optional();  // without one the player looks nowhere, and walks
         c.field("maxPitch", &FirstPersonKit::maxPitch);
         c.field("gravity", &FirstPersonKit::gravity);
     }

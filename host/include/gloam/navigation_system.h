@@ -18,6 +18,7 @@
 namespace gloam {
 
 class ScriptRegistry;
+class SceneCheck;
 
 /// "walkable" or "obstacle" in scene data.
 template <>
@@ -107,6 +108,18 @@ private:
 NavigationSystem& installNavigation(Engine& engine);
 /// Registers NavAgent, NavMeshSource and NavMeshSettings for scene data.
 void registerNavigationComponents(ScriptRegistry& registry);
+
+/// A point a walker heads for, named for messages ("waypoint 'Hall/WP1'").
+struct RoutePoint {
+    std::string name;
+    Vec3 position;
+};
+
+/// For the scene checker (scene_check.h), of a creature that walks by a NavAgent on its object:
+/// the scene has a mesh, the creature stands on it, and each point of its route (reported under
+/// `routeField`) lies on the mesh and can be reached from where the creature stands.
+void checkWalker(SceneCheck& check, const ScriptComponent& walker, std::string_view routeField,
+                 const std::vector<RoutePoint>& route);
 
 /// Queries on the running scene's navigation mesh. Without a mesh, paths are Invalid, traces
 /// reach nothing and there is no nearest point.

@@ -44,6 +44,9 @@ public:
     /// The last hurt taken (amount 0 and no sources before any).
     const DamageRecord& lastDamage() const { return last_; }
 
+    /// A player whose death switches nothing on: the game would go on with a dead player.
+    void CheckScene(SceneCheck& check) const;
+
     static void describe(auto& c) {
         c.field("health", &PlayerDamageReceiver::health);
         c.field("activateOnDeath", &PlayerDamageReceiver::activateOnDeath);

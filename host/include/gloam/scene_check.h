@@ -58,6 +58,9 @@ public:
         return out;
     }
     void forEachComponent(const std::function<void(const ScriptComponent&)>& fn) const;
+    void forEachObject(const std::function<void(const SceneObject&)>& fn) const;
+    /// The first scene object (active or not) with this tag, or null.
+    const SceneObject* firstTagged(std::string_view tag) const;
 
     /// "file: object 'Path': component 'Class': " for a component (the prefix of its findings).
     static std::string where(const ScriptComponent& c, std::string_view field = {});
