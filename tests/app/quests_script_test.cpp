@@ -29,8 +29,10 @@ TEST_F(QuestsScript, TheTotemsAndTheNoteOpenTheWayOut) {
     for (int left = 8; left >= 1; --left) {
         story.push_back({"quest", {{"counter", "PicapTotemL.mainCount"}, {"count", left}}});
         if (left == 5) story.push_back({"active", {{"object", "KavethGhost"}, {"active", true}}});
+        if (left == 5) story.push_back({"active", {{"object", "TotemTaskCrypt"}, {"active", true}}});
         if (left == 2) story.push_back({"active", {{"object", "ShrineRunes"}, {"active", false}}});
         if (left == 2) story.push_back({"active", {{"object", "KavethPortal"}, {"active", true}}});
+        if (left == 2) story.push_back({"active", {{"object", "TotemTaskOneLeft"}, {"active", true}}});
     }
     // The shrine's door opens with the eighth totem, as its way out is armed: not a totem before.
     story.push_back({"active", {{"object", "ShrineDoorShut"}, {"active", false}}});
