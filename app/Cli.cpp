@@ -218,22 +218,21 @@ int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         value = int(n);
     }
 
-    SettingsStore store(data);
+    // Each problem of the store is one line on standard error; a change that did not reach the
+    // file fails the command.
+    SettingsStore store(data, [&err](LogLevel, const std::string& text) { err << "gloam: " << text << "\n"; });
     if (verb == "list") {
         for (auto& [k, v] : store.entries()) out << k << " " << v << "\n";
         if (store.entries().empty()) err << "gloam: no settings stored in " << store.file().string() << "\n";
     } else if (verb == "get") {
         out << store.getInt(words[1]) << "\n";
         if (!store.hasKey(words[1])) err << "gloam: " << words[1] << " is not stored; it reads 0\n";
-    } else if (verb == "set") {
-        store.setInt(words[1], value);
     } else {
-        if (!store.hasKey(words[1])) err << "gloam: " << words[1] << " was not stored\n";
-        store.deleteKey(words[1]);
-    }
-    if (verb == "set" || verb == "delete") {
-        store.flush();
-        if (verb == "set" && store.getInt(words[1]) != value) return kExitFailed;
+        const bool absent = verb == "delete" && !store.hasKey(words[1]);
+        if (absent) err << "gloam: " << words[1] << " was not stored\n";
+        const bool written = verb == "set" ? store.setInt(words[1], value) : store.deleteKey(words[1]);
+        // The store has said why (when it opened the file, or as the write failed), once.
+        if (!written || !store.flush()) return kExitFailed;
     }
     return kExitOk;
 }

@@ -254,6 +254,14 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         if (switches.pass(ev)) write(ev);
     });
 
+    // What the engine logged before the timeline listened (the settings store is opened with the
+    // engine: a file kept aside, values dropped, a file left unread) is told now, on the timeline,
+    // in the event log and on standard error.
+    for (const LogLine& line : engine.log().lines()) {
+        engine.trace("log", {{"level", toString(line.level)}, {"text", line.text}});
+        if (line.level != LogLevel::Info) err << "gloam: " << toString(line.level) << ": " << line.text << "\n";
+    }
+
     if (!engine.boot(options.start)) {
         err << "gloam: the run could not start";
         if (!engine.log().lines().empty()) err << ": " << engine.log().lines().back().text;

@@ -418,6 +418,53 @@ TEST_F(Program, StoreCommandsReadAndEditTheSettings) {
 
 namespace {
 
+// A settings file found unusable as the run starts is told where the player and tools look: on
+// the timeline, in the event log and on standard error, naming the file and the problem.
+TEST_F(Program, ARunTellsOfABadSettingsFile) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": []})");
+    fs::create_directories(dir / "d");
+    write(dir / "d", "settings.json", R"({"Sen": 0.5, "LengSett": 1})");
+    const fs::path events = dir / "e.jsonl";
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--seconds", "0.1", "--events",
+                    events.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string file = (dir / "d" / "settings.json").string();
+    const std::string problem = "Settings file " + file + ": \"Sen\" holds 0.5, not a whole number";
+    EXPECT_NE(r.out.find("warning: " + problem), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("gloam: warning: " + problem), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kept as " + file + ".corrupt"), std::string::npos) << r.err;
+    bool inLog = false;
+    for (auto& e : ofType(readEvents(events), "log")) inLog = inLog || e["text"].get<std::string>().find(problem) == 0;
+    EXPECT_TRUE(inLog);
+    EXPECT_EQ(gloam({"store", "get", "LengSett", "--data", (dir / "d").string()}).out, "1\n") << "the good key is kept";
+}
+
+TEST_F(Program, StoreCommandsThatCannotWriteFailWithOneMessage) {
+    auto dir = tempDir();
+    write(dir, "plain", "x");
+    const std::string notAFolder = (dir / "plain").string();
+    auto unwritable = gloam({"store", "set", "Sen", "3", "--data", notAFolder});
+    EXPECT_EQ(unwritable.status, gloam::app::kExitFailed);
+    EXPECT_EQ(unwritable.err, "gloam: Settings could not be written to " + notAFolder + "/settings.json: Not a directory\n");
+    // A bad file is told of, kept aside, and the setting still stored.
+    fs::create_directories(dir / "d");
+    write(dir / "d", "settings.json", "{\"CON\": 1,");
+    auto r = gloam({"store", "set", "Sen", "3", "--data", (dir / "d").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("gloam: Settings file " + (dir / "d" / "settings.json").string() + " is not a JSON object"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(gloam({"store", "list", "--data", (dir / "d").string()}).out, "Sen 3\n");
+    // A read-only file is not replaced: the command fails and says why, once.
+    fs::permissions(dir / "d" / "settings.json", fs::perms::owner_read);
+    r = gloam({"store", "set", "CON", "4", "--data", (dir / "d").string()});
+    EXPECT_EQ(r.status, gloam::app::kExitFailed);
+    EXPECT_EQ(r.err, "gloam: Settings file " + (dir / "d" / "settings.json").string() +
+                         " is read-only; it is left as it is and changes are kept for this run only\n");
+    EXPECT_EQ(gloam({"store", "list", "--data", (dir / "d").string()}).out, "Sen 3\n");
+}
+
 TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");
