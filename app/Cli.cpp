@@ -91,16 +91,23 @@ std::pair<int, int> parseDisplay(const std::string& s) {
     return {int(w), int(h)};
 }
 
-// Options of the form --name VALUE or --name=VALUE; everything else is positional.
+// Options of the form --name VALUE or --name=VALUE; everything else is positional. `command`
+// names the command whose options `known` lists (--help is always known).
 class ArgReader {
 public:
-    explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
+    ArgReader(const std::vector<std::string>& args, const char* command, std::initializer_list<const char*> known)
+        : args_(args), command_(command), known_(known) {}
     bool done() const { return i_ >= args_.size(); }
     const std::string& peek() const { return args_[i_]; }
     bool isOption() const { return peek().rfind("--", 0) == 0; }
-    // Splits the current option into name and value, advancing past both.
+    // Splits the current option into name and value, advancing past both. An option the command
+    // does not have is named as unknown, whether or not a value follows it.
     std::pair<std::string, std::string> option() {
         std::string a = args_[i_++];
+        const std::string name = a.substr(0, a.find('='));
+        bool known = name == "--help";
+        for (const char* k : known_) known = known || name == k;
+        if (!known) throw UsageError{fmt::format("unknown option {} for {}", name, command_)};
         if (auto eq = a.find('='); eq != std::string::npos) return {a.substr(0, eq), a.substr(eq + 1)};
         if (a == "--help") return {a, {}};
         if (done() || args_[i_].rfind("--", 0) == 0) throw UsageError{fmt::format("{} needs a value", a)};
@@ -110,6 +117,8 @@ public:
 
 private:
     const std::vector<std::string>& args_;
+    const char* command_;
+    std::vector<const char*> known_;
     size_t i_ = 0;
 };
 
@@ -117,7 +126,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     RunOptions o;
     o.scenes = shippedScenesDir();
     o.data = SettingsStore::defaultFolder();
-    ArgReader r(args);
+    ArgReader r(args, "run", {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events"});
     while (!r.done()) {
         if (!r.isOption()) throw UsageError{fmt::format("run takes no argument '{}'", r.peek())};
         auto [name, value] = r.option();
@@ -149,7 +158,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (name == "--events") {
             o.events = value;
         } else {
-            throw UsageError{fmt::format("run has no option {}", name)};
+            throw UsageError{fmt::format("unknown option {} for run", name)};
         }
         if (name != "--help" && value.empty()) throw UsageError{fmt::format("{} needs a value", name)};
     }
@@ -159,7 +168,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CheckOptions o;
     o.scenes = shippedScenesDir();
-    ArgReader r(args);
+    ArgReader r(args, "check", {"--scenes"});
     while (!r.done()) {
         if (!r.isOption()) {
             o.only.push_back(r.next());
@@ -175,7 +184,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             out << kHelp;
             return kExitOk;
         }
-        if (name != "--scenes") throw UsageError{fmt::format("check has no option {}", name)};
+        if (name != "--scenes") throw UsageError{fmt::format("unknown option {} for check", name)};
         if (value.empty()) throw UsageError{"--scenes needs a value"};
         o.scenes = value;
     }
@@ -185,7 +194,7 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> words;
     std::filesystem::path data = SettingsStore::defaultFolder();
-    ArgReader r(args);
+    ArgReader r(args, "store", {"--data"});
     while (!r.done()) {
         if (!r.isOption()) {
             words.push_back(r.next());
@@ -196,7 +205,7 @@ int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             out << kHelp;
             return kExitOk;
         }
-        if (name != "--data") throw UsageError{fmt::format("store has no option {}", name)};
+        if (name != "--data") throw UsageError{fmt::format("unknown option {} for store", name)};
         if (value.empty()) throw UsageError{"--data needs a value"};
         data = value;
     }
@@ -237,6 +246,15 @@ int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return kExitOk;
 }
 
+// Standard output may fail (a full disk, a closed pipe): what the command printed is then not
+// all there, and the exit status says so.
+int finish(int status, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return status;
+    err << "gloam: writing to standard output failed; what was printed is incomplete\n";
+    return kExitFailed;
+}
+
 }  // namespace
 
 std::string shippedScenesDir() { return GLOAM_SHIPPED_SCENES; }
@@ -250,9 +268,10 @@ int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << kHelp;
             return kExitOk;
         }
-        if (command == "run") return runCommand(rest, out, err);
-        if (command == "store") return storeCommand(rest, out, err);
-        if (command == "check") return checkCommand(rest, out, err);
+        if (command == "run") return finish(runCommand(rest, out, err), out, err);
+        if (command == "store") return finish(storeCommand(rest, out, err), out, err);
+        if (command == "check") return finish(checkCommand(rest, out, err), out, err);
+        if (command.rfind("-", 0) == 0) throw UsageError{fmt::format("unknown option {}", command)};
         throw UsageError{fmt::format("unknown command '{}'", command)};
     } catch (const UsageError& e) {
         err << "gloam: " << e.message << "\n" << "Try 'gloam --help'.\n";

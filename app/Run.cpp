@@ -306,8 +306,14 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     owned.reset();
     out << timelineNote(endTime, fmt::format("run ended (frame {})", endFrame)) << "\n";
     out.flush();
+    if (events.is_open() && !eventsFailed) {
+        // The last lines sit in the buffer until here: a full disk shows only now.
+        events.flush();
+        events.close();
+        eventsFailed = events.fail();
+    }
     if (eventsFailed) {
-        err << "gloam: writing the event log " << options.events->string() << " failed\n";
+        err << "gloam: writing the event log " << options.events->string() << " failed (is the disk full?)\n";
         return 1;
     }
     return 0;

@@ -361,7 +361,12 @@ TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
         {{"run", "--seed", "1.5"}, "--seed needs a whole number"},
         {{"run", "--seed"}, "--seed needs a value"},
         {{"run", "--input", "--events", "x"}, "--input needs a value"},
-        {{"run", "--colour", "red"}, "run has no option --colour"},
+        {{"run", "--colour", "red"}, "unknown option --colour for run"},
+        {{"run", "--bogus"}, "unknown option --bogus for run"},
+        {{"run", "--bogus=1"}, "unknown option --bogus for run"},
+        {{"run", "--seed", "2", "--bogus", "--fps", "30"}, "unknown option --bogus for run"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"check", "--bogus"}, "unknown option --bogus for check"},
         {{"run", "extra"}, "run takes no argument 'extra'"},
         {{"run", "--scenes="}, "--scenes needs a value"},
         {{"store"}, "store needs a command"},
@@ -370,7 +375,8 @@ TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
         {{"store", "set", "Sen"}, "usage: gloam store set KEY N"},
         {{"store", "set", "Sen", "high"}, "a setting is a whole number, got 'high'"},
         {{"store", "set", "Sen", "99999999999"}, "a setting is a whole number"},
-        {{"store", "list", "--verbose", "1"}, "store has no option --verbose"},
+        {{"store", "list", "--verbose", "1"}, "unknown option --verbose for store"},
+        {{"store", "list", "--verbose"}, "unknown option --verbose for store"},
     };
     for (const Case& c : cases) {
         auto r = gloam(c.args);
@@ -463,6 +469,30 @@ TEST_F(Program, StoreCommandsThatCannotWriteFailWithOneMessage) {
     EXPECT_EQ(r.err, "gloam: Settings file " + (dir / "d" / "settings.json").string() +
                          " is read-only; it is left as it is and changes are kept for this run only\n");
     EXPECT_EQ(gloam({"store", "list", "--data", (dir / "d").string()}).out, "Sen 3\n");
+}
+
+// Output that does not reach its file (a full disk: /dev/full) fails the command, with a message,
+// though every line was written into a buffer without complaint.
+TEST_F(Program, OutputThatCannotBeWrittenFailsTheCommand) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [{"name": "A"}]})");
+    const std::vector<std::string> run = {"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--seconds", "0.1"};
+    std::vector<std::string> toFull = run;
+    toFull.insert(toFull.end(), {"--events", "/dev/full"});
+    auto r = gloam(toFull);
+    EXPECT_EQ(r.status, gloam::app::kExitFailed);
+    EXPECT_NE(r.err.find("gloam: writing the event log /dev/full failed"), std::string::npos) << r.err;
+
+    for (const auto& args : {run, std::vector<std::string>{"store", "list", "--data", (dir / "d").string()}}) {
+        std::ofstream full("/dev/full");
+        ASSERT_TRUE(full.is_open());
+        std::ostringstream err;
+        gloamMain({"store", "set", "Sen", "1", "--data", (dir / "d").string()}, full, err);  // something to list
+        std::ostringstream err2;
+        EXPECT_EQ(gloamMain(args, full, err2), gloam::app::kExitFailed) << args[0];
+        EXPECT_NE(err2.str().find("gloam: writing to standard output failed"), std::string::npos) << err2.str();
+    }
 }
 
 TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
