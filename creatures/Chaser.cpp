@@ -4,6 +4,7 @@
 #include <gloam/scene_check.h>
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
+#include <gloam/physics_system.h>
 
 #include <fmt/format.h>
 
@@ -114,6 +115,13 @@ void Chaser<Number>::turnToTarget(float dt) {
 
 template <class Number>
 void Chaser<Number>::strike(float d) {
+    // Nothing strikes through a wall: a blocked line is a swing not taken, tried again after the
+    // repeat time.
+    if (gloam::Ref<gloam::Collider> wall = gloam::Physics::Obstruction(object(), target->object())) {
+        trace("strike", fmt::format("blocked: {} behind {}", distanceText(d), wall->object().name()));
+        attackTime = engine().clock().time() + attackRepeatTime;
+        return;
+    }
     if (clips) clips->mixer().setSpeed(attackAnim, 2);
     crossFade(attackAnim);
     trace("strike", distanceText(d));

@@ -4,6 +4,7 @@
 #include <gloam/scene_check.h>
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
+#include <gloam/physics_system.h>
 #include <gloam/pose_animator.h>
 
 #include <fmt/format.h>
@@ -183,6 +184,11 @@ void Infernal_Dog_AI::Regenerate() {
 }
 
 void Infernal_Dog_AI::bite() {
+    // No bite through a wall or a shut door: the hound waits out its attack time again.
+    if (gloam::Ref<gloam::Collider> wall = gloam::Physics::Obstruction(object(), *player)) {
+        trace("bite", fmt::format("blocked: {} behind {}", playerName(), wall->object().name()));
+        return;
+    }
     engine().log().info("hit");
     if (anim) anim->SetTrigger("bite");
     trace("bite", playerName());

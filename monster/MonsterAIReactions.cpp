@@ -12,6 +12,7 @@
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
 #include <gloam/navigation_system.h>
+#include <gloam/physics_system.h>
 #include <gloam/player_damage_receiver.h>
 
 #include <cmath>
@@ -260,6 +261,13 @@ Sequence MonsterAI::DoApplyDamage(ProviderRef provider, Callback onApplied) {
     // A target that vanished during the swing is missed like one that stepped out of reach.
     if (!provider || gloam::distance(position(), provider->transform().position()) > attackDistance) {
         trace("strike", "missed: " + nameOf(provider) + " out of reach");
+        if (onApplied) onApplied();
+        if (agent) agent->resume();
+        co_return;
+    }
+    // The blow needs a clear line: a wall or a shut door between takes it.
+    if (gloam::Ref<gloam::Collider> wall = gloam::Physics::Obstruction(object(), provider->object())) {
+        trace("strike", "blocked: " + nameOf(provider) + " behind " + wall->object().name());
         if (onApplied) onApplied();
         if (agent) agent->resume();
         co_return;

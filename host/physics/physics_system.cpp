@@ -442,6 +442,31 @@ std::vector<Ref<Collider>> OverlapSphere(Vec3 center, float radius, LayerMask ma
     return p ? p->overlapSphere(center, radius, mask) : std::vector<Ref<Collider>>{};
 }
 
+Ref<Collider> Obstruction(const SceneObject& from, const SceneObject& to, LayerMask mask) {
+    PhysicsSystem* p = PhysicsSystem::current();
+    if (!p) return {};
+    auto within = [](const SceneObject* o, const SceneObject& root) {
+        for (; o; o = o->parent())
+            if (o == &root) return true;
+        return false;
+    };
+    const Vec3 up{0, kStrikeHeight, 0};
+    Vec3 origin = from.transform().position() + up;
+    const Vec3 end = to.transform().position() + up;
+    // The line may leave the attacker's own body and enter the target's: step past those.
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 d = end - origin;
+        const float len = d.length();
+        if (len < 1e-4f) return {};
+        auto hit = p->raycast(origin, d, len, mask);
+        if (!hit) return {};
+        const SceneObject* o = hit->collider ? &hit->collider->object() : nullptr;
+        if (!within(o, from) && !within(o, to)) return hit->collider;
+        origin = hit->point + d * (1e-3f / len);
+    }
+    return {};
+}
+
 }  // namespace Physics
 
 bool FieldCodec<LayerMask>::read(const nlohmann::json& j, LayerMask& out, FieldContext& ctx) {

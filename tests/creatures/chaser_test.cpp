@@ -234,6 +234,29 @@ TEST_F(ChaserTest, WithinAttackRangeItStrikesEveryRepeatTime) {
     }
 }
 
+// A strike needs a clear line: through a wall it is not taken (said in the trace), every repeat
+// time; the wall gone, the next one lands.
+TEST_F(ChaserTest, NoStrikeLandsThroughAWall) {
+    for (const char* type : kTypes) {
+        SCOPED_TRACE(type);
+        trace.events.clear();
+        nlohmann::json scene = nlohmann::json::parse(Den{.type = type}.json());
+        scene["objects"].push_back(nlohmann::json::parse(
+            R"({"name": "Wall", "position": [15, 1.5, 5.75], "components": [{"type": "Collider", "size": [4, 3, 0.1]}]})"));
+        load(scene.dump());
+        playerAt(1.5f);
+        seconds(3.1);
+        EXPECT_FLOAT_EQ(health(), 100);
+        EXPECT_EQ(count("strike"), 3);
+        const auto ai = trace.ofType("ai");
+        ASSERT_FALSE(ai.empty());
+        EXPECT_EQ(ai.back().data["detail"], "blocked: Player at 1.50 m behind Wall");
+        obj("Wall").setActive(false);
+        seconds(1.5);
+        EXPECT_FLOAT_EQ(health(), 99.5f);
+    }
+}
+
 TEST_F(ChaserTest, TheStrikeClipPlaysOverTheIdleOnItsOwnLayerAndStopsByItself) {
     build({});
     playerAt(1.5f);

@@ -106,6 +106,21 @@ TEST_F(HoundTest, EachBiteRaisesOnBiteForTheSceneToWire) {
     EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
+TEST_F(HoundTest, NoBiteThroughADoorShutBetween) {
+    Room room;
+    room.extraObjects = R"(, {"name": "Door", "position": [0, 1.5, -50],
+        "components": [{"type": "Collider", "size": [0.1, 3, 4]}]})";
+    build(room);
+    movePlayer({10.5f, 0, 5});
+    ASSERT_TRUE(runUntilState(State::Attack, 1.5));
+    const Vec3 mid = (houndAt() + playerAt()) * 0.5f;
+    obj("Door").transform().setPosition({mid.x, 1.5f, mid.z});  // shut between the two
+    runUntil([] { return false; }, 3.5);
+    EXPECT_TRUE(timesOf("bite", "Player").empty()) << ::testing::PrintToString(story());
+    EXPECT_EQ(timesOf("bite", "blocked: Player behind Door").size(), 2u) << "at once and one attack wait time later";
+    EXPECT_EQ(hitLines(e()), 0);
+}
+
 TEST_F(HoundTest, OutOfRangeTimeAddsUpOverTheAttack) {
     build(Room{});
     movePlayer({10.5f, 0, 5});

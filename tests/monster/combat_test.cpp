@@ -114,6 +114,22 @@ TEST_F(MonsterTest, StrikeMissesATargetThatSteppedOutOfReach) {
     EXPECT_FALSE(agent().isStopped());
 }
 
+TEST_F(MonsterTest, AStrikeThroughADoorShutDuringTheSwingDoesNotLand) {
+    Room room = closeQuarters();
+    room.monsterFields = R"(, "retreatAfterHit": false)";
+    room.extraObjects = R"(, {"name": "Door", "position": [15, 1.5, -50],
+        "components": [{"type": "Collider", "size": [4, 3, 0.1]}]})";
+    build(room);
+    ASSERT_TRUE(runUntilAction("strike", 3));
+    obj("Door").transform().setPosition({15, 1.5f, 6.45f});  // shut between the two before the blow lands
+    const size_t n = aiCount();
+    seconds(0.25);
+    auto events = story();
+    ASSERT_GE(events.size(), n + 1);
+    EXPECT_EQ(events[n], "strike: blocked: Player behind Door") << ::testing::PrintToString(events);
+    EXPECT_FLOAT_EQ(player<PlayerDamageReceiver>()->health, 100);
+}
+
 TEST_F(MonsterTest, SightLostDuringAStrikeIsPursuedOnFoot) {
     Room room = closeQuarters();
     room.monsterFields = R"(, "retreatAfterHit": false)";

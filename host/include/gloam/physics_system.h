@@ -146,6 +146,13 @@ std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
 std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,
                                      LayerMask mask = LayerMask::defaultQuery());
 std::vector<Ref<Collider>> OverlapSphere(Vec3 center, float radius, LayerMask mask = LayerMask::defaultQuery());
+/// Height above an object's pivot (its feet) at which a strike travels (m).
+inline constexpr float kStrikeHeight = 1.0f;
+/// What stands between an attacker and its target: the nearest solid collider on `mask` met by
+/// the line from kStrikeHeight above `from`'s pivot to kStrikeHeight above `to`'s, leaving out
+/// the colliders of the two objects and their children. None when the line is clear (and
+/// without a physics system).
+Ref<Collider> Obstruction(const SceneObject& from, const SceneObject& to, LayerMask mask = LayerMask::defaultQuery());
 }  // namespace Physics
 
 /// A set of layers in scene data: a list of layer names or numbers (`["Walls", 9]`), or a bit
