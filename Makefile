@@ -17,7 +17,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo builds only the program, not the tests and benchmarks.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gloam
 	@rm -rf $(BUILD)/demo-data
 	@$(BUILD)/app/gloam run --data $(BUILD)/demo-data --input scenes/input/first-run.txt
 

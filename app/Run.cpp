@@ -22,6 +22,7 @@
 #include <memory>
 #include <tuple>
 #include <ostream>
+#include <nlohmann/json.hpp>
 
 namespace gloam::app {
 
@@ -127,7 +128,7 @@ private:
         for (auto& c : o.components()) components.push_back(c->classInfo().name);
         const Vec3 at = o.transform().position();
         auto cm = [](float v) { return std::round(double(v) * 100) / 100; };
-        engine_.trace("inspect", {{"object", o.name()},
+        engine_.traceJson("inspect", {{"object", o.name()},
                                   {"active", o.activeSelf()},
                                   {"visible", o.activeInHierarchy()},
                                   {"components", std::move(components)},

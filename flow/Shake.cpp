@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string>
+#include <nlohmann/json.hpp>
 
 gloam::Ref<Shake> Shake::instance;
 

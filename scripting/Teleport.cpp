@@ -14,7 +14,7 @@ void Teleport::VolumeEntered(gloam::Collider& other) {
         engine().trace("teleport", {{"object", traveller.name()},
                                     {"from", object().name()},
                                     {"to", target->object().name()},
-                                    {"position", {arrival.x, arrival.y, arrival.z}}});
+                                    {"position", arrival}});
     // A pair without a sound source still works, silently.
     if (gloam::SoundEmitter* sound = SaundTeleport.get()) {
         sound->clip = TeleportSaund;

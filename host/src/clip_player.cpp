@@ -2,6 +2,7 @@
 
 #include <gloam/clip_player.h>
 #include <gloam/engine.h>
+#include <nlohmann/json.hpp>
 
 namespace gloam {
 

@@ -5,6 +5,8 @@
 #include <gloam/registry.h>
 #include <gloam/scene_check.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <unordered_map>
 #include <string>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace gloam {
 
@@ -17,6 +18,8 @@ bool FieldCodec<KeyLock>::read(const nlohmann::json& j, KeyLock& out, FieldConte
     out = k;
     return true;
 }
+
+void FieldCodec<KeyLock>::write(const KeyLock& k, nlohmann::json& out) { out = {{"enabled", k.enabled}, {"unlocked", k.unlocked}}; }
 
 void KeyedDoor::Created() { shut_ = transform().localRotation(); }
 

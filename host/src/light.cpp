@@ -2,6 +2,7 @@
 #include <gloam/light.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace gloam {
 

@@ -2,6 +2,7 @@
 
 #include <gloam/engine.h>
 #include <gloam/pose_animator.h>
+#include <nlohmann/json.hpp>
 
 namespace gloam {
 

@@ -1,5 +1,6 @@
 #include <gloam/engine.h>
 #include <gloam/renderer.h>
+#include <nlohmann/json.hpp>
 
 namespace gloam {
 

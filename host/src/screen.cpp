@@ -33,7 +33,7 @@ std::string Screen::displayResolutionText() const {
 
 void Device::vibrate() {
     ++vibrations_;
-    if (engine_ && engine_->tracing()) engine_->trace("vibrate", nlohmann::json::object());
+    if (engine_ && engine_->tracing()) engine_->trace("vibrate", {});
 }
 
 }  // namespace gloam

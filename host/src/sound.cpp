@@ -9,9 +9,9 @@ namespace {
 void traceSound(SceneObject* o, const SoundClip& c, float volume, const Vec3* at = nullptr) {
     Engine& e = engine();
     if (!e.tracing()) return;
-    nlohmann::json data = {{"object", o ? o->name() : std::string()}, {"clip", c.name}, {"volume", volume}};
-    if (at) data["position"] = {at->x, at->y, at->z};
-    e.trace("sound", std::move(data));
+    const std::string_view name = o ? std::string_view(o->name()) : std::string_view();
+    if (at) e.trace("sound", {{"object", name}, {"clip", c.name}, {"volume", volume}, {"position", *at}});
+    else e.trace("sound", {{"object", name}, {"clip", c.name}, {"volume", volume}});
 }
 }  // namespace
 

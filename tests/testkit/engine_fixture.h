@@ -7,6 +7,7 @@
 #include <gloam/registry.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>

@@ -17,7 +17,9 @@
 #include <gloam/signal.h>
 #include <gloam/value.h>
 
-#include <nlohmann/json.hpp>
+#include <gloam/trace_fields.h>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -239,7 +241,10 @@ public:
     using TraceSink = std::function<void(std::string_view type, nlohmann::json&& data)>;
     void setTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
     bool tracing() const { return static_cast<bool>(traceSink_); }
-    void trace(std::string_view type, nlohmann::json data);
+    /// Tells the sink of an event (nothing is built when there is none).
+    void trace(std::string_view type, TraceFields fields);
+    /// The same for an event whose data is JSON already (nested lists, say).
+    void traceJson(std::string_view type, nlohmann::json&& data);
 
     // ---- for host parts
     struct Impl;

@@ -7,7 +7,10 @@
 #include <gloam/ref.h>
 #include <gloam/value.h>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <limits>
 
 #include <string>
 #include <type_traits>
@@ -53,16 +56,37 @@ private:
 
 std::string jsonTypeName(const nlohmann::json& j);
 
+// The codecs' JSON work is done out of line (field_codec.cpp), so that a script's header sees only
+// the JSON value's declaration; the templates below pick the right one by the field's type.
 namespace detail {
 bool readObjectRef(const nlohmann::json& j, SceneObject*& out, FieldContext& ctx);
 // Finds a component on the object named by "Object" or "Object:Type" that `accept` takes.
 bool readComponentRef(const nlohmann::json& j, ScriptComponent*& out, FieldContext& ctx, const char* wanted,
                       bool (*accept)(ScriptComponent*));
+bool isNull(const nlohmann::json& j);
 void writeRef(SlotId id, nlohmann::json& out);
 bool readPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& out, FieldContext& ctx);
 void remapPersistentCalls(std::vector<PersistentCall>& calls, const RemapTable& t);
 void writePersistentCalls(const std::vector<PersistentCall>& calls, nlohmann::json& out);
 bool readVec3(const nlohmann::json& j, Vec3& out, FieldContext& ctx);
+/// A whole number within [min, max], as its two's-complement bits (the caller narrows it).
+bool readInteger(const nlohmann::json& j, int64_t min, uint64_t max, uint64_t& out, FieldContext& ctx);
+/// An enumeration's number.
+bool readEnumNumber(const nlohmann::json& j, int& out, FieldContext& ctx);
+/// A finite number.
+bool readReal(const nlohmann::json& j, float& out, FieldContext& ctx);
+bool readReal(const nlohmann::json& j, double& out, FieldContext& ctx);
+void writeBool(bool v, nlohmann::json& out);
+void writeSigned(int64_t v, nlohmann::json& out);
+void writeUnsigned(uint64_t v, nlohmann::json& out);
+void writeReal(double v, nlohmann::json& out);
+void writeVec3(Vec3 v, nlohmann::json& out);
+
+/// Hands each item of a JSON list to `readItem`; false (the context told) when it is not a list.
+bool readList(const nlohmann::json& j, FieldContext& ctx, void* self, void (*readItem)(void* self, const nlohmann::json& item));
+/// Writes `count` items through `writeItem(self, index, out)` as a JSON list.
+void writeList(nlohmann::json& out, size_t count, const void* self,
+               void (*writeItem)(const void* self, size_t index, nlohmann::json& out));
 /// The physics layer named so in build.json (or a built-in name); -1 when unknown.
 int layerByName(std::string_view name);
 }  // namespace detail
@@ -77,67 +101,59 @@ struct PlainCodec {
 
 template <>
 struct FieldCodec<bool> : PlainCodec<bool> {
-    static bool read(const nlohmann::json& j, bool& out, FieldContext& ctx) {
-        if (!j.is_boolean()) return ctx.fail("expected true or false, got " + jsonTypeName(j)), false;
-        out = j.get<bool>();
-        return true;
-    }
-    static void write(bool v, nlohmann::json& out) { out = v; }
+    static bool read(const nlohmann::json& j, bool& out, FieldContext& ctx);
+    static void write(bool v, nlohmann::json& out) { detail::writeBool(v, out); }
 };
 
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> : PlainCodec<I> {
     static bool read(const nlohmann::json& j, I& out, FieldContext& ctx) {
-        if (!j.is_number_integer()) return ctx.fail("expected an integer, got " + jsonTypeName(j)), false;
         // A value the field cannot hold is refused rather than wrapped round.
-        const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<I>::max())
-                                                 : std::in_range<I>(j.get<int64_t>());
-        if (!fits)
-            return ctx.fail(j.dump() + " is out of range (" + std::to_string(std::numeric_limits<I>::min()) + " to " +
-                            std::to_string(std::numeric_limits<I>::max()) + "); the field keeps its value"),
-                   false;
-        out = j.get<I>();
+        uint64_t bits = 0;
+        if (!detail::readInteger(j, int64_t(std::numeric_limits<I>::min()), uint64_t(std::numeric_limits<I>::max()), bits, ctx))
+            return false;
+        out = static_cast<I>(bits);
         return true;
     }
-    static void write(I v, nlohmann::json& out) { out = v; }
+    static void write(I v, nlohmann::json& out) {
+        if constexpr (std::is_signed_v<I>) detail::writeSigned(v, out);
+        else detail::writeUnsigned(v, out);
+    }
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
     static bool read(const nlohmann::json& j, E& out, FieldContext& ctx) {
-        if (!j.is_number_integer()) return ctx.fail("expected the enumeration's number, got " + jsonTypeName(j)), false;
-        out = static_cast<E>(j.get<int>());
+        int n = 0;
+        if (!detail::readEnumNumber(j, n, ctx)) return false;
+        out = static_cast<E>(n);
         return true;
     }
-    static void write(E v, nlohmann::json& out) { out = static_cast<int>(v); }
+    static void write(E v, nlohmann::json& out) { detail::writeSigned(static_cast<int>(v), out); }
 };
 
 template <class R>
 struct FieldCodec<R, std::enable_if_t<std::is_floating_point_v<R>>> : PlainCodec<R> {
     static bool read(const nlohmann::json& j, R& out, FieldContext& ctx) {
-        if (!j.is_number()) return ctx.fail("expected a number, got " + jsonTypeName(j)), false;
-        const R v = j.get<R>();
-        if (!std::isfinite(v)) return ctx.fail(j.dump() + " is out of range; the field keeps its value"), false;
-        out = v;
+        using Wide = std::conditional_t<std::is_same_v<R, float>, float, double>;
+        Wide v{};
+        if (!detail::readReal(j, v, ctx)) return false;
+        out = R(v);
         return true;
     }
-    static void write(R v, nlohmann::json& out) { out = v; }
+    static void write(R v, nlohmann::json& out) { detail::writeReal(double(v), out); }
 };
 
 template <>
 struct FieldCodec<std::string> : PlainCodec<std::string> {
-    static bool read(const nlohmann::json& j, std::string& out, FieldContext& ctx) {
-        if (!j.is_string()) return ctx.fail("expected a string, got " + jsonTypeName(j)), false;
-        out = j.get<std::string>();
-        return true;
-    }
-    static void write(const std::string& v, nlohmann::json& out) { out = v; }
+    static bool read(const nlohmann::json& j, std::string& out, FieldContext& ctx);
+    static void write(const std::string& v, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<Vec3> : PlainCodec<Vec3> {
     static bool read(const nlohmann::json& j, Vec3& out, FieldContext& ctx) { return detail::readVec3(j, out, ctx); }
-    static void write(Vec3 v, nlohmann::json& out) { out = {v.x, v.y, v.z}; }
+    static void write(Vec3 v, nlohmann::json& out) { detail::writeVec3(v, out); }
 };
 
 /// Rotations are written as Euler angles in degrees, [x, y, z].
@@ -149,24 +165,14 @@ struct FieldCodec<Quat> : PlainCodec<Quat> {
         out = Quat::euler(e);
         return true;
     }
-    static void write(Quat q, nlohmann::json& out) {
-        Vec3 e = q.eulerAngles();
-        out = {e.x, e.y, e.z};
-    }
+    static void write(Quat q, nlohmann::json& out) { detail::writeVec3(q.eulerAngles(), out); }
 };
 
 /// Colours are [r, g, b] or [r, g, b, a], each 0..1.
 template <>
 struct FieldCodec<Rgba> : PlainCodec<Rgba> {
-    static bool read(const nlohmann::json& j, Rgba& out, FieldContext& ctx) {
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-            return ctx.fail("expected a colour [r, g, b] or [r, g, b, a], got " + jsonTypeName(j)), false;
-        for (auto& x : j)
-            if (!x.is_number()) return ctx.fail("expected numbers in the colour"), false;
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
-        return true;
-    }
-    static void write(Rgba c, nlohmann::json& out) { out = {c.r, c.g, c.b, c.a}; }
+    static bool read(const nlohmann::json& j, Rgba& out, FieldContext& ctx);
+    static void write(Rgba c, nlohmann::json& out);
 };
 
 /// References: null, an object path ("Door" or "Room/Door"), or for components "Object:Type"
@@ -174,7 +180,7 @@ struct FieldCodec<Rgba> : PlainCodec<Rgba> {
 template <class T>
 struct FieldCodec<Ref<T>> {
     static bool read(const nlohmann::json& j, Ref<T>& out, FieldContext& ctx) {
-        if (j.is_null()) return out = nullptr, true;
+        if (detail::isNull(j)) return out = nullptr, true;
         if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, TransformNode>) {
             SceneObject* o = nullptr;
             if (!detail::readObjectRef(j, o, ctx)) return false;
@@ -199,27 +205,28 @@ struct FieldCodec<Ref<T>> {
 template <class E>
 struct FieldCodec<std::vector<E>> {
     static bool read(const nlohmann::json& j, std::vector<E>& out, FieldContext& ctx) {
-        if (!j.is_array()) return ctx.fail("expected a list, got " + jsonTypeName(j)), false;
-        std::vector<E> items;
-        bool ok = true;
-        for (auto& x : j) {
-            E e{};
-            if (FieldCodec<E>::read(x, e, ctx)) items.push_back(std::move(e));
-            else ok = false;
-        }
-        out = std::move(items);
-        return ok;
+        struct Reader {
+            std::vector<E> items;
+            FieldContext& ctx;
+            bool ok = true;
+        } r{{}, ctx};
+        if (!detail::readList(j, ctx, &r, [](void* self, const nlohmann::json& x) {
+                auto& rd = *static_cast<Reader*>(self);
+                E e{};
+                if (FieldCodec<E>::read(x, e, rd.ctx)) rd.items.push_back(std::move(e));
+                else rd.ok = false;
+            }))
+            return false;
+        out = std::move(r.items);
+        return r.ok;
     }
     static void remap(std::vector<E>& v, const RemapTable& t) {
         for (auto& e : v) FieldCodec<E>::remap(e, t);
     }
     static void write(const std::vector<E>& v, nlohmann::json& out) {
-        out = nlohmann::json::array();
-        for (auto& e : v) {
-            nlohmann::json x;
-            FieldCodec<E>::write(e, x);
-            out.push_back(std::move(x));
-        }
+        detail::writeList(out, v.size(), &v, [](const void* self, size_t i, nlohmann::json& x) {
+            FieldCodec<E>::write((*static_cast<const std::vector<E>*>(self))[i], x);
+        });
     }
 };
 

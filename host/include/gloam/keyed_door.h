@@ -29,7 +29,7 @@ struct KeyLock {
 template <>
 struct FieldCodec<KeyLock> : PlainCodec<KeyLock> {
     static bool read(const nlohmann::json& j, KeyLock& out, FieldContext& ctx);
-    static void write(const KeyLock& k, nlohmann::json& out) { out = {{"enabled", k.enabled}, {"unlocked", k.unlocked}}; }
+    static void write(const KeyLock& k, nlohmann::json& out);
 };
 
 class KeyedDoor : public ScriptComponent {

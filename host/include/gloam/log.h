@@ -2,7 +2,7 @@
 // The engine log: plain, warning and error lines. Every line is kept (tests read them)
 // and forwarded to the trace sink, so the program's timeline shows them.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 #include <vector>
