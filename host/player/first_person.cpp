@@ -251,11 +251,10 @@ void FirstPersonKit::Tick() {
         target_.reset();  // a wall stops the walk
         if (engine().tracing()) {
             Vec3 at = transform().position();
-            nlohmann::json event{{"object", object().name()}, {"state", "blocked"},
-                                 {"position", {std::round(at.x * 100) / 100, std::round(at.y * 100) / 100,
-                                               std::round(at.z * 100) / 100}}};
-            if (blocked_ && !blocked_->by.empty()) event["by"] = blocked_->by;
-            engine().trace("walk", std::move(event));
+            const Vec3 cm{std::round(at.x * 100) / 100, std::round(at.y * 100) / 100, std::round(at.z * 100) / 100};
+            if (blocked_ && !blocked_->by.empty())
+                engine().trace("walk", {{"object", object().name()}, {"state", "blocked"}, {"position", cm}, {"by", blocked_->by}});
+            else engine().trace("walk", {{"object", object().name()}, {"state", "blocked"}, {"position", cm}});
         }
     }
 }
