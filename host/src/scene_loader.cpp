@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <set>
@@ -418,16 +423,71 @@ int layerByName(std::string_view name) {
 
 }  // namespace detail
 
-bool Engine::loadBuildList() {
-    fs::path file = config_.scenesDir / "build.json";
-    std::ifstream in(file);
-    if (!in) {
-        log_.error("Cannot read the build list {}", file.string());
+namespace {
+// Scene data is read only from regular files inside the scenes folder, each up to this size (a
+// level's biggest part is a few tens of kilobytes).
+constexpr off_t kMaxSceneFileBytes = 8 << 20;
+
+// Reads `relative` (a path inside the scenes folder `folder`) into `out`. False with `problem`
+// telling why: missing or unreadable, a symbolic link (of the file or a folder on the way) that
+// leads outside the scenes folder, not a regular file (a FIFO would block the load, a device such
+// as /dev/zero would never end), or larger than the limit.
+bool readSceneFile(const fs::path& folder, const fs::path& relative, std::string& out, std::string& problem) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    const fs::path real = ec ? fs::path() : fs::canonical(folder / relative, ec);
+    if (ec) {
+        problem = "cannot be read (" + ec.message() + ")";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    auto [r, unused] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    (void)unused;
+    if (r != root.end()) {
+        problem = "leads outside the scenes folder (to " + real.string() + "); it is not read";
+        return false;
+    }
+    int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        problem = "is not a regular file; only regular files are read";
+        return false;
+    }
+    if (st.st_size > kMaxSceneFileBytes) {
+        ::close(fd);
+        problem = fmt::format("is {} bytes, more than the limit of {} MiB; it is not read", st.st_size, kMaxSceneFileBytes >> 20);
+        return false;
+    }
+    out.assign(size_t(st.st_size), '\0');
+    size_t done = 0;
+    bool ok = true;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+    out.resize(done);  // a file that shrank meanwhile is read as far as it goes
+    if (!ok) problem = "cannot be read";
+    return ok;
+}
+}  // namespace
+
+bool Engine::loadBuildList() {
+    fs::path file = config_.scenesDir / "build.json";
+    std::string text, problem;
+    if (!readSceneFile(config_.scenesDir, "build.json", text, problem)) {
+        log_.error("Cannot read the build list {}: the file {}", file.string(), problem);
+        return false;
+    }
     json doc;
     std::string error;
     if (!parseJson(text, doc, error)) {
@@ -462,16 +522,6 @@ bool Engine::loadBuildList() {
     return true;
 }
 
-namespace {
-bool readText(const fs::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-}  // namespace
 
 bool Engine::loadSceneNow(std::string_view name) {
     auto it = std::find(build_.begin(), build_.end(), name);
@@ -480,9 +530,9 @@ bool Engine::loadSceneNow(std::string_view name) {
         return false;
     }
     fs::path file = config_.scenesDir / (std::string(name) + ".json");
-    std::string text;
-    if (!readText(file, text)) {
-        log_.error("Scene '{}' cannot be loaded: cannot read {}", name, file.string());
+    std::string text, problem;
+    if (!readSceneFile(config_.scenesDir, std::string(name) + ".json", text, problem)) {
+        log_.error("Scene '{}' cannot be loaded: {} {}", name, file.string(), problem);
         return false;
     }
     bool ok = loadSceneFromString(text, file.string());
@@ -544,9 +594,9 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         seen.push_back(path);
         // A part is named in messages as its scene file is: by its place on disk.
         const std::string file = (config_.scenesDir / path).string();
-        std::string text;
-        if (!readText(config_.scenesDir / path, text)) {
-            log_.error("{}: cannot read the included file {}; the scene loads without it", scene, path);
+        std::string text, problem;
+        if (!readSceneFile(config_.scenesDir, path, text, problem)) {
+            log_.error("{}: the included file {} {}; the scene loads without it", scene, path, problem);
             continue;
         }
         json doc;

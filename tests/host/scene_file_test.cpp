@@ -7,6 +7,7 @@
 #include <gloam/signal.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace gloam;
 using gloam::testing::EngineTest;
@@ -310,7 +311,7 @@ TEST_F(BuildList, IncludedFilesJoinTheSceneAndBrokenOnesAreLeftOut) {
     for (const std::string& message : std::vector<std::string>{
              "Level/hall.json: object 'Hall': component 'Holder': unknown field 'cuont'",
              "Level/rooms/cellar.json: an included file cannot include further files",
-             "cannot read the included file Level/missing.json; the scene loads without it",
+             "the included file Level/missing.json cannot be read (No such file or directory); the scene loads without it",
              "Level/broken.json: not valid JSON at line 2",
              // Parts are named by their place on disk, as the scene file is.
              (dir / "Level/hall.json").string() + ": object 'Hall'",
@@ -319,6 +320,52 @@ TEST_F(BuildList, IncludedFilesJoinTheSceneAndBrokenOnesAreLeftOut) {
              "\"Level/hall.json\" is included twice"})
         EXPECT_TRUE(logged(LogLevel::Error, message)) << message << "\n" << logText();
     EXPECT_FALSE(logged(LogLevel::Warning, "another object has this path")) << logText();
+}
+
+// What the scenes folder may hold: files and folders linked inside it are read; a link leading
+// outside (a file, a folder on the way, a device), a FIFO (it would block the load) and a file
+// beyond the size limit are refused with a message, and the rest of the scene loads.
+TEST_F(BuildList, OnlyRegularFilesInsideTheFolderAreRead) {
+    namespace fs = std::filesystem;
+    dir = tempDir();
+    const fs::path outside = fs::canonical(tempDir());
+    std::ofstream(outside / "secret.json") << R"({"objects": [{"name": "Secret"}]})";
+    fs::create_directories(outside / "parts");
+    std::ofstream(outside / "parts" / "p.json") << R"({"objects": [{"name": "P"}]})";
+    fs::create_directories(dir / "Level" / "real");
+    write("build.json", R"({"scenes": ["Level", "Away"]})");
+    write("Level/real/room.json", R"({"objects": [{"name": "Room"}]})");
+    fs::create_symlink("real/room.json", dir / "Level" / "linked.json");
+    fs::create_symlink(outside / "secret.json", dir / "Level" / "secret.json");
+    fs::create_symlink(outside / "parts", dir / "Level" / "parts");
+    fs::create_symlink("/dev/zero", dir / "Level" / "zero.json");
+    ASSERT_EQ(mkfifo((dir / "Level" / "fifo.json").c_str(), 0644), 0);
+    {
+        std::ofstream big(dir / "Level" / "big.json");
+        big << R"({"objects": []})" << std::string((8 << 20) - 14, ' ');
+    }
+    fs::create_symlink(outside / "secret.json", dir / "Away.json");
+    write("Level.json", R"({"include": ["Level/linked.json", "Level/secret.json", "Level/parts/p.json", "Level/fifo.json",
+                                        "Level/zero.json", "Level/big.json"], "objects": [{"name": "Main"}]})");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+    EXPECT_TRUE(e().find("Main") && e().find("Room")) << logText();
+    EXPECT_FALSE(e().find("Secret") || e().find("P"));
+    for (const std::string& message : std::vector<std::string>{
+             "the included file Level/secret.json leads outside the scenes folder (to " + (outside / "secret.json").string() +
+                 "); it is not read; the scene loads without it",
+             "the included file Level/parts/p.json leads outside the scenes folder (to " + (outside / "parts" / "p.json").string(),
+             "the included file Level/zero.json leads outside the scenes folder (to /dev/zero)",
+             "the included file Level/fifo.json is not a regular file; only regular files are read",
+             "the included file Level/big.json is 8388609 bytes, more than the limit of 8 MiB; it is not read"})
+        EXPECT_TRUE(logged(LogLevel::Error, message)) << message << "\n" << logText();
+    EXPECT_FALSE(e().loadSceneNow("Away"));
+    EXPECT_TRUE(logged(LogLevel::Error, "Scene 'Away' cannot be loaded: " + (dir / "Away.json").string() +
+                                            " leads outside the scenes folder (to " + (outside / "secret.json").string()))
+        << logText();
+    EXPECT_TRUE(e().find("Main")) << "the scene that was there stays";
 }
 
 // Two parts of one level that each add an object of one name: told at load, naming both files.
