@@ -10,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -183,5 +186,46 @@ void BM_SphereSweep_BareBullet(benchmark::State& state) {
     state.counters["hit ratio"] = benchmark::Counter(double(hits) / double(i));
 }
 BENCHMARK(BM_SphereSweep_BareBullet);
+
+// --- a pile at one point ---------------------------------------------------------------
+
+// N boxes of 0.3 m created at one point above a floor, 4 s of game time (200 steps): the worst
+// heap a level can make. Bodies heaped at one point all overlap; what the world keeps per pair
+// must not grow with the square of N. Counters: the heap in use at its peak (glibc's count of
+// allocated bytes, sampled after every step, less what was in use before the world was made)
+// and the events of the first step.
+void BM_PileAtOnePoint(benchmark::State& state) {
+    const int n = int(state.range(0));
+    double peakMb = 0;
+    std::size_t firstEvents = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        std::size_t peak = 0;
+        {
+            PhysicsWorld w;
+            ColliderDesc floor;
+            floor.shape = Shape::box({40, 0.2f, 40});
+            floor.pose.position = {0, -0.1f, 0};
+            w.create(floor);
+            for (int i = 0; i < n; ++i) {
+                ColliderDesc d;
+                d.shape = Shape::box({0.3f, 0.3f, 0.3f});
+                d.pose.position = {0, 1, 0};
+                d.motion = Motion::Dynamic;
+                w.create(d);
+            }
+            for (int step = 0; step < 200; ++step) {
+                w.step();
+                const std::size_t events = w.takeEvents().size();
+                if (step == 0) firstEvents = events;
+                peak = std::max(peak, std::size_t(mallinfo2().uordblks));
+            }
+        }
+        peakMb = std::max(peakMb, double(peak - std::min(peak, before)) / (1 << 20));
+    }
+    state.counters["peak heap MB"] = benchmark::Counter(peakMb);
+    state.counters["events of step 1"] = benchmark::Counter(double(firstEvents));
+}
+BENCHMARK(BM_PileAtOnePoint)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -416,6 +418,36 @@ TEST(PhysicsContacts, TriggersAndDisabledPairsMakeNoContacts) {
     for (int i = 0; i < 30; ++i) w.step();
     for (const PhysicsEvent& e : w.takeEvents()) EXPECT_NE(e.kind, Kind::ContactBegan);
     EXPECT_LT(w.pose(ball)->position.y, 0);  // fell through the volume
+}
+
+// Bodies heaped at one point each pair with a bounded number of the others, so what the world keeps
+// (Bullet's contact manifolds, our events) grows with the heap, not with its square; the heap still
+// falls apart and comes to rest on the floor, every box on it.
+TEST(PhysicsContacts, AHeapAtOnePointPairsEachBodyWithBoundedlyMany) {
+    PhysicsWorld w;
+    ColliderId floor = w.create(staticBox({0, -0.5f, 0}, {40, 1, 40}));
+    constexpr int kBoxes = 250;
+    std::vector<ColliderId> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        ColliderDesc d;
+        d.shape = Shape::box({0.3f, 0.3f, 0.3f});
+        d.pose.position = {0, 1, 0};
+        d.motion = Motion::Dynamic;
+        boxes.push_back(w.create(d));
+    }
+    w.step();
+    std::map<uint32_t, int> pairsOf;
+    for (const PhysicsEvent& e : w.takeEvents())
+        if (e.kind == Kind::ContactBegan && e.self != floor && e.other != floor) ++pairsOf[e.self.index];
+    int most = 0;
+    for (auto& [body, n] : pairsOf) most = std::max(most, n);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 64) << "each box met every other one: " << kBoxes - 1;
+    for (int i = 0; i < 250; ++i) w.step();
+    for (ColliderId b : boxes) {
+        EXPECT_GT(w.pose(b)->position.y, 0.1f) << "a box sank into the floor";
+        EXPECT_LT(w.pose(b)->position.y, 3.0f) << "a box hangs in the air or was flung away";
+    }
 }
 
 TEST(PhysicsContacts, BeganAgainAfterSeparation) {

@@ -110,6 +110,38 @@ struct Body : btRigidBody {
     uint32_t slot = 0;
     float maxAngularVelocity = 7.0f;
     uint64_t group = 0;
+    int dynamicPairs = 0;  // broadphase pairs with other dynamic solid bodies, now
+};
+
+// A dynamic body takes part in at most this many broadphase pairs with other dynamic bodies. A
+// box in a pile has a few dozen neighbours at most; bodies heaped at one point would each pair
+// with every other one, and Bullet keeps a contact manifold (about 1 kB) and we an event per
+// pair: memory and time grew with the square of the heap (2,000 boxes: 5.4 GB). A pair beyond
+// the limit is left out until one of the two moves on (Bullet offers it again then); meanwhile
+// those two pass through each other. Pairs with static colliders, kinematic bodies and volumes
+// are not limited: a floor carries every prop of a room.
+constexpr int kMaxDynamicPairsPerBody = 64;
+
+bool isDynamicSolid(const btCollisionObject* o) { return !o->isStaticOrKinematicObject() && o->hasContactResponse(); }
+
+// Keeps Body::dynamicPairs as Bullet's pair cache gains and loses pairs; told of every pair the
+// cache really adds or removes (the filter below is also asked about pairs that exist).
+struct PairCounter : btOverlappingPairCallback {
+    static void count(btBroadphaseProxy* p0, btBroadphaseProxy* p1, int delta) {
+        auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (!a || !b || !isDynamicSolid(a) || !isDynamicSolid(b)) return;
+        for (Body* body : {static_cast<Body*>(a), static_cast<Body*>(b)}) body->dynamicPairs = std::max(0, body->dynamicPairs + delta);
+    }
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        count(p0, p1, +1);
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+        count(p0, p1, -1);
+        return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
 // btDiscreteDynamicsWorld has no angular speed limit of its own (only a per-step
@@ -158,6 +190,10 @@ struct PairFilter : btOverlapFilterCallback {
         if (a->isStaticObject() && b->isStaticObject()) return false;
         if (!triggerA && !triggerB && a->isStaticOrKinematicObject() &&
             b->isStaticOrKinematicObject())
+            return false;
+        if (isDynamicSolid(a) && isDynamicSolid(b) &&
+            (static_cast<const Body*>(a)->dynamicPairs >= kMaxDynamicPairsPerBody ||
+             static_cast<const Body*>(b)->dynamicPairs >= kMaxDynamicPairsPerBody))
             return false;
         return true;
     }
@@ -271,6 +307,7 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter pairFilter;
+    PairCounter pairCounter;
     ClampingWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<Slot> slots;
@@ -293,6 +330,7 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsSettings s) : settings(s) {
         world.setGravity(toBt(settings.gravity));
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+        world.getPairCache()->setInternalGhostPairCallback(&pairCounter);
         world.setInternalTickCallback(&Impl::preTick, this, true);
         probe.setCollisionShape(&probeShape);
     }
@@ -446,6 +484,15 @@ struct PhysicsWorld::Impl {
 
     Pair makePair(uint32_t a, uint32_t b) const {
         return {(uint64_t(slots[a].serial) << 32) | slots[b].serial, a, b};
+    }
+
+    // The counts from the pair cache itself, once a step: a body that turned kinematic or static
+    // with pairs in the cache must not leave its partners counted high for good.
+    void recountDynamicPairs() {
+        for (Slot& s : slots)
+            if (s.body) s.body->dynamicPairs = 0;
+        btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) PairCounter::count(pairs[i].m_pProxy0, pairs[i].m_pProxy1, +1);
     }
 
     void scanManifolds() {
@@ -887,6 +934,7 @@ void PhysicsWorld::step() {
     Impl& w = *impl_;
     // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
     w.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    w.recountDynamicPairs();
     w.scanManifolds();
     w.emitVolumeEvents();
     w.emitContactEvents();
