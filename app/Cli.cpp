@@ -53,9 +53,11 @@ Input verbs:
   walk <x> <z>                        the player walks there in straight line, at its speed
   look <yaw> <pitch>                  the player faces yaw degrees about Y, pitch degrees down
   place <x> <y> <z>                   the player's feet are put there
+  stick <x> <y>                       the on-screen stick (x right, y forward, -1 to 1), held
+                                      until the next stick line
   press <x> <y>                       the pointer (a finger) goes down at a screen point, in pixels
-                                      from the bottom left, and stays down
-  release                             the pointer is let go
+                                      from the bottom left, and stays down (again: drags it)
+  release [<x> <y>]                   the pointer is let go
   quit                                end the run
 A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
 

@@ -28,8 +28,9 @@ constexpr Verbs kVerbs[] = {
     {"walk", InputCommand::Verb::Walk, "walk <x> <z>"},
     {"look", InputCommand::Verb::Look, "look <yaw> <pitch>"},
     {"place", InputCommand::Verb::Place, "place <x> <y> <z>"},
+    {"stick", InputCommand::Verb::Stick, "stick <x> <y>"},
     {"press", InputCommand::Verb::Press, "press <x> <y>"},
-    {"release", InputCommand::Verb::Release, "release"},
+    {"release", InputCommand::Verb::Release, "release [<x> <y>]"},
     {"quit", InputCommand::Verb::Quit, "quit"},
 };
 
@@ -113,7 +114,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             if (w[1] == v.name) verb = &v;
         if (!verb)
             return fail(fmt::format("unknown verb '{}' (verbs: tap, send, activate, deactivate, inspect, key, "
-                                    "accel, walk, look, place, press, release, quit)",
+                                    "accel, walk, look, place, stick, press, release, quit)",
                                     w[1]));
         c.verb = verb->verb;
         const size_t args = w.size() - 2;
@@ -154,17 +155,22 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             case InputCommand::Verb::Walk:
             case InputCommand::Verb::Look:
             case InputCommand::Verb::Place:
-            case InputCommand::Verb::Press: {
-                const size_t n = c.verb == InputCommand::Verb::Place ? 3 : 2;
+            case InputCommand::Verb::Stick:
+            case InputCommand::Verb::Press:
+            case InputCommand::Verb::Release: {
+                const bool release = c.verb == InputCommand::Verb::Release;
+                const size_t n = c.verb == InputCommand::Verb::Place ? 3 : release && args == 0 ? 0 : 2;
                 if (args != n) return wrongCount();
+                c.hasPosition = n > 0;
                 double v[3] = {0, 0, 0};
                 for (size_t i = 0; i < n; ++i)
                     if (!parseNumber(w[2 + i], v[i]))
                         return fail(fmt::format("'{}' takes numbers, got '{}'", verb->name, w[2 + i]));
                 c.x = float(v[0]), c.y = float(v[1]), c.z = float(v[2]);
+                if (c.verb == InputCommand::Verb::Stick && (std::fabs(c.x) > 1 || std::fabs(c.y) > 1))
+                    return fail(fmt::format("stick takes x and y from -1 to 1, got {} {}", w[2], w[3]));
                 break;
             }
-            case InputCommand::Verb::Release:
             case InputCommand::Verb::Quit:
                 if (args != 0) return wrongCount();
                 break;

@@ -5,8 +5,9 @@
 //
 // The time is game time since the start of the run. Verbs: tap <target>, send <target> <operation>
 // [number], activate <target>, deactivate <target>, inspect <target>, key <name>, accel <x> <y> <z>,
-// walk <x> <z>, look <yaw> <pitch>, place <x> <y> <z> (the player), press <x> <y> and release (the
-// pointer or a finger, at a screen point in pixels from the bottom left), quit. A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
+// walk <x> <z>, look <yaw> <pitch>, place <x> <y> <z> (the player), stick <x> <y> (the on-screen
+// stick, held until the next stick line), press <x> <y> and release [<x> <y>] (the pointer or a
+// finger, at a screen point in pixels from the bottom left; a press while held drags it), quit. A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
 // script. Arguments holding spaces are written in double quotes.
 
 #include <iosfwd>
@@ -17,7 +18,7 @@
 namespace gloam::app {
 
 struct InputCommand {
-    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Press, Release, Quit };
+    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Stick, Press, Release, Quit };
     double time = 0;        // game seconds since start
     int line = 0;           // in the script, for messages
     Verb verb = Verb::Quit;
@@ -26,7 +27,8 @@ struct InputCommand {
     std::optional<double> number;  // send's optional argument
     bool integer = false;   // the number was written without a fraction or exponent
     std::string key;        // key
-    float x = 0, y = 0, z = 0;  // accel, walk (x, z), look (x yaw, y pitch), place, press (x, y)
+    float x = 0, y = 0, z = 0;  // accel, walk (x, z), look (x yaw, y pitch), place, stick, press, release (x, y)
+    bool hasPosition = false;   // release: a position was given
     std::string text;       // the line as written (without its comment), for the timeline
 };
 

@@ -178,6 +178,16 @@ void FirstPersonKit::walkTo(float x, float z) {
     target_ = Vec3{x, 0, z};
 }
 
+void FirstPersonKit::setStick(float x, float y) {
+    if (!inputEnabled_) return;
+    if (!std::isfinite(x) || !std::isfinite(y)) x = y = 0;
+    const float len = std::sqrt(x * x + y * y);
+    if (len > 1) x /= len, y /= len;
+    stickX_ = x;
+    stickY_ = y;
+    if (x != 0 || y != 0) target_.reset();
+}
+
 void FirstPersonKit::look(float yaw, float pitch) {
     if (!inputEnabled_) return;
     yaw_ = yaw;
@@ -208,6 +218,7 @@ void FirstPersonKit::place(Vec3 position) {
 void FirstPersonKit::stopInput() {
     inputEnabled_ = false;
     target_.reset();
+    stickX_ = stickY_ = 0;
 }
 
 void FirstPersonKit::applyLook() {
@@ -238,6 +249,12 @@ void FirstPersonKit::Tick() {
         } else {
             motion = d * (wanted / len);
         }
+    } else if ((stickX_ != 0 || stickY_ != 0) && inputEnabled_) {
+        // Forward is where the body faces (yaw); the camera's pitch does not tip the walk.
+        const float yaw = yaw_ * kDegToRad;
+        const Vec3 forward{std::sin(yaw), 0, std::cos(yaw)};
+        const Vec3 right{std::cos(yaw), 0, -std::sin(yaw)};
+        motion = (right * stickX_ + forward * stickY_) * (walkSpeed * dt);
     }
     Vec3 before = transform().position();
     move(motion, dt);

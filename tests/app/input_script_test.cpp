@@ -81,16 +81,22 @@ TEST(InputScript, ReadsEveryVerbInTimeOrder) {
     EXPECT_EQ(s->lastTime(), 60);
 }
 
-TEST(InputScript, PointerPressAndRelease) {
+TEST(InputScript, PointerPressReleaseAndStick) {
     std::string error;
-    auto s = parse("1 press 640 360.5\n2.5 release\n", error);
+    auto s = parse("1 press 640 360.5\n2.5 release\n3 release 10 20\n4 stick -1 0.25\n", error);
     ASSERT_TRUE(s) << error;
-    ASSERT_EQ(s->commands.size(), 2u);
+    ASSERT_EQ(s->commands.size(), 4u);
     EXPECT_EQ(s->commands[0].verb, InputCommand::Verb::Press);
     EXPECT_FLOAT_EQ(s->commands[0].x, 640);
     EXPECT_FLOAT_EQ(s->commands[0].y, 360.5f);
     EXPECT_EQ(s->commands[1].verb, InputCommand::Verb::Release);
     EXPECT_EQ(s->commands[1].time, 2.5);
+    EXPECT_FALSE(s->commands[1].hasPosition);
+    EXPECT_TRUE(s->commands[2].hasPosition);
+    EXPECT_FLOAT_EQ(s->commands[2].y, 20);
+    EXPECT_EQ(s->commands[3].verb, InputCommand::Verb::Stick);
+    EXPECT_FLOAT_EQ(s->commands[3].x, -1);
+    EXPECT_FLOAT_EQ(s->commands[3].y, 0.25f);
 }
 
 TEST(InputScript, ABadLineIsNamedByFileAndLine) {
@@ -115,7 +121,9 @@ TEST(InputScript, ABadLineIsNamedByFileAndLine) {
         {"1 quit now", "tour.txt:1: 'quit' takes: quit"},
         {"1 press 640", "tour.txt:1: 'press' takes: press <x> <y>"},
         {"1 press left 360", "tour.txt:1: 'press' takes numbers"},
-        {"1 release 640 360", "tour.txt:1: 'release' takes: release"},
+        {"1 release 640", "tour.txt:1: 'release' takes: release [<x> <y>]"},
+        {"1 stick 0", "tour.txt:1: 'stick' takes: stick <x> <y>"},
+        {"1 stick 0 1.5", "tour.txt:1: stick takes x and y from -1 to 1"},
         {"1 tap \"Menu/Start", "tour.txt:1: a quote is not closed"},
         {"1 inspect :", "tour.txt:1: a target ':' names no script"},
         {"1 tap A\n2 tap B\n3 tap\n4 bogus", "tour.txt:3:"},

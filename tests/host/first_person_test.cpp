@@ -116,6 +116,40 @@ TEST_F(FirstPersonTest, WalksStraightAtItsSpeedAndStopsAtWalls) {
     EXPECT_NEAR(feet().x, 19, 0.3f);
 }
 
+// The stick moves the player every frame relative to where it faces, through the same move as a
+// walk (the wall stops it), until it is let go; it takes over from a walk in progress.
+TEST_F(FirstPersonTest, TheStickMovesThePlayerWhileHeldAlongItsFacingAndWallsStopIt) {
+    load(room());
+    frames(1);
+    kit().look(90, 20);  // facing +x, looking down: the pitch does not tip the walk
+    kit().walkTo(2, 5);
+    kit().setStick(0, 1);
+    EXPECT_FALSE(kit().walking()) << "the stick takes over";
+    seconds(1);
+    EXPECT_NEAR(feet().x, 13, 0.06) << "forward along +x at 3 m/s";
+    EXPECT_NEAR(feet().z, 5, 1e-3);
+    kit().setStick(-0.5f, 0);  // half left: facing +x, left is +z
+    seconds(1);
+    EXPECT_NEAR(feet().z, 6.5, 0.05);
+    kit().setStick(3, 4);  // beyond the rim: cut to length 1
+    EXPECT_FLOAT_EQ(kit().stickX(), 0.6f);
+    EXPECT_FLOAT_EQ(kit().stickY(), 0.8f);
+    kit().setStick(0, 0);
+    const Vec3 at = feet();
+    seconds(0.5);
+    EXPECT_NEAR((feet() - at).length(), 0, 1e-4) << "let go: it stands";
+
+    kit().look(0, 0);  // facing +z, toward the wall at z = 10
+    kit().setStick(0, 1);
+    seconds(3);
+    EXPECT_LT(feet().z, 9.8f) << "the wall stops it as it stops a walk";
+    EXPECT_GT(feet().z, 9.0f);
+    receiver().Damage(500);
+    const Vec3 dead = feet();
+    seconds(0.5);
+    EXPECT_NEAR((feet() - dead).length(), 0, 1e-4) << "the dead do not walk";
+}
+
 TEST_F(FirstPersonTest, AScriptCarryingThePlayerAwayEndsTheWalkAndSmallNudgesDoNot) {
     load(room());
     kit().walkTo(2, 5);

@@ -6,7 +6,8 @@
 //
 // The root turns about Y (yaw); the camera tips about its own X (pitch, positive looks down).
 // Headless runs drive it with walkTo, look and place; a finger on the touch-look area turns it
-// by the TouchLook's sensitivities (lookDrag).
+// by the TouchLook's sensitivities (lookDrag); the on-screen stick (held keys in a window) moves
+// it every frame while held (setStick).
 //
 // Moving: the kit moves its object once per frame in its Tick, on the ground, and sets the
 // CharacterController's velocity to what it moved. The ground is the scene's navigation mesh
@@ -47,6 +48,14 @@ public:
     /// A finger dragged by (dx, dy) pixels over the look area: yaw += dx * horizontal
     /// sensitivity, pitch -= dy * vertical sensitivity of the TouchLook.
     void lookDrag(float dx, float dy);
+    /// The on-screen stick, held until the next call: x to the right, y forward, each -1 to 1
+    /// (a longer vector is cut to length 1). While it is off centre the player moves every frame
+    /// at `walkSpeed` times its length, relative to where it faces, through the same move as
+    /// walkTo (walls and the ground stop it alike), and a walk in progress ends. (0, 0) stops it.
+    /// Ignored once input is off.
+    void setStick(float x, float y);
+    float stickX() const { return stickX_; }
+    float stickY() const { return stickY_; }
     /// Puts the player's feet at `position` and stops walking (a tool, not input: works after
     /// death too).
     void place(Vec3 position);
@@ -92,6 +101,7 @@ private:
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet
     float yaw_ = 0, pitch_ = 0;
+    float stickX_ = 0, stickY_ = 0;
     bool inputEnabled_ = true;
 };
 

@@ -1,0 +1,376 @@
+#include "Session.h"
+
+#include "FadeInOut.h"
+#include "GameRegistry.h"
+#include "InteractionScripts.h"
+
+#include <gloam/engine.h>
+#include <gloam/first_person_kit.h>
+#include <gloam/light.h>
+#include <gloam/nav_agent.h>
+#include <gloam/occlusion_portal.h>
+#include <gloam/player_damage_receiver.h>
+#include <gloam/registry.h>
+#include <gloam/renderer.h>
+#include <gloam/text_label.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <sstream>
+#include <tuple>
+#include <ostream>
+
+namespace gloam::app {
+
+// Applies one input-script line to the running game. Inputs of the frame (taps, keys,
+// accelerometer) are fed just before the frame runs; the others act at once.
+class InputPlayer {
+public:
+    InputPlayer(Engine& engine, std::string file, std::ostream& timeline)
+        : engine_(engine), file_(std::move(file)), timeline_(timeline) {}
+
+    /// Returns false when the line asks the run to stop after the coming frame.
+    bool apply(const InputCommand& c, double frameTime) {
+        frameTime_ = frameTime;
+        using Verb = InputCommand::Verb;
+        if (c.verb == Verb::Key) {
+            engine_.input().pressKey(c.key);
+            return true;
+        }
+        if (c.verb == Verb::Accel) {
+            engine_.input().addAcceleration({c.x, c.y, c.z});
+            return true;
+        }
+        if (c.verb == Verb::Press || c.verb == Verb::Release) {
+            // Held from this frame until a release; the pointer stays where it was let go.
+            // A press while held moves the finger (a drag); a release may say where it left.
+            Input& input = engine_.input();
+            const bool at = c.verb == Verb::Press || c.hasPosition;
+            input.setPointer(at ? Vec3{c.x, c.y, 0} : input.pointerPosition(), c.verb == Verb::Press);
+            return true;
+        }
+        if (c.verb == Verb::Quit) return false;
+        if (c.verb == Verb::Stick) {
+            // Held until the next stick line; applied to the player every frame (holdStick).
+            stickX_ = c.x;
+            stickY_ = c.y;
+            if ((c.x != 0 || c.y != 0) && touchControlsOff())
+                warn(c, "the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move");
+            return true;
+        }
+        if (c.verb == Verb::Walk || c.verb == Verb::Look || c.verb == Verb::Place) {
+            Ref<FirstPersonKit> kit = FirstPersonKit::find();
+            if (!kit) {
+                warn(c, fmt::format("no player (an object tagged \"Player\" with a FirstPersonKit) in scene {}",
+                                    engine_.sceneName()));
+                return true;
+            }
+            // walk and look stand for the on-screen touch controls: while the level keeps its
+            // overlay switched off (a cut-scene), they reach nothing. place is a tool and always works.
+            if (c.verb != Verb::Place && touchControlsOff()) {
+                warn(c, "the touch controls (the overlay tagged \"OVLY\") are switched off; the player does not move");
+                return true;
+            }
+            if (c.verb == Verb::Walk) kit->walkTo(c.x, c.y);
+            else if (c.verb == Verb::Look) kit->look(c.x, c.y);
+            else kit->place({c.x, c.y, c.z});
+            return true;
+        }
+        Ref<SceneObject> target = engine_.findForTool(c.target);
+        if (!target) {
+            warn(c, fmt::format("no object '{}' in scene {}", c.target, engine_.sceneName()));
+            return true;
+        }
+        SceneObject& o = *target;
+        switch (c.verb) {
+            case Verb::Tap:
+                if (!o.activeInHierarchy()) warn(c, fmt::format("'{}' is switched off; the touch reaches nothing", o.path()));
+                else if (!hasEnabledCollider(o)) warn(c, fmt::format("'{}' has no enabled collider; the touch reaches nothing", o.path()));
+                engine_.input().tap(target);
+                break;
+            case Verb::Send: {
+                if (!o.activeInHierarchy()) {
+                    warn(c, fmt::format("'{}' is switched off; it receives no messages", o.path()));
+                    break;
+                }
+                Value arg;
+                if (c.number) arg = c.integer ? Value(int(*c.number)) : Value(float(*c.number));
+                // Delivered in the frame's input phase, so what it starts runs on that frame's clock.
+                engine_.input().send(target, c.operation, arg);
+                break;
+            }
+            case Verb::Activate: o.setActive(true); break;
+            case Verb::Deactivate: o.setActive(false); break;
+            case Verb::Inspect: inspect(o); break;
+            default: break;
+        }
+        return true;
+    }
+
+    /// Before each frame: the stick held (or let go) reaches the player, while the touch
+    /// controls are on. Nothing to do for a run that never touched the stick.
+    void holdStick() {
+        const bool held = stickX_ != 0 || stickY_ != 0;
+        if (!held && !stickApplied_) return;
+        Ref<FirstPersonKit> kit = FirstPersonKit::find();
+        if (!kit) return;
+        const bool on = held && !touchControlsOff();
+        kit->setStick(on ? stickX_ : 0, on ? stickY_ : 0);
+        stickApplied_ = on;
+    }
+
+private:
+    /// The scene has an overlay tagged "OVLY" and none of them is on. A scene without one (a test
+    /// level) has no touch controls to switch off.
+    bool touchControlsOff() const {
+        bool any = false, on = false;
+        engine_.forEachObject([&](SceneObject& o) {
+            if (!o.compareTag("OVLY") || o.isDestroyed()) return;
+            any = true;
+            on = on || o.activeInHierarchy();
+        });
+        return any && !on;
+    }
+    static bool hasEnabledCollider(const SceneObject& o) {
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->participates()) return true;
+        return false;
+    }
+    void warn(const InputCommand& c, const std::string& what) {
+        engine_.log().warning("{}:{}: {}: {}", file_, c.line, verbName(c.verb), what);
+    }
+    void inspect(SceneObject& o) {
+        nlohmann::json components = nlohmann::json::array();
+        for (auto& c : o.components()) components.push_back(c->classInfo().name);
+        const Vec3 at = o.transform().position();
+        auto cm = [](float v) { return std::round(double(v) * 100) / 100; };
+        engine_.traceJson("inspect", {{"object", o.name()},
+                                  {"active", o.activeSelf()},
+                                  {"visible", o.activeInHierarchy()},
+                                  {"components", std::move(components)},
+                                  {"position", {cm(at.x), cm(at.y), cm(at.z)}}});
+        // Where it stands is the first thing asked of anything that walks.
+        timeline_ << timelineNote(frameTime_, fmt::format("  {} at ({:.2f}, {:.2f}, {:.2f})", o.name(), at.x, at.y, at.z))
+                  << "\n";
+        // What a label shows is what a designer inspects it for; the timeline tells it.
+        for (auto& c : o.components())
+            if (auto* label = dynamic_cast<const TextLabel*>(c.get()))
+                timeline_ << timelineNote(frameTime_,
+                                          fmt::format("  {} shows \"{}\"", o.name(), label->text))
+                          << "\n";
+        // So are the rendering switches, which the timeline stops telling while they flicker.
+        for (auto& c : o.components()) {
+            std::string what;
+            if (auto* light = dynamic_cast<const Light*>(c.get()))
+                what = fmt::format("light {}, intensity {:g}", light->enabled() ? "on" : "off", light->intensity);
+            else if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+                what = fmt::format("renderer {}", r->enabled() ? "on" : "off");
+                if (const Material* m = r->sharedMaterial()) {
+                    what += fmt::format(", shader {}", m->shader);
+                    for (auto& [p, v] : m->floats) what += fmt::format(", {} {:g}", p, v);
+                }
+            } else if (auto* portal = dynamic_cast<const OcclusionPortal*>(c.get()))
+                what = fmt::format("portal {}", portal->open() ? "open" : "shut");
+            else if (auto* agent = dynamic_cast<const NavAgent*>(c.get())) {
+                const Vec3 to = agent->destination();
+                if (!agent->enabled() || !o.activeInHierarchy()) what = "agent switched off";
+                else if (!agent->isOnNavMesh()) what = "agent off the navigation mesh";
+                else if (!agent->hasPath()) what = "agent standing (no path)";
+                else
+                    what = fmt::format("agent {} to ({:.2f}, {:.2f}, {:.2f}), {:.2f} m left, speed {:g}",
+                                       agent->isStopped() ? "halted on its way" : "walking", to.x, to.y, to.z,
+                                       agent->remainingDistance(), agent->speed);
+            } else if (auto* body = dynamic_cast<const PlayerDamageReceiver*>(c.get()))
+                what = fmt::format("health {:g}{}", body->health, body->dead() ? " (dead)" : "");
+            if (!what.empty()) timeline_ << timelineNote(frameTime_, fmt::format("  {} {}", o.name(), what)) << "\n";
+        }
+    }
+
+    Engine& engine_;
+    std::string file_;
+    std::ostream& timeline_;
+    double frameTime_ = 0;  // the game time of the frame the input belongs to
+    float stickX_ = 0, stickY_ = 0;  // the stick as the last stick line left it
+    bool stickApplied_ = false;      // the player was last given a stick off centre
+};
+
+
+
+std::string inputText(const InputCommand& c) {
+    size_t verb = c.text.find_first_of(" \t");
+    verb = c.text.find_first_not_of(" \t", verb);
+    return verb == std::string::npos ? c.text : c.text.substr(verb);
+}
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+}
+
+GameSession::GameSession(const RunOptions& options, std::ostream& timeline) : options_(options), out_(timeline) {}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::start(std::ostream& err) {
+    // The whole input script is checked before anything runs.
+    if (options_.input) {
+        inputName_ = options_.input->string();
+        std::ifstream in(*options_.input);
+        if (!in) {
+            err << "gloam: cannot open the input script " << inputName_ << "\n";
+            return false;
+        }
+        std::string error;
+        auto parsed = parseInputScript(in, inputName_, error);
+        if (!parsed) {
+            err << "gloam: " << error << "\n";
+            return false;
+        }
+        script_ = std::move(*parsed);
+    }
+    if (options_.events) {
+        events_.open(*options_.events, std::ios::out | std::ios::trunc);
+        if (!events_) {
+            err << "gloam: cannot write the event log " << options_.events->string() << "\n";
+            return false;
+        }
+    }
+
+    // A run is a program start: the class-wide values (the fader's, the quest counters) begin at
+    // their defaults.
+    FadeInOut::resetClassValues();
+    resetQuestCounters();
+    registry_ = std::make_unique<ScriptRegistry>(gameRegistry());
+    EngineConfig config;
+    config.scenesDir = options_.scenes;
+    config.dataDir = options_.data;
+    config.seed = options_.seed;
+    config.frameTime = 1.0f / float(options_.fps);
+    config.checkScenes = true;  // the checker's findings are warnings on the timeline
+    engine_ = std::make_unique<Engine>(config, registry_.get());
+    Engine& engine = *engine_;
+    if (options_.display) {
+        // A device starts out rendering at its display's own resolution.
+        Screen& screen = engine.screen();
+        screen.displayWidth = screen.width = screen.renderWidth = options_.display->first;
+        screen.displayHeight = screen.height = screen.renderHeight = options_.display->second;
+    }
+    installGameSystems(engine);
+
+    engine.setTraceSink([this](std::string_view type, nlohmann::json&& data) {
+        // At exit every object goes; what scripts do then (a count stored) is still worth telling.
+        if (exiting_ && (type == "destroyed" || type == "active")) return;
+        TraceEvent ev{engine_->clock().time(), engine_->clock().frameCount(), std::string(type), std::move(data)};
+        if (inputStamp_) std::tie(ev.t, ev.frame) = *inputStamp_;
+        if (switches_.pass(ev)) write(ev);
+    });
+
+    // What the engine logged before the timeline listened (the settings store is opened with the
+    // engine: a file kept aside, values dropped, a file left unread) is told now, on the timeline,
+    // in the event log and on standard error.
+    for (const LogLine& line : engine.log().lines()) {
+        engine.trace("log", {{"level", toString(line.level)}, {"text", line.text}});
+        if (line.level != LogLevel::Info) err << "gloam: " << toString(line.level) << ": " << line.text << "\n";
+    }
+
+    if (!engine.boot(options_.start)) {
+        err << "gloam: the run could not start";
+        if (!engine.log().lines().empty()) err << ": " << engine.log().lines().back().text;
+        err << "\n";
+        return false;
+    }
+
+    limit_ = options_.seconds.value_or(openEnded_ ? std::numeric_limits<double>::infinity()
+                                                  : script_.lastTime() + kSecondsAfterLastInput);
+    // Game time stands still at a time scale of 0; a run must still end.
+    unscaledLimit_ = 2 * limit_ + 60;
+    player_ = std::make_unique<InputPlayer>(engine, inputName_, out_);
+    return true;
+}
+
+void GameSession::write(const TraceEvent& ev) {
+    out_ << timelineLine(ev) << "\n";
+    if (events_.is_open() && !eventsFailed_) {
+        events_ << eventLine(ev) << "\n";
+        if (!events_) eventsFailed_ = true;
+    }
+    if (eventObserver_) eventObserver_(ev);
+}
+
+double GameSession::nextFrameTime() const {
+    const GameClock& clock = engine_->clock();
+    return clock.time() + double(float(engine_->config().frameTime) * clock.timeScale());
+}
+
+bool GameSession::apply(const InputCommand& c, double frameTime) {
+    out_ << timelineNote(frameTime, "> " + inputText(c)) << "\n";
+    if (inputObserver_) inputObserver_(frameTime, inputText(c));
+    return player_->apply(c, frameTime);
+}
+
+bool GameSession::frame(const std::vector<std::string>& live, std::string* error) {
+    if (over_ || !engine_) return true;
+    GameClock& clock = engine_->clock();
+    if (!(clock.time() + kEpsilon < limit_)) {
+        over_ = true;
+        return true;
+    }
+    if (clock.unscaledTime() > unscaledLimit_) {
+        engine_->log().warning("game time stood still at {:.3f} s; the run stops", clock.time());
+        over_ = true;
+        return true;
+    }
+    // Live lines are read as a script would read them, so a recording replays them alike.
+    InputScript liveScript;
+    if (!live.empty()) {
+        std::string text;
+        for (auto& l : live) text += "0 " + l + "\n";
+        std::istringstream in(text);
+        std::string why;
+        auto parsed = parseInputScript(in, "live input", why);
+        if (!parsed) {
+            if (error) *error = why;
+            return false;
+        }
+        liveScript = std::move(*parsed);
+    }
+    // The game time the coming frame will have: inputs due by then belong to it.
+    const double frameTime = nextFrameTime();
+    inputStamp_.emplace(frameTime, clock.frameCount() + 1);
+    bool stopped = false;
+    while (!stopped && next_ < script_.commands.size() && script_.commands[next_].time <= frameTime + kEpsilon)
+        stopped = !apply(script_.commands[next_++], frameTime);  // quit: this frame is the last
+    for (size_t i = 0; !stopped && i < liveScript.commands.size(); ++i) stopped = !apply(liveScript.commands[i], frameTime);
+    player_->holdStick();
+    inputStamp_.reset();
+    engine_->step();
+    switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
+    if (stopped || engine_->quitRequested()) over_ = true;
+    return true;
+}
+
+int GameSession::finish(std::ostream& err) {
+    if (!engine_) return 1;
+    const double endTime = engine_->clock().time();
+    const int64_t endFrame = engine_->clock().frameCount();
+    exiting_ = true;
+    engine_->shutdown();  // program exit: the objects still alive are destroyed
+    player_.reset();
+    engine_.reset();
+    out_ << timelineNote(endTime, fmt::format("run ended (frame {})", endFrame)) << "\n";
+    out_.flush();
+    if (events_.is_open() && !eventsFailed_) {
+        // The last lines sit in the buffer until here: a full disk shows only now.
+        events_.flush();
+        events_.close();
+        eventsFailed_ = events_.fail();
+    }
+    if (eventsFailed_) {
+        err << "gloam: writing the event log " << options_.events->string() << " failed (is the disk full?)\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace gloam::app

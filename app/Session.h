@@ -1,0 +1,95 @@
+#pragma once
+// One run of the game, frame by frame: the engine, the input script, the timeline and the event
+// log. `gloam run` drives it as fast as it can; `gloam play` drives it in a window, paced to real
+// time, feeding it live input. Both go through the same frame, so a session played in a window
+// and recorded replays headless to the same event log.
+
+#include "InputScript.h"
+#include "Run.h"
+#include "Timeline.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gloam {
+class Engine;
+class ScriptRegistry;
+}  // namespace gloam
+
+namespace gloam::app {
+
+class InputPlayer;
+
+class GameSession {
+public:
+    /// `timeline` receives the timeline; it must outlive the session.
+    GameSession(const RunOptions& options, std::ostream& timeline);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// Reads the input script, opens the event log and boots the engine. False (with the reason
+    /// on `err`) when the run cannot start.
+    bool start(std::ostream& err);
+
+    /// Runs one frame: the script's lines due by the frame's time, then `live` inputs (written
+    /// without a time: "stick 0 1"), then the engine's step. Does nothing once the session is over.
+    /// A live line that does not parse is refused with false and `error` set; nothing else runs.
+    bool frame(const std::vector<std::string>& live = {}, std::string* error = nullptr);
+    /// The run is over: quit (a script line, a live `quit`, or the game's own), the time limit
+    /// passed, or game time stood still too long.
+    bool over() const { return over_; }
+
+    /// Ends the run (program exit: objects still alive are destroyed while the trace is told).
+    /// Returns the exit status: 0, or 1 when writing the event log failed.
+    int finish(std::ostream& err);
+
+    /// Told every input applied, with its frame's game time and the line without its time, in the
+    /// order applied (the recording of `gloam play --record`).
+    using InputObserver = std::function<void(double time, const std::string& line)>;
+    void setInputObserver(InputObserver fn) { inputObserver_ = std::move(fn); }
+    /// Told every event after it is written (the window shakes on "vibrate").
+    using EventObserver = std::function<void(const TraceEvent&)>;
+    void setEventObserver(EventObserver fn) { eventObserver_ = std::move(fn); }
+    /// When false the default time limit does not apply (a window plays until it is closed);
+    /// an explicit --seconds still does. Call before start().
+    void setOpenEnded(bool open) { openEnded_ = open; }
+
+    Engine& engine() { return *engine_; }
+    /// The game time the coming frame will have.
+    double nextFrameTime() const;
+
+private:
+    void write(const TraceEvent& ev);
+    bool apply(const InputCommand& c, double frameTime);
+
+    RunOptions options_;
+    std::ostream& out_;
+    InputScript script_;
+    std::string inputName_;
+    std::ofstream events_;
+    bool eventsFailed_ = false;
+    bool exiting_ = false;
+    bool over_ = false;
+    bool openEnded_ = false;
+    size_t next_ = 0;
+    double limit_ = 0, unscaledLimit_ = 0;
+    std::optional<std::pair<double, int64_t>> inputStamp_;
+    SwitchFilter switches_;
+    std::unique_ptr<ScriptRegistry> registry_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<InputPlayer> player_;
+    InputObserver inputObserver_;
+    EventObserver eventObserver_;
+};
+
+/// The line as written, without its time.
+std::string inputText(const InputCommand& c);
+
+}  // namespace gloam::app
