@@ -3,7 +3,8 @@
 # missing; otherwise it prints the one apt-get line to run and stops.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache nlohmann-json3-dev libfmt-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev librecast-dev python3)
+          libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev librecast-dev python3
+          libsdl2-dev libvorbis-dev libgl1-mesa-dri libegl-mesa0)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include <gloam/engine.h>
 #include <gloam/sound.h>
+#include <gloam/sound_output.h>
 
 #include <cmath>
 
@@ -34,6 +35,7 @@ void SoundEmitter::Play() {
     playing_ = true;
     position_ = 0;
     playingLength_ = clip.length;
+    if (SoundOutput* out = engine().soundOutput()) out->play(*this, clip, 1.0f, false);
 }
 
 void SoundEmitter::PlayOneShot(const SoundClip& c, float volumeScale) {
@@ -41,6 +43,7 @@ void SoundEmitter::PlayOneShot(const SoundClip& c, float volumeScale) {
     catchUp();
     traceSound(&object(), c, volume * volumeScale);
     oneShotsLeft_.push_back(c.length);
+    if (SoundOutput* out = engine().soundOutput()) out->play(*this, c, volumeScale, true);
 }
 
 void SoundEmitter::Stop() {
@@ -48,6 +51,7 @@ void SoundEmitter::Stop() {
     const bool wasPlaying = playing_ || !oneShotsLeft_.empty();
     playing_ = false;
     oneShotsLeft_.clear();
+    if (SoundOutput* out = engine().soundOutput()) out->stop(*this);
     // A script silencing a sound is part of the story; an emitter that had ended is not traced.
     Engine& e = engine();
     if (wasPlaying && e.tracing()) e.trace("sound-stop", {{"object", object().name()}});
@@ -59,7 +63,9 @@ bool SoundEmitter::isPlaying() const {
 }
 
 void SoundEmitter::PlayClipAtPoint(const SoundClip& c, Vec3 position, float volume) {
-    if (!c.empty()) traceSound(nullptr, c, volume, &position);
+    if (c.empty()) return;
+    traceSound(nullptr, c, volume, &position);
+    if (SoundOutput* out = gloam::engine().soundOutput()) out->playAt(c, position, volume);
 }
 
 void SoundEmitter::Activated() {
@@ -72,6 +78,7 @@ void SoundEmitter::Deactivated() {
     catchUp();
     playing_ = false;
     oneShotsLeft_.clear();
+    if (SoundOutput* out = engine().soundOutput()) out->stop(*this);
 }
 
 }  // namespace gloam

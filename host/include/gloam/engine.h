@@ -32,6 +32,7 @@
 namespace gloam {
 
 class ScriptRegistry;
+class SoundOutput;
 struct SceneData;
 
 /// Screen and rendering settings that scripts read and set. Headless, nothing is drawn; every
@@ -155,6 +156,10 @@ public:
     Screen& screen() { return screen_; }
     Device& device() { return device_; }
     const EngineConfig& config() const { return config_; }
+    /// Where played sounds go (the audio mixer of a window); none headless. Not owned: the
+    /// output must outlive its use or be set back to null first.
+    void setSoundOutput(SoundOutput* output) { soundOutput_ = output; }
+    SoundOutput* soundOutput() const { return soundOutput_; }
     const ScriptRegistry& registry() const { return *registry_; }
 
     void addSystem(std::unique_ptr<EngineSystem> system);
@@ -266,6 +271,7 @@ private:
     Input input_;
     Screen screen_;
     Device device_;
+    SoundOutput* soundOutput_ = nullptr;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::vector<std::string> build_;
     std::string sceneName_;

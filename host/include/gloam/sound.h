@@ -7,7 +7,9 @@
 // L / |pitch| seconds (pitch changes apply from the moment they are noticed, at the next query or
 // play), a pitch of 0 holds it, and a looping clip plays until stopped. One-shots play beside the
 // clip and count as playing too. Stop, and the emitter's deactivation, end everything it plays.
-// The Doppler level is kept for scene data and scripts; headless it changes nothing.
+// Headless the Doppler level changes nothing; with the engine's sound output set (the audio
+// mixer of `gloam play`, gloam/audio_mixer.h) every play, one-shot and stop reaches it, and the
+// mixer makes the sound with volume, pitch, looping, distance and Doppler.
 
 #include <gloam/script_component.h>
 

@@ -1,0 +1,189 @@
+// The window through SDL 2: video, an OpenGL context, mouse and keyboard events.
+
+#include <gloam/window.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+namespace gloam {
+
+namespace {
+
+std::string keyName(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, char('A' + (k - SDLK_a)));
+    switch (k) {
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_ESCAPE: return "Escape";
+        case SDLK_SPACE: return "Space";
+        case SDLK_RETURN: return "Return";
+        default: return SDL_GetKeyName(k);
+    }
+}
+
+SDL_Keycode keyCode(const std::string& name) {
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return SDLK_a + (name[0] - 'A');
+    if (name == "Up") return SDLK_UP;
+    if (name == "Down") return SDLK_DOWN;
+    if (name == "Left") return SDLK_LEFT;
+    if (name == "Right") return SDLK_RIGHT;
+    if (name == "Escape") return SDLK_ESCAPE;
+    if (name == "Space") return SDLK_SPACE;
+    if (name == "Return") return SDLK_RETURN;
+    return SDL_GetKeyFromName(name.c_str());
+}
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {}
+    ~SdlWindow() override {
+        SDL_GL_DeleteContext(gl_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool poll(WindowEvent& out) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            out = {};
+            switch (e.type) {
+                case SDL_QUIT: out.kind = WindowEvent::Kind::Quit; return true;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        out.kind = WindowEvent::Kind::Quit;
+                        return true;
+                    }
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        out.kind = WindowEvent::Kind::Resized;
+                        out.x = width(), out.y = height();
+                        return true;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button != SDL_BUTTON_LEFT) break;
+                    out.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
+                    out.x = e.button.x, out.y = e.button.y;
+                    return true;
+                case SDL_MOUSEMOTION:
+                    out.kind = WindowEvent::Kind::PointerMove;
+                    out.x = e.motion.x, out.y = e.motion.y;
+                    return true;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    out.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+                    out.key = keyName(e.key.keysym.sym);
+                    out.repeat = e.key.repeat != 0;
+                    return true;
+                default: break;
+            }
+        }
+        return false;
+    }
+
+    void inject(const WindowEvent& in) override {
+        SDL_Event e{};
+        const Uint32 id = SDL_GetWindowID(window_);
+        switch (in.kind) {
+            case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
+            case WindowEvent::Kind::Resized:
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = id;
+                e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                e.window.data1 = in.x, e.window.data2 = in.y;
+                break;
+            case WindowEvent::Kind::PointerDown:
+            case WindowEvent::Kind::PointerUp:
+                e.type = in.kind == WindowEvent::Kind::PointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = id;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = in.kind == WindowEvent::Kind::PointerDown ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = in.x, e.button.y = in.y;
+                break;
+            case WindowEvent::Kind::PointerMove:
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = id;
+                e.motion.x = in.x, e.motion.y = in.y;
+                break;
+            case WindowEvent::Kind::KeyDown:
+            case WindowEvent::Kind::KeyUp:
+                e.type = in.kind == WindowEvent::Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+                e.key.windowID = id;
+                e.key.state = in.kind == WindowEvent::Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+                e.key.repeat = in.repeat;
+                e.key.keysym.sym = keyCode(in.key);
+                e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+                break;
+        }
+        SDL_PushEvent(&e);
+    }
+
+    int width() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return w;
+    }
+    int height() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return h;
+    }
+    void present() override { SDL_GL_SwapWindow(window_); }
+    void* glFunction(const char* name) const override { return SDL_GL_GetProcAddress(name); }
+    std::string driver() const override {
+        const char* d = SDL_GetCurrentVideoDriver();
+        return d ? d : "unknown";
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext gl_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const Options& o, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!w) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(w);
+    if (!gl) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // The program paces itself to the game's step; waiting for the display as well would fight it.
+    SDL_GL_SetSwapInterval(0);
+    return std::make_unique<SdlWindow>(w, gl);
+}
+
+double Window::now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Window::sleepUntil(double seconds) {
+    const double wait = seconds - now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+}  // namespace gloam
