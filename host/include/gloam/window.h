@@ -39,6 +39,9 @@ public:
     /// The drawable size in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
+    /// Fills a rectangle of the frame being drawn (window pixels, origin top left) with a colour
+    /// (0 to 1 each): the plain picture shown where nothing renders the scene.
+    virtual void fill(int x, int y, int width, int height, float r, float g, float b) = 0;
     /// Shows what was drawn since the last call.
     virtual void present() = 0;
     /// A GL function by name, for the renderer; null when absent.

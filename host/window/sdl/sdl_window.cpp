@@ -37,9 +37,24 @@ SDL_Keycode keyCode(const std::string& name) {
     return SDL_GetKeyFromName(name.c_str());
 }
 
+// The few GL calls a plain picture needs, fetched from the context (no GL headers or library).
+using GlViewport = void (*)(int, int, int, int);
+using GlScissor = void (*)(int, int, int, int);
+using GlEnable = void (*)(unsigned);
+using GlClearColor = void (*)(float, float, float, float);
+using GlClear = void (*)(unsigned);
+constexpr unsigned kGlScissorTest = 0x0C11, kGlColorBufferBit = 0x4000;
+
 class SdlWindow : public Window {
 public:
-    SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {}
+    SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {
+        viewport_ = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));
+        scissor_ = reinterpret_cast<GlScissor>(SDL_GL_GetProcAddress("glScissor"));
+        enable_ = reinterpret_cast<GlEnable>(SDL_GL_GetProcAddress("glEnable"));
+        disable_ = reinterpret_cast<GlEnable>(SDL_GL_GetProcAddress("glDisable"));
+        clearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+        clear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
+    }
     ~SdlWindow() override {
         SDL_GL_DeleteContext(gl_);
         SDL_DestroyWindow(window_);
@@ -133,6 +148,16 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         return h;
     }
+    void fill(int x, int y, int w, int h, float r, float g, float b) override {
+        if (!viewport_ || !scissor_ || !enable_ || !disable_ || !clearColor_ || !clear_) return;
+        const int H = height();
+        viewport_(0, 0, width(), H);
+        enable_(kGlScissorTest);
+        scissor_(x, H - (y + h), w, h);  // GL counts rows from the bottom
+        clearColor_(r, g, b, 1);
+        clear_(kGlColorBufferBit);
+        disable_(kGlScissorTest);
+    }
     void present() override { SDL_GL_SwapWindow(window_); }
     void* glFunction(const char* name) const override { return SDL_GL_GetProcAddress(name); }
     std::string driver() const override {
@@ -143,6 +168,11 @@ public:
 private:
     SDL_Window* window_;
     SDL_GLContext gl_;
+    GlViewport viewport_ = nullptr;
+    GlScissor scissor_ = nullptr;
+    GlEnable enable_ = nullptr, disable_ = nullptr;
+    GlClearColor clearColor_ = nullptr;
+    GlClear clear_ = nullptr;
 };
 
 }  // namespace
