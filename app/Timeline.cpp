@@ -8,7 +8,14 @@ namespace gloam::app {
 
 namespace {
 
-double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
+// Times to the microsecond, and a time within 0.1 ms of a whole millisecond as that millisecond:
+// the clock sums float frame times, so frame 1065 at 60 fps comes at 17.7500009 s (17.750001 when
+// rounded), and ten minutes in it is 27 microseconds off. Frame times that fall between whole
+// milliseconds (1/60 s is 16.667 ms) keep their microseconds.
+double roundedTime(double t) {
+    const double ms = std::round(t * 1e3) / 1e3;
+    return std::abs(t - ms) < 1e-4 ? ms : std::round(t * 1e6) / 1e6;
+}
 
 std::string text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
@@ -169,7 +176,7 @@ void SwitchFilter::settle(double now, int64_t frame, const std::function<void(co
         g->quick = 0;
         if (g->left == 0) return true;  // it rests as the flickering line told
         emit(TraceEvent{now, frame, "flickering",
-                        {{"object", g->object}, {"switch", g->type}, {"on", g->on}, {"since", g->last}, {"switches", g->left}}});
+                        {{"object", g->object}, {"switch", g->type}, {"on", g->on}, {"since", roundedTime(g->last)}, {"switches", g->left}}});
         return true;
     });
 }

@@ -56,17 +56,17 @@ SlotId slotOfObject(const SceneObject* o) { return o ? o->slot() : SlotId{}; }
 SlotId slotOfComponent(const ScriptComponent* c) { return c ? c->slot() : SlotId{}; }
 TransformNode* transformOf(SceneObject* o) { return &o->transform(); }
 SceneObject* ownerOfTransform(const TransformNode* t) { return t ? &t->object() : nullptr; }
-void throwMissing(const char* kind) {
-    throw MissingReference(std::string("used a reference to a missing or destroyed ") + kind);
+void throwMissing(const char* kind, const void* handle, SlotId held) {
+    throw MissingReference(std::string("used a reference to a missing or destroyed ") + kind, handle, held);
 }
-void throwMissingComponent(const std::type_info& type) {
+void throwMissingComponent(const std::type_info& type, const void* handle, SlotId held) {
     // Named as scene data names classes: the host's own without their namespace, a script's
     // namespace joined by a dot.
     std::string name = demangle(type.name());
     for (std::string_view drop : {"(anonymous namespace)::", "gloam::", "creatures::"})
         for (size_t at; (at = name.find(drop)) != std::string::npos;) name.erase(at, drop.size());
     for (size_t at; (at = name.find("::")) != std::string::npos;) name.replace(at, 2, ".");
-    throw MissingReference("used a reference to a missing or destroyed component (" + name + ")");
+    throw MissingReference("used a reference to a missing or destroyed component (" + name + ")", handle, held);
 }
 std::string demangle(const char* name) {
     int status = 0;
@@ -178,6 +178,7 @@ void Engine::shutdown() {
         if (!o->isDestroyed()) im.markDestroyed(*o);
     im.destroyPending();
     im.reap();
+    log_.summariseRepeats(clock_.unscaledTime(), true);
 }
 
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
@@ -436,6 +437,24 @@ bool Engine::sendMessage(SceneObject& target, std::string_view operation, const 
 
 // ---------------------------------------------------------------- lifecycle
 
+std::string Engine::Impl::missingError(ScriptComponent& c, const std::string& where, const MissingReference& ex) {
+    const auto* handle = static_cast<const char*>(ex.handle);
+    for (const FieldInfo& f : c.classInfo().fields) {
+        if (!f.reference.bytes || !handle) continue;
+        auto [start, size] = f.reference.bytes(c);
+        const auto* begin = static_cast<const char*>(start);
+        if (handle < begin || handle >= begin + size) continue;
+        const int index = f.reference.list ? int((handle - begin) / sizeof(SlotId)) : -1;
+        auto key = std::make_tuple(c.slot().index, c.slot().generation, f.name, index, where);
+        if (auto it = toldMissing.find(key); it != toldMissing.end() && it->second == ex.held) return {};
+        toldMissing[key] = ex.held;
+        const std::string entry = index >= 0 ? fmt::format(" entry {}", index) : "";
+        return fmt::format("{}: field '{}'{} is {}: {} (told once until the field changes)", where, f.name, entry,
+                           ex.held.index == 0 ? "not set" : "a destroyed object's", ex.what());
+    }
+    return fmt::format("{}: {}", where, ex.what());
+}
+
 std::string Engine::Impl::hookError(ScriptComponent& c, const char* hook, const char* what) const {
     return fmt::format("{}: {}: {}", c.describe(), hook, what);
 }
@@ -641,6 +660,7 @@ void Engine::Impl::compact(std::vector<HookEntry>& list) {
 }
 
 void Engine::Impl::unloadScene() {
+    toldMissing.clear();
     for (size_t i = 0; i < engine.systems_.size(); ++i) engine.systems_[i]->sceneUnloading();
     std::vector<SceneObject*> doomed;
     for (SceneObject* r : roots)

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -157,6 +159,11 @@ struct Engine::Impl {
     void switchScene();
 
     std::string hookError(ScriptComponent& c, const char* hook, const char* what) const;
+    /// The error of a script that used a none handle, naming the field when the handle is one of
+    /// the component's described references ("field 'Sound'"). Empty when that field was told
+    /// already from the same hook and has not changed since: a per-frame use is told once.
+    std::string missingError(ScriptComponent& c, const std::string& where, const MissingReference& ex);
+    std::map<std::tuple<uint32_t, uint32_t, std::string, int, std::string>, SlotId> toldMissing;  // by component, field, entry, hook
 };
 
 template <class F>
@@ -164,6 +171,8 @@ inline void Engine::Impl::guarded(ScriptComponent& c, const char* hook, F&& f) {
     ++depth;
     try {
         f();
+    } catch (const MissingReference& ex) {
+        if (std::string text = missingError(c, c.describe() + ": " + hook, ex); !text.empty()) engine.log().error("{}", text);
     } catch (const std::exception& ex) {
         engine.log().error("{}", hookError(c, hook, ex.what()));
     }

@@ -146,6 +146,7 @@ void Engine::step() {
     im.reap();
     im.switchScene();
     im.reap();
+    log_.summariseRepeats(clock_.unscaledTime());
     Impl::compact(im.tick), Impl::compact(im.lateTick), Impl::compact(im.physicsTick), Impl::compact(im.overlayDraw);
 }
 

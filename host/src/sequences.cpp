@@ -64,18 +64,21 @@ void Engine::Impl::resume(uint32_t index) {
 }
 
 void Sequence::promise_type::unhandled_exception() {
-    std::string what = "stopped by an unknown error";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
     Engine* e = Engine::current();
     if (!e) return;
     auto& r = e->impl().records[record];
-    e->log().error("{}: sequence '{}': {}", owner ? owner->describe() : std::string("?"),
-                   r.name.empty() ? "(unnamed)" : r.name, what);
+    const std::string where =
+        fmt::format("{}: sequence '{}'", owner ? owner->describe() : std::string("?"), r.name.empty() ? "(unnamed)" : r.name);
+    std::string text = where + ": stopped by an unknown error";
+    try {
+        throw;
+    } catch (const MissingReference& m) {
+        text = owner ? e->impl().missingError(*owner, where, m) : where + ": " + m.what();
+    } catch (const std::exception& ex) {
+        text = where + ": " + ex.what();
+    } catch (...) {
+    }
+    if (!text.empty()) e->log().error("{}", text);
 }
 
 void Engine::Impl::wake(std::vector<std::pair<uint32_t, uint32_t>>& waiters, bool result) {

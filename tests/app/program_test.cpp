@@ -605,4 +605,29 @@ TEST_F(Program, InspectTellsWhereThingsAreWhereTheyWalkAndThePlayersHealth) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+// A lamp whose second bulb was never wired fails every frame: 36,000 times in ten minutes. The
+// loader names the field, the error is told once, and the timeline stays a handful of lines.
+TEST_F(Program, TenMinutesWithAnUnsetPerFrameReferencePrintAHandfulOfLines) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
+        {"name": "Bulb"},
+        {"name": "Lamp", "components": [{"type": "CharacteLamp", "lamp": "Bulb"}]}]})");
+    auto r = gloam({"run", "--scenes", dir.string(), "--data", (dir / "d").string(), "--seconds", "600"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::istringstream in(r.out); std::getline(in, lines.emplace_back());) {
+    }
+    EXPECT_LT(lines.size(), 15u) << r.out;
+    EXPECT_NE(r.out.find("warning: " + (dir / "Room.json").string() +
+                         ": object 'Lamp': component 'CharacteLamp': field 'lamp1': not set, and the script needs it"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("error: Lamp:CharacteLamp: Tick: field 'lamp1' is not set: used a reference to a missing or "
+                         "destroyed object"),
+              std::string::npos)
+        << r.out;
+}
+
 }  // namespace

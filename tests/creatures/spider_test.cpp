@@ -340,14 +340,21 @@ TEST_F(CreatureTest, WithoutSilkOrAThreadTemplateTheSpiderKeepsCrawlingUnderTheC
                           3, c.withThread),
               kThread);
         seconds(2);
-        int warnings = 0, others = 0;
+        // The warning comes at many tries; the log tells it once and then how often it came.
+        int warnings = 0, repeats = 0, others = 0;
+        const std::string warning = "There is no SilkString model assigned in the SpiderMove script!";
         for (auto& l : e().log().lines()) {
             if (l.level == LogLevel::Info) continue;
-            if (l.level == LogLevel::Warning && l.text == "There is no SilkString model assigned in the SpiderMove script!") ++warnings;
+            if (l.level == LogLevel::Warning && l.text == warning) ++warnings;
+            else if (l.level == LogLevel::Warning && l.text.rfind(warning + " ... repeated ", 0) == 0) repeats += std::stoi(l.text.substr(warning.size() + 13));
             else ++others;
         }
-        if (c.warns) EXPECT_GT(warnings, 5);
-        else EXPECT_EQ(warnings, 0);
+        if (c.warns) {
+            EXPECT_EQ(warnings, 1) << logText();
+            EXPECT_GT(warnings + repeats, 5) << logText();
+        } else {
+            EXPECT_EQ(warnings, 0);
+        }
         EXPECT_EQ(others, 0) << logText();
         EXPECT_FALSE(access().descending());
         EXPECT_EQ(countNamed("SilkString"), 0);

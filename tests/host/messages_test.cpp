@@ -61,6 +61,13 @@ struct Counter : ScriptComponent {
     int ticks = 0;
     void Tick() { ++ticks; }
 };
+// Says the same thing every frame while `noisy`.
+struct Noisy : ScriptComponent {
+    bool noisy = true;
+    void Tick() {
+        if (noisy) engine().log().warning("the lamp has no bulb");
+    }
+};
 
 class Messages : public EngineTest {
 protected:
@@ -70,6 +77,7 @@ protected:
         registry.add<Careless>("Careless");
         registry.add<Counter>("Counter");
         registry.add<Unlit>("Unlit");
+        registry.add<Noisy>("Noisy");
         start();
         load(R"({"objects": [
             {"name": "Gate", "components": [{"type": "Door"}, {"type": "Lock"}]},
@@ -160,14 +168,73 @@ TEST_F(Messages, AMissingReferenceEndsThatHookAndTheFrameGoesOn) {
     frames(3);
     EXPECT_EQ(e().find("Good")->getComponent<Counter>()->ticks, 3);
     EXPECT_EQ(e().find("Bad")->getComponent<Careless>()->ticks, 3) << "each Tick call fails on its own";
-    EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: Tick: used a reference to a missing or destroyed object")) << logText();
-    EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: sequence 'run': used a reference to a missing or destroyed object"));
+    // The field is named, and a use every frame is told once until the field changes.
+    int told = 0;
+    for (auto& l : e().log().lines())
+        if (l.text.find("Bad:Careless: Tick: field 'target' is not set: used a reference to a missing or destroyed object") == 0) ++told;
+    EXPECT_EQ(told, 1) << logText();
+    EXPECT_TRUE(logged(LogLevel::Error, "Bad:Careless: sequence 'run': field 'target' is not set: used a reference to a missing or destroyed object"));
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(e().find("Bad")->getComponent<Careless>()->runningSequenceCount(), 0);
 
     load(R"({"objects": [{"name": "Dark", "components": [{"type": "Unlit"}]}]})");
     frames(1);
     EXPECT_TRUE(logged(LogLevel::Error, "Dark:Unlit: Tick: used a reference to a missing or destroyed component (Door)")) << logText();
+}
+
+TEST_F(Messages, AReferenceThatComesAndGoesIsToldEachTimeItGoes) {
+    load(R"({"objects": [{"name": "Bad", "components": [{"type": "Careless"}]}, {"name": "Wall"}]})");
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (auto& l : e().log().lines())
+            if (l.text.rfind("Bad:Careless: Tick: field 'target' is " + text, 0) == 0) ++n;
+        return n;
+    };
+    frames(3);
+    EXPECT_EQ(count("not set"), 1);
+    Careless& bad = *e().find("Bad")->getComponent<Careless>();
+    bad.target = e().find("Wall");
+    frames(3);
+    EXPECT_EQ(count("not set"), 1);
+    EXPECT_EQ(count("a destroyed object's"), 0) << "set, it is used without a word";
+    e().destroy(*bad.target);
+    frames(3);
+    EXPECT_EQ(count("a destroyed object's"), 1) << logText();
+}
+
+TEST_F(Messages, ALineRepeatedEveryFrameIsToldOnceThenSummarised) {
+    load(R"({"objects": [{"name": "Lamp", "components": [{"type": "Noisy"}]}]})");
+    e().log().clear();
+    seconds(135);  // 8100 frames, each with the same warning
+    e().log().summariseRepeats(e().clock().unscaledTime(), true);  // as at program exit
+    std::vector<std::string> lines;
+    int repeats = 0;
+    for (auto& l : e().log().lines()) {
+        lines.push_back(l.text);
+        if (size_t at = l.text.find(" ... repeated "); at != std::string::npos) repeats += std::stoi(l.text.substr(at + 14));
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "the lamp has no bulb");
+    EXPECT_EQ(lines[1].rfind("the lamp has no bulb ... repeated 59 times in the last second", 0), 0u) << lines[1];
+    EXPECT_NE(lines[2].find("in the last 10 seconds"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("in the last minute"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines.size(), 6u) << "a handful of lines, not 8100: 1 s, 10 s, then a minute at a time";
+    EXPECT_EQ(1 + repeats, 8100) << "every repeat is counted";
+
+    // Quiet for a whole window, the next one is told in full again.
+    e().find("Lamp")->getComponent<Noisy>()->noisy = false;
+    seconds(61);
+    e().log().clear();
+    e().find("Lamp")->getComponent<Noisy>()->noisy = true;
+    frames(1);
+    ASSERT_EQ(e().log().lines().size(), 1u);
+    EXPECT_EQ(e().log().lines()[0].text, "the lamp has no bulb");
+}
+
+TEST_F(Messages, TheLogKeepsItsLatestLinesOnly) {
+    for (size_t i = 0; i < Log::kKeptLines + 5000; ++i) e().log().info("line {}", i);
+    EXPECT_LE(e().log().lines().size(), Log::kKeptLines);
+    EXPECT_EQ(e().log().lines().back().text, fmt::format("line {}", Log::kKeptLines + 4999));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct HookTable {
 struct ReferenceInfo {
     std::function<std::vector<int>(const ScriptComponent&)> missing;
     std::function<std::pair<const void*, size_t>(const ScriptComponent&)> bytes;
+    bool list = false;  // a list of references: `bytes` spans its entries
 };
 
 struct FieldInfo {
@@ -187,6 +188,7 @@ public:
             f.reference.bytes = [member](const ScriptComponent& c) {
                 return detail::RefField<F>::bytes(static_cast<const T&>(c).*member);
             };
+            f.reference.list = requires(const F& v) { v.size(); };
         }
         last_ = replace(info_.fields, std::move(f));
         return *this;

@@ -23,10 +23,16 @@ struct SlotId {
     constexpr bool operator==(const SlotId&) const = default;
 };
 
-/// Thrown when a script uses a handle that reads as none.
+/// Thrown when a script uses a handle that reads as none. Carries where the handle lies and
+/// what it held, so that the engine can name the field a script used (a handle inside the
+/// component) and tell it once until the field changes.
 class MissingReference : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    MissingReference(const std::string& what, const void* handle, SlotId held)
+        : std::runtime_error(what), handle(handle), held(held) {}
+    const void* handle = nullptr;  // the Ref that was used; null when not known
+    SlotId held;                   // its slot when used (none, or a destroyed target's)
 };
 
 namespace detail {
@@ -36,9 +42,9 @@ SlotId slotOfObject(const SceneObject* o);
 SlotId slotOfComponent(const ScriptComponent* c);
 TransformNode* transformOf(SceneObject* o);
 SceneObject* ownerOfTransform(const TransformNode* t);
-[[noreturn]] void throwMissing(const char* kind);
+[[noreturn]] void throwMissing(const char* kind, const void* handle = nullptr, SlotId held = {});
 /// As throwMissing, naming the component class the handle holds ("Light", "Sensors.VisualSensor").
-[[noreturn]] void throwMissingComponent(const std::type_info& type);
+[[noreturn]] void throwMissingComponent(const std::type_info& type, const void* handle = nullptr, SlotId held = {});
 
 template <class T>
 constexpr const char* refKind() {
@@ -82,9 +88,9 @@ public:
         T* p = get();
         if (!p) {
             if constexpr (std::is_same_v<T, SceneObject> || std::is_same_v<T, TransformNode>)
-                detail::throwMissing(detail::refKind<T>());
+                detail::throwMissing(detail::refKind<T>(), this, id_);
             else
-                detail::throwMissingComponent(typeid(T));
+                detail::throwMissingComponent(typeid(T), this, id_);
         }
         return p;
     }
