@@ -214,6 +214,7 @@ void PhysicsSystem::fixedStep(float) {
         r.lastPose = poseOf(t);  // as read back, so that only a script's move counts as one
         r.stamp = chainStamp(t);
     }
+    restFallen();
     deliver(world_->takeEvents());
 }
 
@@ -225,6 +226,7 @@ void PhysicsSystem::sceneLoaded() {
     // A fresh world per scene; the colliders that take part (kept objects first, then the new
     // scene's in activation order) are created again in record order.
     world_ = std::make_unique<PhysicsWorld>(settings_);
+    levelBottom_.reset();
     compact();
     for (auto& r : records_) {
         r->id = {};
@@ -265,6 +267,26 @@ void PhysicsSystem::colliderDeactivated(Collider& c) {
         return;
     }
     leave(*r, destroyed);
+}
+
+void PhysicsSystem::restFallen() {
+    for (auto& rp : records_) {
+        Record& r = *rp;
+        if (r.dead || !r.loose || !r.id || !world_->isEnabled(r.id)) continue;
+        if (!levelBottom_) {
+            float bottom = 0;
+            bool any = false;
+            for (auto& sp : records_)
+                if (!sp->dead && sp->id && sp->motion == Motion::Static && !sp->trigger)
+                    if (auto b = world_->bounds(sp->id)) bottom = any ? std::min(bottom, b->first.y) : b->first.y, any = true;
+            levelBottom_ = bottom;
+        }
+        const Vec3 p = r.collider->transform().position();
+        if (p.y > *levelBottom_ - kRestDepth) continue;
+        world_->setEnabled(r.id, false);
+        engine_.log().warning("{}: fell more than {:.0f} m below the level with its collider off; put to rest at ({:.2f}, {:.2f}, {:.2f})",
+                              r.collider->object().name(), kRestDepth, p.x, p.y, p.z);
+    }
 }
 
 void PhysicsSystem::loosen(Record& r) {

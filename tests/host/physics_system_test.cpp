@@ -241,6 +241,32 @@ TEST_F(PhysicsSystemTest, BodyWithItsColliderOffFallsThroughEverything) {
     EXPECT_EQ(obj("Box").getComponent<ContactWatcher>()->contacts.size(), 2u);
 }
 
+// Falling through everything does not go on for ever: 50 m below the level's lowest static
+// collider the body is put to rest, named in a warning once, and its collider switched on again
+// brings it back.
+TEST_F(PhysicsSystemTest, ABodyFallenFarBelowTheLevelIsPutToRest) {
+    load(R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [10, 1, 10]}]},
+        {"name": "Jar", "position": [0, 0.5, 0], "components": [{"type": "Collider", "size": [1, 1, 1]}, {"type": "Rigidbody"}]}]})");
+    steps(5);
+    Ref<Collider> jar = obj("Jar").getComponent<Collider>();
+    jar->setEnabled(false);
+    steps(200);  // 4 s: far past the 51 m (the ground's bottom is at -1)
+    const float y = obj("Jar").transform().position().y;
+    EXPECT_LT(y, -51.0f);
+    EXPECT_GT(y, -56.0f) << "stopped soon after it passed the depth";
+    steps(50);
+    EXPECT_EQ(obj("Jar").transform().position().y, y) << "at rest";
+    EXPECT_EQ(complaints().size(), 1u);
+    EXPECT_TRUE(logged(LogLevel::Warning, "Jar: fell more than 50 m below the level with its collider off; put to rest at ("))
+        << logText();
+    obj("Jar").transform().setPosition({0, 2, 0});
+    obj("Jar").getComponent<Rigidbody>()->setVelocity({});
+    jar->setEnabled(true);
+    steps(100);
+    EXPECT_NEAR(obj("Jar").transform().position().y, 0.5f, 0.05f) << "back in the world, it lands";
+}
+
 TEST_F(PhysicsSystemTest, BodyLeavingAVolumeByItsColliderGoingOffExitsAtOnce) {
     load(R"({"objects": [
         {"name": "Vol", "components": [{"type": "Collider", "size": [4, 4, 4], "isTrigger": true}, {"type": "VolumeWatcher"}]},

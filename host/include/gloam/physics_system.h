@@ -18,6 +18,10 @@
 // exits. A collider that stops taking part (disabled, object switched off, destroyed) leaves
 // every volume at that moment: the VolumeExited hooks run at once, before the call that switched
 // it off returns (for a destroyed one, during the end-of-frame destruction).
+//
+// A loose body does not fall for ever: once it is kRestDepth below the bottom of the level's static
+// colliders it is put to rest there (out of the world, its object left where it stopped) with a
+// warning naming it; switching its collider on again brings it back.
 
 #include <gloam/camera.h>
 #include <gloam/collider.h>
@@ -125,7 +129,13 @@ private:
     std::vector<std::unique_ptr<Record>> records_;   // activation order; dead ones dropped between steps
     std::unordered_map<uint64_t, Record*> bySlot_;   // collider slot -> record
     std::vector<std::pair<ColliderId, Collider*>> leaving_;  // colliders whose exits are being delivered
+    // The bottom of the level's static colliders, found when a loose body first needs it.
+    std::optional<float> levelBottom_;
+    void restFallen();
 };
+
+/// How far below the level's lowest static collider a loose body falls before it is put to rest (m).
+inline constexpr float kRestDepth = 50.0f;
 
 /// Adds a physics system to `engine` and makes pointer presses pick colliders.
 PhysicsSystem& installPhysics(Engine& engine, PhysicsSettings settings = {});
