@@ -1,6 +1,5 @@
 // The host's own cost per frame: many ticking components, many waiting sequences, many signals.
-// Heap allocations are counted with a replaced global operator new; "allocs/frame" must be 0 in
-// steady state.
+// Heap allocations are counted (alloc_counter.h); "allocs/frame" must be 0 in steady state.
 #include <gloam/clip_player.h>
 #include <gloam/engine.h>
 #include <gloam/pose_animator.h>
@@ -8,27 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 using namespace gloam;
 
@@ -46,18 +25,18 @@ struct Sleeper : ScriptComponent {
     }
 };
 
+struct FrameWaiter : ScriptComponent {
+    Sequence run() {
+        for (;;) co_await WaitFrame();
+    }
+};
+
 struct Hearer : ScriptComponent {
     int heard = 0;
     void hear(float v) { heard += v > 0; }
 };
 
-struct AllocCounter {
-    uint64_t start = g_allocations.load();
-    void report(benchmark::State& state) {
-        state.counters["allocs/frame"] =
-            benchmark::Counter(double(g_allocations.load() - start) / double(state.iterations()));
-    }
-};
+using bench::AllocCounter;
 
 void BM_TickingComponents(benchmark::State& state) {
     Engine e;
@@ -81,7 +60,8 @@ void BM_WaitingSequences(benchmark::State& state) {
 }
 BENCHMARK(BM_WaitingSequences)->Arg(10000);
 
-// Every sequence comes due every frame: 10,000 resumptions and heap operations per frame.
+// Every sequence comes due every frame: 10,000 timed-wait resumptions per frame ("resume" is the
+// frame's time per resumption, the rest of the frame included).
 void BM_ResumingSequences(benchmark::State& state) {
     Engine e;
     Sleeper& s = e.createObject("s").addComponent<Sleeper>();
@@ -91,8 +71,24 @@ void BM_ResumingSequences(benchmark::State& state) {
     AllocCounter allocs;
     for (auto _ : state) e.step();
     allocs.report(state);
+    state.counters["resume"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumingSequences)->Arg(10000);
+
+// The same with one-frame waits: 10,000 WaitFrame resumptions per frame.
+void BM_ResumingFrameWaits(benchmark::State& state) {
+    Engine e;
+    FrameWaiter& s = e.createObject("s").addComponent<FrameWaiter>();
+    for (int i = 0; i < state.range(0); ++i) s.StartSequence(s.run());
+    for (int i = 0; i < 3; ++i) e.step();
+    AllocCounter allocs;
+    for (auto _ : state) e.step();
+    allocs.report(state);
+    state.counters["resume"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResumingFrameWaits)->Arg(10000);
 
 void BM_SignalsInvoked(benchmark::State& state) {
     Engine e;
@@ -110,17 +106,23 @@ void BM_SignalsInvoked(benchmark::State& state) {
 }
 BENCHMARK(BM_SignalsInvoked)->Arg(1000);
 
-// What starting one sequence costs (it allocates its coroutine frame).
+// What a sequence's whole life costs: started (its frame made, run to its first wait), stopped,
+// and its frame freed between frame phases. The frees come with a frame every 256 sequences, whose
+// time is in the figure (an empty engine's frame, under 1 ns a sequence); no timer pause.
 void BM_StartSequence(benchmark::State& state) {
     Engine e;
     Sleeper& s = e.createObject("s").addComponent<Sleeper>();
+    for (int i = 0; i < 256; ++i) s.StopSequence(s.StartSequence(s.run()));
+    e.step();  // warm: the records and frame lists exist
     AllocCounter allocs;
+    int n = 0;
     for (auto _ : state) {
         SequenceHandle h = s.StartSequence(s.run());
         s.StopSequence(h);
-        state.PauseTiming();
-        e.step();  // frees the stopped frame
-        state.ResumeTiming();
+        if (++n == 256) {
+            e.step();  // frees the stopped frames
+            n = 0;
+        }
     }
     allocs.report(state);
 }

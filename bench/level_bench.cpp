@@ -1,7 +1,8 @@
 // The shipped level as the program runs it: "Level1d" booted from the scenes folder with the
-// game's scripts (every include, every area's creatures and lights), past the intro's hand-over,
-// with the spider attic woken and the player walking the hall from end to end. One iteration is
-// one 60 Hz frame.
+// game's scripts (every include, every area's creatures and lights), past the intro's hand-over:
+// with the spider attic woken and the player walking the hall from end to end, or idle (the player
+// standing). One iteration is one 60 Hz frame. The playthrough runs the program itself (runGame)
+// on the shipped playthrough input script; one iteration is the whole run.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +11,15 @@
 #include <gloam/navigation_system.h>
 
 #include "FadeInOut.h"
+#include "Run.h"
+#include "alloc_counter.h"
 #include "GameRegistry.h"
 #include "InteractionScripts.h"
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -26,7 +31,7 @@ struct ShippedLevel {
     ScriptRegistry registry = app::gameRegistry();
     std::unique_ptr<Engine> engine;
 
-    ShippedLevel() {
+    explicit ShippedLevel(bool wakeAttic = true) {
         FadeInOut::resetClassValues();
         resetQuestCounters();
         EngineConfig config;
@@ -37,6 +42,7 @@ struct ShippedLevel {
         app::installGameSystems(*engine);
         if (!engine->boot("Level1d")) return;
         while (engine->clock().time() < kHandOver) engine->step();
+        if (!wakeAttic) return;
         if (Ref<SceneObject> attic = engine->findForTool("AtticLife")) attic->setActive(true);
     }
     bool ready() const { return engine && FirstPersonKit::find(); }
@@ -49,6 +55,8 @@ void BM_Frame_ShippedLevel(benchmark::State& state) {
         return;
     }
     bool east = true;
+    for (int i = 0; i < 60; ++i) level.engine->step();  // the attic's spiders settle
+    bench::AllocCounter allocs;
     for (auto _ : state) {
         Ref<FirstPersonKit> kit = FirstPersonKit::find();
         if (kit && !kit->walking()) {
@@ -62,7 +70,62 @@ void BM_Frame_ShippedLevel(benchmark::State& state) {
     int objects = 0;
     level.engine->forEachObject([&](SceneObject&) { ++objects; });
     state.counters["objects"] = objects;
+    allocs.report(state);
 }
 BENCHMARK(BM_Frame_ShippedLevel)->Unit(benchmark::kMicrosecond);
+
+// Level1d after the hand-over with the player standing still: the level's own life alone.
+void BM_Frame_Level1dIdle(benchmark::State& state) {
+    ShippedLevel level(false);
+    if (!level.ready()) {
+        state.SkipWithError("Level1d did not boot");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) level.engine->step();
+    bench::AllocCounter allocs;
+    for (auto _ : state) level.engine->step();
+    allocs.report(state);
+    state.counters["sim s/s"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Frame_Level1dIdle)->Unit(benchmark::kMicrosecond);
+
+// The program's whole run of scenes/input/playthrough.txt from "Level1d" (its timeline written to
+// memory, no event log), as `gloam run --start Level1d --input scenes/input/playthrough.txt` does.
+void BM_Playthrough(benchmark::State& state) {
+    const std::filesystem::path source(GLOAM_SOURCE_DIR);
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "gloam-bench-playthrough";
+    double simulated = 0;
+    int64_t frames = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        FadeInOut::resetClassValues();
+        resetQuestCounters();
+        app::RunOptions options;
+        options.scenes = source / "scenes";
+        options.data = data;
+        options.start = "Level1d";
+        options.input = source / "scenes/input/playthrough.txt";
+        std::ostringstream out, err;
+        const uint64_t before = bench::allocations();
+        if (app::runGame(options, out, err) != 0) {
+            state.SkipWithError(("the run failed: " + err.str()).c_str());
+            return;
+        }
+        allocations += bench::allocations() - before;
+        // The timeline's last line: "<game time>  run ended (frame N)".
+        const std::string text = out.str();
+        const size_t last = text.rfind("run ended");
+        const size_t lineStart = text.rfind('\n', last) + 1;
+        simulated += std::stod(text.substr(lineStart));
+        frames += std::stoll(text.substr(text.find("frame", last) + 6));
+    }
+    std::filesystem::remove_all(data);
+    state.counters["sim s/s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    // Loading the level, the film and the menus included.
+    state.counters["allocs/frame"] = double(allocations) / double(frames);
+}
+BENCHMARK(BM_Playthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -215,7 +215,7 @@ void PhysicsSystem::fixedStep(float) {
         r.stamp = chainStamp(t);
     }
     restFallen();
-    deliver(world_->takeEvents());
+    deliverEvents();
 }
 
 void PhysicsSystem::compact() {
@@ -292,9 +292,8 @@ void PhysicsSystem::restFallen() {
 void PhysicsSystem::loosen(Record& r) {
     world_->setCollides(r.id, false);
     r.loose = true;
-    std::vector<PhysicsEvent> exits = world_->takeEvents();
     leaving_.emplace_back(r.id, r.collider);
-    deliver(std::move(exits));
+    deliverEvents();
     leaving_.pop_back();
 }
 
@@ -317,10 +316,8 @@ void PhysicsSystem::leave(Record& r, bool destroyed) {
     }
     if (!id) return;
     // The exits are delivered now, while the component is still in memory.
-    std::vector<PhysicsEvent> exits;
-    for (PhysicsEvent& e : world_->takeEvents()) exits.push_back(e);
     leaving_.emplace_back(id, c);
-    deliver(std::move(exits));
+    deliverEvents();
     leaving_.pop_back();
 }
 
@@ -330,9 +327,13 @@ Collider* PhysicsSystem::resolve(ColliderId id, uint64_t userData) const {
     return dynamic_cast<Collider*>(detail::resolveComponent(keySlot(userData)));
 }
 
-void PhysicsSystem::deliver(std::vector<PhysicsEvent> events) {
+void PhysicsSystem::deliverEvents() {
     auto& im = engine_.impl();
-    for (const PhysicsEvent& e : events) {
+    if (deliveryDepth_ == deliveries_.size()) deliveries_.emplace_back();
+    Delivery& d = deliveries_[deliveryDepth_++];  // a deque: nested deliveries leave it in place
+    world_->takeEvents(d.events);
+    std::vector<Ref<ScriptComponent>>& receivers = d.receivers;
+    for (const PhysicsEvent& e : d.events) {
         Collider* self = resolve(e.self, e.selfUserData);
         Collider* other = resolve(e.other, e.otherUserData);
         if (!self || !other) continue;
@@ -341,7 +342,7 @@ void PhysicsSystem::deliver(std::vector<PhysicsEvent> events) {
         if (!exit && (!world_->isEnabled(e.self) || !world_->isEnabled(e.other))) continue;
         SceneObject& o = self->object();
         if (o.isDestroyed() || !o.activeInHierarchy()) continue;
-        std::vector<Ref<ScriptComponent>> receivers;
+        receivers.clear();
         for (auto& comp : o.components()) {
             const HookTable& h = comp->classInfo().hooks;
             bool has = e.kind == PhysicsEvent::Kind::VolumeEntered   ? h.VolumeEntered != nullptr
@@ -377,10 +378,12 @@ void PhysicsSystem::deliver(std::vector<PhysicsEvent> events) {
             }
         }
     }
+    --deliveryDepth_;
 }
 
 void PhysicsSystem::bodyChanged(Rigidbody& body) {
-    std::vector<Ref<Collider>> colliders;
+    std::vector<Ref<Collider>>& colliders = bodyColliders_;  // nothing below calls a script
+    colliders.clear();
     body.object().getComponents(colliders);
     for (auto& c : colliders) {
         Record* r = c ? find(*c) : nullptr;

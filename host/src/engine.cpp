@@ -244,21 +244,22 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
     root->persistent_ = true;
 }
 
+namespace {
+// Depth first over the active objects; scripts ask for the player this way every frame, so no
+// allocation on the way.
+SceneObject* findTagged(SceneObject& o, std::string_view tag) {
+    if (o.isDestroyed() || !o.activeInHierarchy()) return nullptr;
+    if (o.tag() == tag) return &o;
+    for (SceneObject* c : o.children())
+        if (SceneObject* f = findTagged(*c, tag)) return f;
+    return nullptr;
+}
+}  // namespace
+
 Ref<SceneObject> Engine::findWithTag(std::string_view tag) const {
-    Ref<SceneObject> found;
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.isDestroyed() || !o.activeInHierarchy()) return false;
-        if (o.tag() == tag) {
-            found = &o;
-            return true;
-        }
-        for (SceneObject* c : o.children())
-            if (walk(*c)) return true;
-        return false;
-    };
     for (SceneObject* r : impl_->roots)
-        if (walk(*r)) break;
-    return found;
+        if (SceneObject* f = findTagged(*r, tag)) return f;
+    return {};
 }
 
 Ref<SceneObject> Engine::find(std::string_view nameOrPath) const {
@@ -509,13 +510,16 @@ void Engine::Impl::refreshHierarchy(SceneObject& o, bool parentActive, std::vect
 }
 
 void Engine::Impl::applyActivity(std::vector<ScriptComponent*>& on, std::vector<ScriptComponent*>& off) {
-    std::vector<Ref<ScriptComponent>> offRefs(off.begin(), off.end());
+    ScratchPool<Ref<ScriptComponent>>::Lease offLease(refLists), onLease(refLists);
+    std::vector<Ref<ScriptComponent>>& offRefs = offLease.list;
+    offRefs.assign(off.begin(), off.end());
     for (auto& r : offRefs)
         if (ScriptComponent* c = r.get()) deactivateComponent(*c, true);
         else {
             // Marked destroyed already: its sequences still must stop.
         }
-    std::vector<Ref<ScriptComponent>> onRefs(on.begin(), on.end());
+    std::vector<Ref<ScriptComponent>>& onRefs = onLease.list;
+    onRefs.assign(on.begin(), on.end());
     // Created for every component first, then Activated, so Activated can rely on its neighbours.
     for (auto& r : onRefs) {
         ScriptComponent* c = r.get();
@@ -539,9 +543,9 @@ void SceneObject::setActive(bool active) {
     if (im.loading) return;
     if (engine_->tracing()) engine_->trace("active", {{"object", name_}, {"active", active}});
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
-    std::vector<ScriptComponent*> on, off;
-    im.refreshHierarchy(*this, parentActive, on, off);
-    im.applyActivity(on, off);
+    ScratchPool<ScriptComponent*>::Lease on(im.componentLists), off(im.componentLists);
+    im.refreshHierarchy(*this, parentActive, on.list, off.list);
+    im.applyActivity(on.list, off.list);
 }
 
 void Engine::Impl::markDestroyed(SceneObject& o) {
@@ -760,8 +764,10 @@ void ScriptComponent::setEnabled(bool enabled) {
     if (!destroyed_) enabledChanged();
     if (destroyed_ || engine().impl().loading) return;
     if (enabled && isActiveAndEnabled()) {
-        std::vector<ScriptComponent*> on{this}, off;
-        engine().impl().applyActivity(on, off);
+        auto& im = engine().impl();
+        ScratchPool<ScriptComponent*>::Lease on(im.componentLists), off(im.componentLists);
+        on.list.push_back(this);
+        im.applyActivity(on.list, off.list);
     } else if (!enabled) {
         engine().impl().deactivateComponent(*this, false);  // disabling keeps the sequences going
     }

@@ -29,6 +29,7 @@ struct SequenceRecord {
     Sequence::Handle handle{};
     uint32_t generation = 1;
     ScriptComponent* owner = nullptr;
+    uint32_t ownerSlot = 0;  // its place in the owner's list of sequences
     std::string name;
     bool live = false;
     bool stopped = false;
@@ -57,6 +58,35 @@ struct DelayedCall {
 struct LoadRecord {
     bool done = false;
     std::vector<std::pair<uint32_t, uint32_t>> waiters;
+};
+
+/// Lists for work that may nest: each use takes a list and gives it back cleared, so that steady
+/// frames reuse their capacity instead of allocating.
+template <class T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : pool_(pool) {
+            if (!pool.free_.empty()) {
+                list = std::move(pool.free_.back());
+                pool.free_.pop_back();
+            }
+        }
+        ~Lease() {
+            list.clear();
+            pool_.free_.push_back(std::move(list));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<T> list;
+
+    private:
+        ScratchPool& pool_;
+    };
+
+private:
+    std::vector<std::vector<T>> free_;
 };
 
 struct Engine::Impl {
@@ -99,12 +129,17 @@ struct Engine::Impl {
     std::vector<std::pair<uint32_t, uint32_t>> endWaits, endWaitsNext;
     std::vector<std::pair<uint32_t, uint32_t>> ready;  // woken by a sequence end or a load
     std::vector<uint32_t> reapList;
+    std::vector<uint32_t> stopList;  // sequences a component is about to stop
     uint64_t order = 0;
 
     std::vector<DelayedCall> delayed;  // min-heap by (due, order)
 
     // Random streams seeded since the scene loaded, by key ("path:Class"): the next index.
     std::unordered_map<uint64_t, uint32_t> streamKeys;
+
+    // Lists for activity changes, which nest (an Activated hook switching another object on).
+    ScratchPool<ScriptComponent*> componentLists;
+    ScratchPool<Ref<ScriptComponent>> refLists;
 
     std::vector<SceneObject*> pendingDestroy;
     std::vector<ScriptComponent*> pendingComponentDestroy;
@@ -116,6 +151,7 @@ struct Engine::Impl {
     bool loading = false;
     bool unloading = false;  // the current scene's objects are being marked for a scene switch
     double fixedAccumulator = 0;
+    Vec3 pickedAt{};  // where the pointer was at the last pick (it starts at the origin, up)
 
     // slots
     SlotId addObject(std::unique_ptr<SceneObject> o);

@@ -44,8 +44,17 @@ void Engine::Impl::runTaps() {
     Input& in = engine.input();
     std::vector<Ref<SceneObject>> taps;
     Ref<SceneObject> under;
+    // The pick ray is cast only while the pointer is down, in the frames it goes down or up, or
+    // when it moved: a finger that is not on the screen points at nothing new.
+    const bool pick = in.pointerHeld() || in.pointerPressed() || in.pointerReleased() ||
+                      !(in.pointerPosition() == pickedAt);
     if (in.picker()) {
-        under = in.picker()(in.pointerPosition());
+        if (pick) {
+            under = in.picker()(in.pointerPosition());
+            pickedAt = in.pointerPosition();
+        } else {
+            under = in.hovered();
+        }
         if (in.pointerPressed() && under) taps.push_back(under);
     }
     for (auto& t : in.takeTaps()) taps.push_back(t);

@@ -7,6 +7,45 @@
 
 namespace gloam {
 
+// ---------------------------------------------------------------- frame pool
+
+namespace {
+// Size classes of 64 bytes up to 4 KiB; bigger frames go to the heap directly. Freed frames are
+// kept for reuse (a level's sequences come and go in the same few sizes). Under AddressSanitizer
+// every frame goes to the heap, so that a use after free is still caught.
+constexpr std::size_t kFrameGrain = 64, kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+thread_local FreeFrame* g_freeFrames[kFrameClasses] = {};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+}  // namespace
+
+void* detail::allocateFrame(std::size_t size) {
+    const std::size_t c = frameClass(size);
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[c]) {
+        g_freeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new((c + 1) * kFrameGrain);
+}
+
+void detail::freeFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t c = frameClass(size);
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator delete(frame);
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c];
+    g_freeFrames[c] = f;
+}
+
 namespace {
 bool timedLater(const TimedEntry& a, const TimedEntry& b) { return std::tie(a.due, a.order) > std::tie(b.due, b.order); }
 constexpr double kTimeEpsilon = 1e-6;  // frame times summed in floating point must not cost a frame
@@ -43,6 +82,7 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
     r.waiters.clear();
     r.handle.promise().record = index;
     r.handle.promise().owner = &owner;
+    r.ownerSlot = uint32_t(owner.sequences_.size());
     owner.sequences_.push_back(index);
     SequenceHandle h(index, r.generation);
     resume(index);  // runs at once up to its first wait
@@ -96,10 +136,12 @@ void Engine::Impl::finish(uint32_t index, bool finished) {
     r.finished = true;
     if (!finished) r.stopped = true;
     if (ScriptComponent* o = r.owner) {
+        // O(1): the record knows its place in the owner's list; the last one moves into it.
         auto& list = o->sequences_;
-        auto it = std::find(list.begin(), list.end(), index);
-        if (it != list.end()) {
-            *it = list.back();
+        if (r.ownerSlot < list.size() && list[r.ownerSlot] == index) {
+            const uint32_t moved = list.back();
+            list[r.ownerSlot] = moved;
+            records[moved].ownerSlot = r.ownerSlot;
             list.pop_back();
         }
     }
@@ -299,11 +341,14 @@ SequenceHandle ScriptComponent::StartSequence(std::string_view operation) {
     return {};
 }
 
+// Stopping changes `sequences_`; the ones to stop are listed first (in the engine's reused list:
+// stopping runs no script, so the list is never in use twice).
 void ScriptComponent::StopSequence(std::string_view name) {
     auto& im = engine().impl();
-    std::vector<uint32_t> mine = sequences_;
-    for (uint32_t idx : mine)
-        if (im.records[idx].name == name) im.stop(idx);
+    im.stopList.clear();
+    for (uint32_t idx : sequences_)
+        if (im.records[idx].name == name) im.stopList.push_back(idx);
+    for (uint32_t idx : im.stopList) im.stop(idx);
 }
 
 void ScriptComponent::StopSequence(SequenceHandle handle) {
@@ -314,8 +359,8 @@ void ScriptComponent::StopSequence(SequenceHandle handle) {
 
 void ScriptComponent::StopAllSequences() {
     auto& im = engine().impl();
-    std::vector<uint32_t> mine = sequences_;
-    for (uint32_t idx : mine) im.stop(idx);
+    im.stopList.assign(sequences_.begin(), sequences_.end());
+    for (uint32_t idx : im.stopList) im.stop(idx);
 }
 
 int ScriptComponent::runningSequenceCount() const { return int(sequences_.size()); }

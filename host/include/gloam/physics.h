@@ -283,6 +283,9 @@ public:
     /// exits from disable/destroy as they happened, then each step's events sorted by
     /// volume/contact pair in creation order of the colliders.
     std::vector<PhysicsEvent> takeEvents();
+    /// The same into `out` (cleared first); the world keeps `out`'s old storage for the next
+    /// events, so that a caller reusing one list allocates nothing in steady state.
+    void takeEvents(std::vector<PhysicsEvent>& out);
     /// The colliders inside `volume` after the last step, in collider order.
     std::vector<ColliderId> overlaps(ColliderId volume) const;
 

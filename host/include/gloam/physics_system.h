@@ -30,6 +30,7 @@
 #include <gloam/physics.h>
 #include <gloam/rigidbody.h>
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -117,7 +118,8 @@ private:
     Motion wantedMotion(const Record& r) const;
     void leave(Record& r, bool destroyed);
     void loosen(Record& r);
-    void deliver(std::vector<PhysicsEvent> events);
+    /// Takes the world's events and calls their hooks.
+    void deliverEvents();
     Collider* resolve(ColliderId id, uint64_t userData) const;
 
     Engine& engine_;
@@ -132,6 +134,15 @@ private:
     // The bottom of the level's static colliders, found when a loose body first needs it.
     std::optional<float> levelBottom_;
     void restFallen();
+    // Lists of deliveries by nesting depth (an exit hook may switch another collider off, which
+    // delivers its exits at once); each keeps its capacity, so a steady step allocates nothing.
+    struct Delivery {
+        std::vector<PhysicsEvent> events;
+        std::vector<Ref<ScriptComponent>> receivers;
+    };
+    std::deque<Delivery> deliveries_;
+    size_t deliveryDepth_ = 0;
+    std::vector<Ref<Collider>> bodyColliders_;  // bodyChanged's list, kept for its capacity
 };
 
 /// How far below the level's lowest static collider a loose body falls before it is put to rest (m).

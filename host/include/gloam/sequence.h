@@ -21,6 +21,7 @@
 //   does not.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -29,11 +30,21 @@ namespace gloam {
 class ScriptComponent;
 class LoadOperation;
 
+namespace detail {
+// Coroutine frames come from per-size free lists: a sequence started every few frames reuses the
+// frame of one that ended instead of asking the heap.
+void* allocateFrame(std::size_t size);
+void freeFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 class Sequence {
 public:
     struct promise_type {
         uint32_t record = 0;  // the engine's record of this sequence, set when started
         ScriptComponent* owner = nullptr;
+
+        static void* operator new(std::size_t size) { return detail::allocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::freeFrame(frame, size); }
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -946,6 +946,11 @@ std::vector<PhysicsEvent> PhysicsWorld::takeEvents() {
     return out;
 }
 
+void PhysicsWorld::takeEvents(std::vector<PhysicsEvent>& out) {
+    out.clear();
+    out.swap(impl_->events);
+}
+
 std::vector<ColliderId> PhysicsWorld::overlaps(ColliderId volume) const {
     const Impl& w = *impl_;
     std::vector<ColliderId> out;
