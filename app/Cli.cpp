@@ -1,13 +1,16 @@
 #include "Cli.h"
 
 #include "Check.h"
+#include "GameSettings.h"
 #include "Run.h"
 
 #include <gloam/settings_store.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <ostream>
 
@@ -28,7 +31,8 @@ Usage:
                                     report every problem found, one line each; nothing runs
   gloam store list [--data DIR]     show every stored setting
   gloam store get KEY [--data DIR]  show one setting (an absent key reads 0)
-  gloam store set KEY N [--data DIR]
+  gloam store set KEY N [--force] [--data DIR]
+                                    (a key the game does not use needs --force)
   gloam store delete KEY [--data DIR]
   gloam --help
 
@@ -193,13 +197,23 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return checkScenes(o, out, err);
 }
 
+// The keys the game reads and writes (flow/GameSettings.h).
+constexpr const char* kGameKeys[] = {game::Keys::LengSett, game::Keys::NewLeng, game::Keys::seting,
+                                     game::Keys::Sen,      game::Keys::CON,     game::Keys::AccelerationCounter};
+
 int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> words;
     std::filesystem::path data = SettingsStore::defaultFolder();
+    bool force = false;
     ArgReader r(args, "store", {"--data"});
     while (!r.done()) {
         if (!r.isOption()) {
             words.push_back(r.next());
+            continue;
+        }
+        if (r.peek() == "--force") {
+            r.next();
+            force = true;
             continue;
         }
         auto [name, value] = r.option();
@@ -218,7 +232,7 @@ int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     };
     if (verb == "list") expect(0, "list [--data DIR]");
     else if (verb == "get") expect(1, "get KEY [--data DIR]");
-    else if (verb == "set") expect(2, "set KEY N [--data DIR]");
+    else if (verb == "set") expect(2, "set KEY N [--force] [--data DIR]");
     else if (verb == "delete") expect(1, "delete KEY [--data DIR]");
     else throw UsageError{fmt::format("store has no command '{}' (list, get, set, delete)", verb)};
     int value = 0;
@@ -227,6 +241,18 @@ int storeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!parseInt64(words[2], n) || n < INT32_MIN || n > INT32_MAX)
             throw UsageError{fmt::format("a setting is a whole number, got '{}'", words[2])};
         value = int(n);
+        // A misspelt key ("Seting") would be stored and never read: the game's keys are named.
+        const bool known = std::any_of(std::begin(kGameKeys), std::end(kGameKeys), [&](const char* k) { return words[1] == k; });
+        if (!known) {
+            std::string keys;
+            for (const char* k : kGameKeys) keys += (keys.empty() ? "" : ", ") + std::string(k);
+            err << "gloam: warning: the game does not use the key '" << words[1] << "' (its keys: " << keys << ")";
+            if (!force) {
+                err << "; nothing stored (--force stores it all the same)\n";
+                return kExitFailed;
+            }
+            err << "; stored as --force asks\n";
+        }
     }
 
     // Each problem of the store is one line on standard error; a change that did not reach the

@@ -263,7 +263,7 @@ bool GameSession::start(std::ostream& err) {
         if (exiting_ && (type == "destroyed" || type == "active")) return;
         TraceEvent ev{engine_->clock().time(), engine_->clock().frameCount(), std::string(type), std::move(data)};
         if (inputStamp_) std::tie(ev.t, ev.frame) = *inputStamp_;
-        if (switches_.pass(ev)) write(ev);
+        if (switches_.pass(ev) && repeats_.pass(ev)) write(ev);
     });
 
     // What the engine logged before the timeline listened (the settings store is opened with the
@@ -346,6 +346,7 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     inputStamp_.reset();
     engine_->step();
     switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
+    repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     if (stopped || engine_->quitRequested()) over_ = true;
     return true;
 }

@@ -82,6 +82,7 @@ private:
     double limit_ = 0, unscaledLimit_ = 0;
     std::optional<std::pair<double, int64_t>> inputStamp_;
     SwitchFilter switches_;
+    RepeatFilter repeats_;  // floods of "ai" events
     std::unique_ptr<ScriptRegistry> registry_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputPlayer> player_;

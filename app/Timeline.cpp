@@ -181,6 +181,42 @@ void SwitchFilter::settle(double now, int64_t frame, const std::function<void(co
     });
 }
 
+bool RepeatFilter::pass(const TraceEvent& event) {
+    if (event.type != "ai") return true;
+    const std::string object = text(event.data, "object"), action = text(event.data, "action");
+    Run& r = runs_[object + '\n' + action];
+    if (r.told == 0 && r.held == 0) r = {object, action, event.t, 0, 0};
+    if (r.told < kFree) {
+        ++r.told;
+        return true;
+    }
+    ++r.held;
+    return false;
+}
+
+void RepeatFilter::settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit) {
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        Run& r = it->second;
+        if (now < r.since + kWindow - 1e-9) {
+            ++it;
+            continue;
+        }
+        if (r.held == 0) {
+            it = runs_.erase(it);
+            continue;
+        }
+        emit(TraceEvent{now, frame, "ai",
+                        {{"object", r.object},
+                         {"action", r.action},
+                         {"detail", fmt::format("... repeated {} time{} in the last second", r.held, r.held == 1 ? "" : "s")}}});
+        // Still going: from now on every one is counted, none told in full, until a quiet window.
+        r.since = now;
+        r.told = kFree;
+        r.held = 0;
+        ++it;
+    }
+}
+
 std::string eventLine(const TraceEvent& event) {
     nlohmann::ordered_json j;
     j["t"] = roundedTime(event.t);

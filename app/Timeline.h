@@ -52,8 +52,31 @@ private:
     std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
 };
 
+/// Folds floods of "ai" events, as the log folds repeated lines: a creature that flips between
+/// two states every physics step (a hound whose volume reaches past its escape distance) would
+/// otherwise fill the timeline. An event's object and action pass twice in `kWindow`; further
+/// ones in that window are counted and left out, and settle() tells them as one "ai" event with
+/// that object and action and the detail "... repeated N times in the last second". A pair that
+/// goes on is summarised each window; one quiet for a window passes again in full.
+class RepeatFilter {
+public:
+    static constexpr double kWindow = 1.0;  // game seconds
+    static constexpr int kFree = 2;         // told in full per window
+
+    bool pass(const TraceEvent& event);
+    void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
+
+private:
+    struct Run {
+        std::string object, action;
+        double since = 0;
+        int told = 0, held = 0;
+    };
+    std::unordered_map<std::string, Run> runs_;  // by object and action
+};
+
 /// The event as one JSON line (without the newline): "t", "frame", "type", then the event's own
-/// fields. Times are rounded to the microsecond.
+/// fields. Times are rounded to the microsecond (to the millisecond where only float noise is finer).
 std::string eventLine(const TraceEvent& event);
 
 /// The event as a timeline line (without the newline), e.g. "   4.517  scene Leng".

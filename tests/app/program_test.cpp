@@ -415,6 +415,16 @@ TEST_F(Program, StoreCommandsReadAndEditTheSettings) {
     r = gloam({"store", "delete", "Sen", "--data", data});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("Sen was not stored"), std::string::npos);
+    // A key the game never reads is refused, naming the game's keys, unless forced.
+    r = gloam({"store", "set", "Seting", "2", "--data", data});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gloam: warning: the game does not use the key 'Seting' (its keys: LengSett, NewLeng, seting, Sen, CON, "
+                     "AccelerationCounter); nothing stored (--force stores it all the same)\n");
+    EXPECT_EQ(gloam::SettingsStore{fs::path(data)}.hasKey("Seting"), false);
+    r = gloam({"store", "set", "Seting", "2", "--force", "--data", data});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("stored as --force asks"), std::string::npos);
+    EXPECT_EQ(gloam({"store", "delete", "Seting", "--data", data}).status, 0);
     // The game reads what the store commands wrote.
     gloam::SettingsStore store{fs::path(data)};
     EXPECT_EQ(store.entries(), (std::map<std::string, int>{{"LengSett", 1}}));

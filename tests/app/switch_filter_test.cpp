@@ -119,4 +119,42 @@ TEST(SwitchFilter, GatesEachObjectAndTypeApartAndPassesOtherEvents) {
     EXPECT_EQ(timelineLine(ev), "   0.500  light LampA flickering (now on; quiet until it rests 1 s)");
 }
 
+// A hound flipping between escape and regenerate every physics step (50 a second each way for
+// ten seconds) is told twice each, then once a second with the count; a chaser's strikes 1.5 s
+// apart are all told.
+TEST(RepeatFilter, FoldsAStateFlipFlopAndPassesWhatComesAtItsOwnPace) {
+    RepeatFilter filter;
+    std::vector<TraceEvent> told;
+    auto emit = [&](const TraceEvent& ev) { told.push_back(ev); };
+    int frame = 0;
+    for (double t = 0; t < 10; t += 0.02, ++frame) {
+        for (const char* action : {"escape", "regenerate"}) {
+            TraceEvent ev{t, frame, "ai", {{"object", "Hound"}, {"action", action}, {"detail", "from Player"}}};
+            if (filter.pass(ev)) told.push_back(ev);
+        }
+        if (frame % 75 == 0) {
+            TraceEvent strike{t, frame, "ai", {{"object", "Ghoul"}, {"action", "strike"}, {"detail", "Player at 1.20 m"}}};
+            if (filter.pass(strike)) told.push_back(strike);
+        }
+        filter.settle(t, frame, emit);
+    }
+    int full = 0, summaries = 0, held = 0, strikes = 0;
+    for (auto& ev : told) {
+        if (ev.data["object"] == "Ghoul") ++strikes;
+        else if (std::string d = ev.data["detail"]; d.rfind("... repeated ", 0) == 0) ++summaries, held += std::stoi(d.substr(13));
+        else ++full;
+    }
+    EXPECT_EQ(strikes, 7);
+    EXPECT_EQ(full, 4) << "escape and regenerate, twice each";
+    EXPECT_GE(summaries, 2 * 9) << "then once a second each";
+    EXPECT_LE(summaries, 2 * 10);
+    EXPECT_GT(held, 900);
+    EXPECT_LT(told.size(), 40u) << "not 1000 lines";
+}
+
+TEST(RepeatFilter, OtherEventsAreNotItsBusiness) {
+    RepeatFilter filter;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(filter.pass(TraceEvent{0.01 * i, i, "sound", {{"object", "Drip"}, {"clip", "drip"}}}));
+}
+
 }  // namespace
