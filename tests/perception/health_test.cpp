@@ -182,5 +182,20 @@ TEST_F(Health, AHitWiredToTheSensorReportsTheAttackerNamedInTheWiring) {
     EXPECT_EQ(got.size(), 2u);
 }
 
+// A copy of a template that reports itself as its attacker names the copy, not the template.
+TEST_F(Health, ACopysWiredAttackerIsTheCopysOwnPart) {
+    load(R"({"objects": [], "templates": [
+        {"name": "Imp", "components": [{"type": "Sensors.DamageSensor"}, {"type": "Sensors.DamageSensorDataProvider"},
+          {"type": "Decorations.Destructable", "onDamage": [
+            {"target": "Imp", "operation": "HandleDamage", "argument": {"object": "Imp"}}]}]}]})");
+    SceneObject& copy = e().instantiate(*e().findTemplate("Imp"));
+    std::vector<Ref<Sensors::DamageSensorDataProvider>> got;
+    copy.getComponent<Sensors::DamageSensor>()->OnDamage().AddListener(
+        [&](Ref<Sensors::DamageSensorDataProvider> p) { got.push_back(p); }, this);
+    copy.getComponent<Destructable>()->GetDamage(5, {});
+    ASSERT_EQ(got.size(), 1u) << logText();
+    EXPECT_EQ(got[0], copy.getComponent<Sensors::DamageSensorDataProvider>());
+}
+
 }  // namespace
 
