@@ -2,6 +2,7 @@
 
 #include "Check.h"
 #include "GameSettings.h"
+#include "Diff.h"
 #include "Run.h"
 
 #include <gloam/settings_store.h>
@@ -34,6 +35,7 @@ Usage:
   gloam store set KEY N [--force] [--data DIR]
                                     (a key the game does not use needs --force)
   gloam store delete KEY [--data DIR]
+  gloam diff A.jsonl B.jsonl        where two event logs part (exit 0 same, 1 they differ)
   gloam --help
 
 Options of run:
@@ -46,6 +48,7 @@ Options of run:
   --seconds N     stop after N seconds of game time (default: 5 s after the input's last line)
   --input FILE    an input script: one input per line, "<seconds> <verb> <arguments>", # comments
   --events FILE   also write every event as a JSON line to FILE
+  --hash-every N  a "hash" event of the simulation's state every N frames (see gloam diff)
 
 Input verbs:
   tap <target>                        a touch on the target's collider
@@ -69,8 +72,9 @@ Options of check:
   --scenes DIR    the scenes folder with build.json (default: the shipped scenes)
   --strict        warnings fail the check too
 
-Exit status: 0 done (check: no error), 1 the run, check or store command failed, 2 a bad option
-(nothing ran).
+Exit status: 0 done (check: no error; diff: the logs are the same), 1 the run, check or store
+command failed (diff: the logs differ), 2 a bad option, nothing ran (diff: also a log it cannot
+read).
 )";
 
 struct UsageError {
@@ -132,7 +136,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     RunOptions o;
     o.scenes = shippedScenesDir();
     o.data = SettingsStore::defaultFolder();
-    ArgReader r(args, "run", {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events"});
+    ArgReader r(args, "run", {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events", "--hash-every"});
     while (!r.done()) {
         if (!r.isOption()) throw UsageError{fmt::format("run takes no argument '{}'", r.peek())};
         auto [name, value] = r.option();
@@ -163,6 +167,11 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             o.input = value;
         } else if (name == "--events") {
             o.events = value;
+        } else if (name == "--hash-every") {
+            int64_t n;
+            if (!parseInt64(value, n) || n < 1 || n > 1000000)
+                throw UsageError{fmt::format("--hash-every needs a whole number of frames from 1 to 1000000, got '{}'", value)};
+            o.hashEvery = int(n);
         } else {
             throw UsageError{fmt::format("unknown option {} for run", name)};
         }
@@ -299,6 +308,17 @@ int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "run") return finish(runCommand(rest, out, err), out, err);
         if (command == "store") return finish(storeCommand(rest, out, err), out, err);
         if (command == "check") return finish(checkCommand(rest, out, err), out, err);
+        if (command == "diff") {
+            if (rest.size() == 1 && rest[0] == "--help") {
+                out << kHelp;
+                return kExitOk;
+            }
+            if (rest.size() != 2 || rest[0].rfind("--", 0) == 0 || rest[1].rfind("--", 0) == 0)
+                throw UsageError{"usage: gloam diff A.jsonl B.jsonl"};
+            // 1 says the logs differ; a comparison that could not be printed is a failure of its own.
+            const int status = finish(diffEventLogs(rest[0], rest[1], out, err), out, err);
+            return status == kExitFailed && !out ? kExitUsage : status;
+        }
         if (command.rfind("-", 0) == 0) throw UsageError{fmt::format("unknown option {}", command)};
         throw UsageError{fmt::format("unknown command '{}'", command)};
     } catch (const UsageError& e) {

@@ -21,6 +21,7 @@ struct RunOptions {
     std::optional<double> seconds;              // none: 5 s after the input script's last line
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> events;
+    int hashEvery = 0;                          // a "hash" event every N frames; 0: none
 };
 
 /// Seconds a run goes on after the input script's last line when --seconds is not given.

@@ -4,15 +4,19 @@
 #include "GameRegistry.h"
 #include "InteractionScripts.h"
 
+#include <gloam/camera_effects.h>
 #include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
 #include <gloam/light.h>
 #include <gloam/nav_agent.h>
 #include <gloam/occlusion_portal.h>
 #include <gloam/player_damage_receiver.h>
+#include <gloam/pose_animator.h>
 #include <gloam/registry.h>
 #include <gloam/renderer.h>
+#include <gloam/state_hash.h>
 #include <gloam/text_label.h>
+#include <gloam/touch_look.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -145,15 +149,57 @@ private:
         nlohmann::json components = nlohmann::json::array();
         for (auto& c : o.components()) components.push_back(c->classInfo().name);
         const Vec3 at = o.transform().position();
+        const Vec3 turn = o.transform().rotation().eulerAngles();
         auto cm = [](float v) { return std::round(double(v) * 100) / 100; };
-        engine_.traceJson("inspect", {{"object", o.name()},
-                                  {"active", o.activeSelf()},
-                                  {"visible", o.activeInHierarchy()},
-                                  {"components", std::move(components)},
-                                  {"position", {cm(at.x), cm(at.y), cm(at.z)}}});
+        nlohmann::json ev = {{"object", o.name()},
+                             {"active", o.activeSelf()},
+                             {"visible", o.activeInHierarchy()},
+                             {"components", std::move(components)},
+                             {"position", {cm(at.x), cm(at.y), cm(at.z)}},
+                             {"rotation", {cm(turn.x), cm(turn.y), cm(turn.z)}}};
+        // What unit tests alone checked before: the animator's state, the camera effects, the
+        // fader and the look sensitivity in force.
+        std::vector<std::string> notes;
+        for (auto& c : o.components()) {
+            if (auto* animator = dynamic_cast<PoseAnimator*>(c.get())) {
+                const AnimatorStateInfo now = animator->currentState();
+                nlohmann::json a = {{"state", now.name}, {"time", cm(now.normalizedTime)}};
+                std::string note = fmt::format("animator in {} ({:.2f})", now.name.empty() ? "no state" : now.name,
+                                               now.normalizedTime);
+                if (animator->isInTransition()) {
+                    a["next"] = animator->nextState().name;
+                    note += fmt::format(", going to {}", a["next"].get<std::string>());
+                }
+                if (!ev.contains("animator")) ev["animator"] = std::move(a);  // the first one, as scripts find it
+                notes.push_back(std::move(note));
+            } else if (auto* effect = dynamic_cast<const CameraEffect*>(c.get())) {
+                nlohmann::json e = {{"effect", effect->classInfo().name}, {"enabled", effect->enabled()}};
+                std::string note = fmt::format("effect {} {}", effect->classInfo().name, effect->enabled() ? "on" : "off");
+                for (auto& f : effect->classInfo().fields) {
+                    f.write(*effect, e[f.name]);
+                    note += fmt::format(", {} {}", f.name, e[f.name].dump());
+                }
+                ev["effects"].push_back(std::move(e));
+                notes.push_back(std::move(note));
+            } else if (dynamic_cast<const FadeInOut*>(c.get())) {
+                const char* way = FadeInOut::fadeDir < 0 ? "clearing" : "covering";
+                ev["fader"] = {{"opacity", std::round(double(FadeInOut::alpha) * 1000) / 1000}, {"direction", FadeInOut::fadeDir}};
+                notes.push_back(fmt::format("fader opacity {:.3f}, {}", FadeInOut::alpha, way));
+            }
+        }
+        // The look control may sit on a child of the player.
+        if (Ref<TouchLook> look = o.getComponentInChildren<TouchLook>(true)) {
+            auto milli = [](float v) { return std::round(double(v) * 1000) / 1000; };
+            ev["look"] = {{"horizontal", milli(look->horizontalSensitivity)}, {"vertical", milli(look->verticalSensitivity)}};
+            notes.push_back(fmt::format("look sensitivity {:g} x {:g}", look->horizontalSensitivity, look->verticalSensitivity));
+        }
+        engine_.traceJson("inspect", std::move(ev));
         // Where it stands is the first thing asked of anything that walks.
         timeline_ << timelineNote(frameTime_, fmt::format("  {} at ({:.2f}, {:.2f}, {:.2f})", o.name(), at.x, at.y, at.z))
                   << "\n";
+        timeline_ << timelineNote(frameTime_, fmt::format("  {} turned ({:.2f}, {:.2f}, {:.2f})", o.name(), turn.x, turn.y, turn.z))
+                  << "\n";
+        for (auto& note : notes) timeline_ << timelineNote(frameTime_, fmt::format("  {} {}", o.name(), note)) << "\n";
         // What a label shows is what a designer inspects it for; the timeline tells it.
         for (auto& c : o.components())
             if (auto* label = dynamic_cast<const TextLabel*>(c.get()))
@@ -347,6 +393,8 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     engine_->step();
     switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
+    if (options_.hashEvery > 0 && clock.frameCount() % options_.hashEvery == 0)
+        engine_->trace("hash", {{"frame", clock.frameCount()}, {"hash", StateHasher::hex(stateHash(*engine_))}});
     if (stopped || engine_->quitRequested()) over_ = true;
     return true;
 }

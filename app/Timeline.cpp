@@ -118,6 +118,7 @@ std::string describe(const TraceEvent& e) {
                                       comps.empty() ? "none" : comps);
         return out;
     }
+    if (e.type == "hash") return fmt::format("state hash {}", text(d, "hash"));
     // Types added later read well enough as their fields.
     return fmt::format("{} {}", e.type, d.dump());
 }

@@ -4,6 +4,7 @@
 // holding a fader.
 
 #include <gloam/script_component.h>
+#include <gloam/state_hash.h>
 
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     static void set(int dir, float speed);
     /// The values the program starts with (1, -1, 0.3); a new run of the game begins with these.
     static void resetClassValues();
+
+    /// The class-wide values are part of the state.
+    void hashState(gloam::StateHasher& h) const override { h.addNumber(alpha), h.addInt(fadeDir), h.addNumber(fadeSpeed); }
 
     static void describe(auto& c) {
         c.field("fadeOutTexture", &FadeInOut::fadeOutTexture);

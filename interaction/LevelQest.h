@@ -8,6 +8,7 @@
 // whatever earlier levels or attempts left behind.
 
 #include <gloam/script_component.h>
+#include <gloam/state_hash.h>
 
 class LevelQest : public gloam::ScriptComponent {
 public:
@@ -29,6 +30,9 @@ public:
 
     /// The counter as the program starts.
     static void resetClassValues() { mainCount = kStartCount; }
+
+    /// The class-wide values are part of the state.
+    void hashState(gloam::StateHasher& h) const override { h.addInt(mainCount); }
 
     static void describe(auto& c) {
         for (int n = kStartCount; n >= 1; --n) c.field(flagName(n), flag(n));

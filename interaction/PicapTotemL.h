@@ -8,6 +8,7 @@
 // resets it when it comes into being.
 
 #include <gloam/script_component.h>
+#include <gloam/state_hash.h>
 #include <gloam/sound.h>
 
 class PicapTotemL : public gloam::ScriptComponent {
@@ -42,6 +43,9 @@ public:
 
     /// The counter as the program starts.
     static void resetClassValues() { mainCount = kStartCount; }
+
+    /// The class-wide values are part of the state.
+    void hashState(gloam::StateHasher& h) const override { h.addInt(mainCount); }
 
     static void describe(auto& c) {
         c.field("mainCount9", &PicapTotemL::mainCount9);

@@ -5,6 +5,7 @@
 #include <gloam/nav_walker.h>
 #include <gloam/navigation_system.h>
 #include <gloam/registry.h>
+#include <gloam/state_hash.h>
 
 #include <algorithm>
 #include <map>
@@ -296,6 +297,12 @@ bool NavAgent::setDestination(Vec3 destination) {
     return walker_->setDestination(destination);
 }
 
+void NavAgent::hashState(StateHasher& h) const {
+    h.addFlag(hasPath());
+    h.addFlag(isStopped());
+    h.addVec3(nextPosition());
+    h.addVec3(destination());
+}
 Vec3 NavAgent::destination() const { return walker_ ? walker_->destination() : Vec3{}; }
 void NavAgent::halt() {
     if (walker_) walker_->halt();

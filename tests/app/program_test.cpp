@@ -77,7 +77,9 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
         {"sound", {{"object", "clip", "volume"}}},
         {"log", {{"level", "text"}}},
         {"quality", {{"level"}}},
-        {"inspect", {{"object", "active", "visible", "components", "position"}}},
+        {"inspect", {{"object", "active", "visible", "components", "position", "rotation"},
+                     {"object", "active", "visible", "components", "position", "rotation", "fader"},
+                     {"object", "active", "visible", "components", "position", "rotation", "look"}}},
     };
     int64_t lastFrame = 0;
     for (auto& e : all) {
@@ -136,8 +138,9 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
 
     auto inspected = ofType(all, "inspect");
     ASSERT_EQ(inspected.size(), 3u);
-    ASSERT_TRUE(inspected[0].contains("position"));
+    ASSERT_TRUE(inspected[0].contains("position") && inspected[0].contains("rotation"));
     inspected[0].erase("position");
+    inspected[0].erase("rotation");
     EXPECT_EQ(inspected[0], nlohmann::json::parse(R"({"t": 7.0, "frame": 420, "type": "inspect", "object": "ENGLEN",
         "active": true, "visible": true, "components": ["Collider", "ENGLEN"]})"));
     EXPECT_EQ(inspected[1]["object"], "ContinueOFF");
@@ -243,6 +246,52 @@ TEST_F(Program, InputsReachTheirTargetsAndMissingOnesAreWarnedAbout) {
     EXPECT_NE(logs[0].find("warning: " + input.string() + ":7: tap: no object 'Ghost'"), std::string::npos) << logs[0];
     EXPECT_NE(logs[1].find("Flicker"), std::string::npos) << logs[1];  // Lamp has no such operation
     EXPECT_NE(r.out.find("   4.000  run ended"), std::string::npos) << "quit ends the run at its time\n" << r.out;
+}
+
+TEST_F(Program, InspectShowsTurnsAnimatorsEffectsTheFaderAndTheLook) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [
+        {"name": "Door", "rotation": [0, 90, 0], "components": [{"type": "PoseAnimator", "controller": {
+            "states": ["Shut", {"name": "Open", "length": 1}], "transitions": [{"from": "Shut", "to": "Open", "duration": 2}]}}]},
+        {"name": "Cam", "components": [{"type": "Camera"}, {"type": "VhsTrackingEffect", "enabled": false, "strength": 0.4},
+                                       {"type": "FilmNoiseEffect", "grain": 0.25}]},
+        {"name": "Fader", "components": [{"type": "FadeInOut"}]},
+        {"name": "Player", "children": [{"name": "LookPad", "components": [{"type": "TouchLook", "horizontalSensitivity": 0.7}]}]}]})");
+    auto input = write(dir, "in.txt", R"(
+0.5 inspect Fader
+1 inspect Fader
+1 inspect Door
+2 inspect Cam
+2 inspect Player
+)");
+    auto r = runFolder(dir, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<nlohmann::json>> seen;
+    for (auto& e : ofType(r.events, "inspect")) seen[e["object"].get<std::string>()].push_back(e);
+    ASSERT_EQ(seen["Door"].size(), 1u) << r.out;
+    const nlohmann::json& door = seen["Door"][0];
+    EXPECT_EQ(door["rotation"], nlohmann::json::array({0.0, 90.0, 0.0}));
+    // Half way through its two-second blend from Shut to Open.
+    EXPECT_EQ(door["animator"]["state"], "Shut") << door.dump();
+    EXPECT_EQ(door["animator"]["next"], "Open") << door.dump();
+    EXPECT_NE(r.out.find("Door animator in Shut"), std::string::npos) << r.out;
+
+    ASSERT_EQ(seen["Cam"].size(), 1u);
+    EXPECT_EQ(seen["Cam"][0]["effects"], nlohmann::json::parse(R"([
+        {"effect": "VhsTrackingEffect", "enabled": false, "strength": 0.4000000059604645},
+        {"effect": "FilmNoiseEffect", "enabled": true, "grain": 0.25, "scratches": 1.0}])"));
+    EXPECT_NE(r.out.find("Cam effect VhsTrackingEffect off, strength"), std::string::npos) << r.out;
+
+    // The fader clears at 0.6 a second (both overlay passes), from opaque at its first frame.
+    ASSERT_EQ(seen["Fader"].size(), 2u);
+    EXPECT_NEAR(seen["Fader"][0]["fader"]["opacity"].get<double>(), 1 - 0.6 * (0.5 - kFrame), 0.01) << r.out;
+    EXPECT_NEAR(seen["Fader"][1]["fader"]["opacity"].get<double>(), 1 - 0.6 * (1 - kFrame), 0.01) << r.out;
+    EXPECT_EQ(seen["Fader"][1]["fader"]["direction"], -1);
+
+    ASSERT_EQ(seen["Player"].size(), 1u);
+    EXPECT_EQ(seen["Player"][0]["look"], nlohmann::json::parse(R"({"horizontal": 0.7, "vertical": 0.5})"));
+    EXPECT_NE(r.out.find("Player look sensitivity 0.7 x 0.5"), std::string::npos) << r.out;
 }
 
 TEST_F(Program, TargetsPreferActiveObjectsThenSceneOrder) {

@@ -71,6 +71,9 @@ public:
     void Deactivated();
     void Destroyed();
 
+    /// Where the agent stands on the mesh, its path's destination, and whether it walks.
+    void hashState(StateHasher& h) const override;
+
     static void describe(auto& c) {
         c.field("speed", &NavAgent::speed);
         c.field("stoppingDistance", &NavAgent::stoppingDistance);

@@ -21,6 +21,7 @@ namespace gloam {
 
 class Engine;
 class GameClock;
+class StateHasher;
 class SettingsStore;
 
 class ScriptComponent {
@@ -53,6 +54,10 @@ public:
     }
     /// The stream when it has been seeded (used), else null: for state hashes.
     const RandomSource* streamIfSeeded() const { return streamSeeded_ ? &stream_ : nullptr; }
+
+    /// Adds to a state hash (state_hash.h) what decides the component's next steps but its
+    /// fields do not show; the fields, the enabled flag and the stream are hashed already.
+    virtual void hashState(StateHasher&) const {}
 
     template <class T>
     Ref<T> getComponent() const { return object_->getComponent<T>(); }
