@@ -97,6 +97,17 @@ struct Engine::Impl {
     // file it was read from.
     std::vector<CheckFinding> loadFindings;
     std::string sceneFile;
+    // build.json's "searchFolders": where scenes and parts missing from the scenes folder are found.
+    std::vector<std::filesystem::path> searchFolders;
+    /// The scenes folder when it holds `relative`, else the first search folder that does, else
+    /// the scenes folder (whose read then names the missing file).
+    std::filesystem::path folderOf(const std::filesystem::path& scenes, const std::filesystem::path& relative) const {
+        std::error_code ec;
+        if (std::filesystem::exists(scenes / relative, ec)) return scenes;
+        for (auto& f : searchFolders)
+            if (std::filesystem::exists(f / relative, ec)) return f;
+        return scenes;
+    }
 
     // Slot tables; index 0 is never used so that a zero SlotId is none.
     struct ObjectSlot {

@@ -500,8 +500,24 @@ bool Engine::loadBuildList() {
     }
     for (auto& [key, value] : doc.items()) {
         (void)value;
-        if (key != "scenes" && key != "layers" && key != "comment")
-            log_.warning("{}: unknown key '{}' (expected \"scenes\", \"layers\" and \"comment\"); it is ignored", file.string(), key);
+        if (key != "scenes" && key != "layers" && key != "searchFolders" && key != "comment")
+            log_.warning("{}: unknown key '{}' (expected \"scenes\", \"layers\", \"searchFolders\" and \"comment\"); it is "
+                         "ignored",
+                         file.string(), key);
+    }
+    // Folders beside this one (named relative to it) where a scene or part that this folder does
+    // not hold is looked for: a folder of examples shares the game's scenes and parts this way.
+    impl_->searchFolders.clear();
+    if (doc.contains("searchFolders")) {
+        if (!doc["searchFolders"].is_array()) log_.error("{}: \"searchFolders\" must be a list of folders", file.string());
+        else
+            for (auto& f : doc["searchFolders"]) {
+                std::error_code ec;
+                if (f.is_string() && fs::is_directory(config_.scenesDir / f.get<std::string>(), ec))
+                    impl_->searchFolders.push_back(config_.scenesDir / f.get<std::string>());
+                else
+                    log_.error("{}: search folder {} is not a folder beside the build list; it is left out", file.string(), f.dump());
+            }
     }
     build_.clear();
     for (auto& s : doc["scenes"]) {
@@ -529,9 +545,10 @@ bool Engine::loadSceneNow(std::string_view name) {
         log_.error("Scene '{}' cannot be loaded: it is not in the build list", name);
         return false;
     }
-    fs::path file = config_.scenesDir / (std::string(name) + ".json");
+    const fs::path folder = impl_->folderOf(config_.scenesDir, std::string(name) + ".json");
+    fs::path file = folder / (std::string(name) + ".json");
     std::string text, problem;
-    if (!readSceneFile(config_.scenesDir, std::string(name) + ".json", text, problem)) {
+    if (!readSceneFile(folder, std::string(name) + ".json", text, problem)) {
         log_.error("Scene '{}' cannot be loaded: {} {}", name, file.string(), problem);
         return false;
     }
@@ -593,9 +610,10 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         }
         seen.push_back(path);
         // A part is named in messages as its scene file is: by its place on disk.
-        const std::string file = (config_.scenesDir / path).string();
+        const fs::path folder = impl_->folderOf(config_.scenesDir, path);
+        const std::string file = (folder / path).string();
         std::string text, problem;
-        if (!readSceneFile(config_.scenesDir, path, text, problem)) {
+        if (!readSceneFile(folder, path, text, problem)) {
             log_.error("{}: the included file {} {}; the scene loads without it", scene, path, problem);
             continue;
         }

@@ -137,9 +137,12 @@ TEST_F(Check, ACleanLevelPassesAndNamedScenesMustBeInTheBuildList) {
     EXPECT_NE(r.out.find("scene 'Levle' is not in the build list"), std::string::npos) << r.out;
 }
 
-TEST_F(Check, EveryShippedScenePassesStrictly) {
-    std::ostringstream out, err;
-    EXPECT_EQ(gloam::app::gloamMain({"check", "--strict"}, out, err), 0) << out.str() << err.str();
+TEST_F(Check, EveryShippedSceneAndTheWorkedExamplePassStrictly) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"check", "--strict"},
+                                          {"check", "--strict", "--scenes", (sourceDir() / "scenes/examples").string()}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(gloam::app::gloamMain(args, out, err), 0) << out.str() << err.str();
+    }
 }
 
 }  // namespace

@@ -64,4 +64,19 @@ TEST_F(ExampleLevel, LoadsCleanlyAndPlaysItsStory) {
     EXPECT_NE(out.str().find("Monster agent walking to"), std::string::npos) << "on its round at 15 s\n" << out.str();
 }
 
+// Where it lies: its own build list starts with it and finds the death screen and the menu in
+// the game's scenes folder.
+TEST_F(ExampleLevel, RunsWhereItLies) {
+    std::ostringstream out, err;
+    const int status = gloam::app::gloamMain({"run", "--scenes", (sourceDir() / "scenes/examples").string(), "--data",
+                                              (dir_ / "data").string(), "--input",
+                                              (sourceDir() / "scenes/examples/sandbox.txt").string()},
+                                             out, err);
+    ASSERT_EQ(status, 0) << err.str();
+    for (const char* line : {"   0.000  scene Sandbox loaded", "Player died", "scene DeadL loaded", "scene MainMenu loaded"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    EXPECT_EQ(out.str().find("warning"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
+}
+
 }  // namespace
