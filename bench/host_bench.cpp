@@ -67,7 +67,7 @@ void BM_ResumingSequences(benchmark::State& state) {
     Sleeper& s = e.createObject("s").addComponent<Sleeper>();
     s.wait = 0;
     for (int i = 0; i < state.range(0); ++i) s.StartSequence(s.run());
-    for (int i = 0; i < 3; ++i) e.step();
+    for (int i = 0; i < 200; ++i) e.step();  // warm: every per-frame bucket has held them once
     AllocCounter allocs;
     for (auto _ : state) e.step();
     allocs.report(state);

@@ -134,7 +134,15 @@ struct Engine::Impl {
     // Sequences.
     std::vector<SequenceRecord> records{1};
     std::vector<uint32_t> freeRecords;
-    std::vector<TimedEntry> timed;  // min-heap by (due, order)
+    // Time waits: those due within kTimedBuckets frames sit in per-frame buckets (a ring keyed by
+    // the due time in frame lengths), longer ones in a min-heap by (due, order).
+    static constexpr int64_t kTimedBuckets = 64;
+    std::vector<TimedEntry> timed;
+    std::vector<std::vector<TimedEntry>> timedBuckets = std::vector<std::vector<TimedEntry>>(kTimedBuckets);
+    int64_t timedCursor = 0;  // the earliest bucket key that may hold entries
+    double timedWidth() const { return engine.config().frameTime; }  // fixed for the engine's life
+    void addTimed(const TimedEntry& e);
+    void takeDueTimed(double now);
     std::vector<TimedEntry> dueScratch;
     std::vector<std::pair<uint32_t, uint32_t>> frameWaits, frameWaitsNext;
     std::vector<std::pair<uint32_t, uint32_t>> endWaits, endWaitsNext;

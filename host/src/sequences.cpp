@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace gloam {
 
@@ -202,23 +203,67 @@ void Engine::Impl::runSequencePass() {
         else resume(idx);
     }
     // Time waits that are due, earliest first; never one begun in this very frame.
-    const double now = engine.clock().time();
-    dueScratch.clear();
-    while (!timed.empty() && timed.front().due <= now + kTimeEpsilon) {
-        std::pop_heap(timed.begin(), timed.end(), timedLater);
-        dueScratch.push_back(timed.back());
-        timed.pop_back();
-    }
+    takeDueTimed(engine.clock().time());
     for (const TimedEntry& e : dueScratch) {
         if (!valid(e.record, e.generation)) continue;
         if (records[e.record].waitFrame >= frame) {
-            timed.push_back(e);  // begun this frame: it may resume from the next one on
-            std::push_heap(timed.begin(), timed.end(), timedLater);
+            addTimed(e);  // begun this frame: it may resume from the next one on
             continue;
         }
         resume(e.record);
     }
     runReady();
+}
+
+namespace {
+// The bucket of a due time: whole frame lengths of game time (a frame of scaled time is at most
+// one length at time scales up to 1; faster clocks take several buckets a frame).
+int64_t timedKey(double due, double width) { return int64_t(std::floor(due / width)); }
+}  // namespace
+
+void Engine::Impl::addTimed(const TimedEntry& e) {
+    const double width = timedWidth();
+    if (width > 0 && std::isfinite(e.due)) {
+        const int64_t key = std::max(timedKey(e.due, width), timedCursor);
+        if (key - timedCursor < kTimedBuckets) {
+            timedBuckets[size_t(key % kTimedBuckets)].push_back(e);
+            return;
+        }
+    }
+    timed.push_back(e);
+    std::push_heap(timed.begin(), timed.end(), timedLater);
+}
+
+void Engine::Impl::takeDueTimed(double now) {
+    dueScratch.clear();
+    const double limit = now + kTimeEpsilon;
+    while (!timed.empty() && timed.front().due <= limit) {
+        std::pop_heap(timed.begin(), timed.end(), timedLater);
+        dueScratch.push_back(timed.back());
+        timed.pop_back();
+    }
+    const double width = timedWidth();
+    if (width > 0) {
+        const int64_t last = timedKey(limit, width);
+        // Buckets before the last hold only due entries; the last one keeps those still to come.
+        for (int64_t key = timedCursor; key <= last && key < timedCursor + kTimedBuckets; ++key) {
+            auto& bucket = timedBuckets[size_t(key % kTimedBuckets)];
+            if (key < last && dueScratch.empty()) {
+                std::swap(dueScratch, bucket);  // all due: taken whole, the bucket keeps the old list
+                continue;
+            }
+            size_t kept = 0;
+            for (const TimedEntry& e : bucket) {
+                if (e.due <= limit) dueScratch.push_back(e);
+                else bucket[kept++] = e;
+            }
+            bucket.resize(kept);
+        }
+        timedCursor = std::max(timedCursor, last);
+    }
+    // Earliest first, as one heap would give them; they usually come sorted already.
+    auto earlier = [](const TimedEntry& a, const TimedEntry& b) { return std::tie(a.due, a.order) < std::tie(b.due, b.order); };
+    if (!std::is_sorted(dueScratch.begin(), dueScratch.end(), earlier)) std::sort(dueScratch.begin(), dueScratch.end(), earlier);
 }
 
 void Engine::Impl::runEndOfFrame() {
@@ -245,8 +290,7 @@ bool WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
     SequenceRecord* r = waitingRecord(h);
     if (!r || r->stopped) return true;  // stopped: suspend for good
     auto& im = engine().impl();
-    im.timed.push_back(TimedEntry{engine().clock().time() + seconds, im.order++, h.promise().record, r->generation});
-    std::push_heap(im.timed.begin(), im.timed.end(), timedLater);
+    im.addTimed(TimedEntry{engine().clock().time() + seconds, im.order++, h.promise().record, r->generation});
     return true;
 }
 
