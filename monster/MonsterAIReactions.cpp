@@ -48,6 +48,7 @@ void MonsterAI::Activated() {
     agent = getComponent<gloam::NavAgent>();
     if (agent) {
         agent->setEnabled(true);
+        agent->passesMonsterDoors = true;  // the doors its level opens for it as it comes
         initialSpeed = agent->speed;
     } else {
         engine().log().warning("{}: no NavAgent on the monster's object; it stands where it is", ScriptComponent::describe());

@@ -56,7 +56,86 @@ void collect(NavGeometry& g, const SceneObject& o, NavSurface surface, bool chil
         if (child->activeInHierarchy() && !child->isDestroyed()) collect(g, *child, surface, true);
 }
 
+// The world box of a collider's shape (spheres and capsules as their bounding boxes) as a centre,
+// half extents and rotation; none for a mesh.
+std::optional<NavGeometry::Cut> boxOf(const Collider& c) {
+    const TransformNode& t = c.transform();
+    Vec3 half;
+    switch (c.shape) {
+        case ColliderShape::Box: half = c.size * 0.5f; break;
+        case ColliderShape::Sphere: half = {c.radius, c.radius, c.radius}; break;
+        case ColliderShape::Capsule: half = {c.radius, std::max(c.height * 0.5f, c.radius), c.radius}; break;
+        case ColliderShape::Mesh: return std::nullopt;
+    }
+    const Vec3 sc = t.lossyScale();
+    return NavGeometry::Cut{t.transformPoint(c.center), {std::fabs(half.x * sc.x), std::fabs(half.y * sc.y), std::fabs(half.z * sc.z)},
+                            t.rotation()};
+}
+
+void boundsOf(const NavGeometry::Cut& b, Vec3& lo, Vec3& hi) {
+    lo = hi = b.centre;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p = b.centre + b.rotation * Vec3{(i & 1) ? b.halfExtents.x : -b.halfExtents.x,
+                                              (i & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                                              (i & 4) ? b.halfExtents.z : -b.halfExtents.z};
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+}
+
+// Door scripts whose colliders cut the mesh without being marked.
+bool isDoorScript(const std::string& name) {
+    return name == "Door" || name == "KeyedDoor" || name == "DoorOpenOclusion" || name == "OpenPredmet" ||
+           name == "DoorMonstrOpen";
+}
+
+bool hasComponentNamed(const SceneObject& o, bool (*test)(const std::string&)) {
+    std::vector<Ref<ScriptComponent>> all;
+    o.getComponents(all);
+    for (auto& c : all)
+        if (c && test(c->classInfo().name)) return true;
+    return false;
+}
+
 }  // namespace
+
+void NavigationSystem::addCarver(Collider& c) {
+    auto box = boxOf(c);
+    if (!box || geometry_.cuts.size() >= size_t(kMaxNavCuts)) {
+        if (box) engine_.log().warning("{}: more than {} colliders cut the navigation mesh; this one is left out",
+                                       c.ScriptComponent::describe(), kMaxNavCuts);
+        return;
+    }
+    Carver k{Ref<Collider>(&c), {}, {}, NavCutState::Shut};
+    boundsOf(*box, k.lo, k.hi);
+    for (const SceneObject* o = &c.object(); o; o = o->parent())
+        if (hasComponentNamed(*o, [](const std::string& n) { return n == "DoorMonstrOpen"; })) k.shutState = NavCutState::ShutButMonstersPass;
+    geometry_.cuts.push_back(*box);
+    carvers_.push_back(k);
+}
+
+// A cut is shut while its collider takes part and still covers at least half of the ground and
+// half of the height it covered at the build (a door swung open on its hinge covers a sliver, a
+// raised shutter hangs above the way).
+void NavigationSystem::syncCuts() {
+    if (!mesh_) return;
+    for (size_t i = 0; i < carvers_.size(); ++i) {
+        const Carver& k = carvers_[i];
+        bool shut = false;
+        if (Collider* c = k.collider.get(); c && c->participates()) {
+            if (auto box = boxOf(*c)) {
+                Vec3 lo, hi;
+                boundsOf(*box, lo, hi);
+                const float ox = std::min(hi.x, k.hi.x) - std::max(lo.x, k.lo.x);
+                const float oz = std::min(hi.z, k.hi.z) - std::max(lo.z, k.lo.z);
+                const float oy = std::min(hi.y, k.hi.y) - std::max(lo.y, k.lo.y);
+                const float area = std::max(1e-6f, (k.hi.x - k.lo.x) * (k.hi.z - k.lo.z));
+                shut = ox > 0 && oz > 0 && ox * oz >= 0.5f * area && oy >= 0.5f * (k.hi.y - k.lo.y);
+            }
+        }
+        mesh_->setCut(int(i), shut ? k.shutState : NavCutState::Open);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Components
@@ -102,6 +181,7 @@ NavigationSystem* NavigationSystem::current() { return g_current; }
 bool NavigationSystem::rebuild() {
     geometry_ = {};
     settings_ = {};
+    carvers_.clear();
     bool haveSettings = false;
     std::string first;
     engine_.forEachObject([&](SceneObject& o) {
@@ -115,6 +195,13 @@ bool NavigationSystem::rebuild() {
                 engine_.log().warning("{}: a second NavMeshSettings is left out; the mesh is built with the first, on '{}'",
                                       s->ScriptComponent::describe(), first);
             }
+        }
+        {
+            std::vector<Ref<Collider>> colliders;
+            o.getComponents(colliders);
+            const bool door = hasComponentNamed(o, isDoorScript);
+            for (auto& c : colliders)
+                if (Collider* p = c.get(); p && p->participates() && !p->isTrigger && (p->carve || door)) addCarver(*p);
         }
         std::vector<Ref<NavMeshSource>> sources;
         o.getComponents(sources);
@@ -138,12 +225,14 @@ bool NavigationSystem::rebuild() {
             engine_.log().error("navigation mesh not built: {}", error);
         }
     }
+    syncCuts();
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->bind(mesh_);
     return mesh_ != nullptr;
 }
 
 void NavigationSystem::update(float dt) {
+    syncCuts();
     // Agents do not run script code while stepping, so the list cannot change under us.
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->frame(dt);
@@ -266,6 +355,7 @@ void NavAgent::pushSettings() {
     walker_->stoppingDistance = stoppingDistance;
     walker_->angularSpeed = angularSpeed;
     walker_->updateRotation = updateRotation;
+    walker_->setPassesMonsterDoors(passesMonsterDoors);
 }
 
 void NavAgent::writeObject() {
@@ -359,7 +449,9 @@ void checkWalker(SceneCheck& check, const ScriptComponent& walker, std::string_v
             check.error(walker, routeField, fmt::format("{} at {} is off the navigation mesh", p.name, at(p.position)));
             continue;
         }
-        if (start && !Navigation::CalculatePath(*start, p.position).complete())
+        // Doors, grates and boards that stand in the way now may open later: a route counts as
+        // reachable through them.
+        if (start && !nav->mesh()->findPath(*start, p.position, true).complete())
             check.warning(walker, routeField,
                           fmt::format("{} at {} cannot be reached from where it stands, {}", p.name, at(p.position), at(from)));
     }

@@ -51,10 +51,20 @@ TEST(LevelMap, EveryAreaIsReachedOnFootFromTheHall) {
         {"the shrine's way out", {12, 0, 80}, true},
         {"the front door's way out", {0, 0, -4.2f}, true},
     };
+    // On foot once every door, grate and boards has opened.
     for (const Place& p : places) {
-        NavPath path = nav->mesh()->findPath(start, p.point);
+        NavPath path = nav->mesh()->findPath(start, p.point, true);
         EXPECT_EQ(path.complete(), p.reachable) << p.name;
     }
+    // As the level starts, what stands shut cuts the mesh: no walker passes the garage shutter,
+    // the vault door or the quest passage's grate.
+    const std::vector<Place> shutAway{
+        {"the east wing's hall (its garage shutter is down)", {75, 0, 5}, false},
+        {"the vault", {76, 0, 16}, false},
+        {"the quest wing, east half (the grate)", {12, 0, 78}, false},
+        {"the great room", {-14, 0, 20}, true},
+    };
+    for (const Place& p : shutAway) EXPECT_EQ(nav->mesh()->findPath(start, p.point).complete(), p.reachable) << p.name;
 }
 
 }  // namespace

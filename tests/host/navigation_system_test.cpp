@@ -1,6 +1,7 @@
 // The navigation system on real scenes: meshes from scene colliders, NavAgents moving their
 // objects in the frame, queries through Navigation.
 
+#include <gloam/nav_walker.h>
 #include <gloam/navigation_system.h>
 
 #include "engine_fixture.h"
@@ -71,6 +72,60 @@ protected:
     NavAgent& agent(const char* name = "Walker") { return *e().find(name)->getComponent<NavAgent>(); }
     Vec3 at(const char* name = "Walker") { return e().find(name)->transform().position(); }
 };
+
+// A door in the west doorway (x 0 to 3) of the wall across the room cuts the mesh: while it stands
+// there the walker's path to the far side goes round by the east doorway; swung away or switched
+// off it lets the path through, and the walker finds its path again each time the door changes.
+TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItComesAndGoes) {
+    nlohmann::json scene = nlohmann::json::parse(kRoom);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
+    scene["objects"][2]["position"] = {5, 0, 5};
+    load(scene.dump());
+    const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
+    ASSERT_EQ(mesh.cutCount(), 1);
+    EXPECT_GT(mesh.cutPolygons(0), 0);
+    EXPECT_EQ(mesh.cutState(0), NavCutState::Shut);
+
+    agent().setDestination({5, 0, 15});
+    frames(1);
+    EXPECT_GT(agent().remainingDistance(), 24.0f) << "round by the east doorway";
+    EXPECT_EQ(agent().pathStatus(), NavPathStatus::Complete);
+
+    e().find("Door")->transform().setPosition({1.5f, 1.5f, -30});  // swung away
+    frames(1);
+    EXPECT_EQ(mesh.cutState(0), NavCutState::Open);
+    EXPECT_LT(agent().remainingDistance(), 12.0f) << "through the west doorway";
+
+    e().find("Door")->transform().setPosition({1.5f, 1.5f, 10});  // shut again
+    frames(1);
+    EXPECT_GT(agent().remainingDistance(), 20.0f);
+
+    e().find("Door")->getComponent<Collider>()->setEnabled(false);  // or taken away
+    frames(1);
+    EXPECT_LT(agent().remainingDistance(), 12.0f);
+    seconds(5);
+    EXPECT_LT(distance(at(), Vec3{5, 0, 15}), 0.05f);
+}
+
+// The doors a level opens for its monster stay open to the walkers that pass them.
+TEST_F(NavigationSystemTest, ACutShutButForMonstersIsOpenToTheWalkersThatPassMonsterDoors) {
+    nlohmann::json scene = nlohmann::json::parse(kRoom);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
+    scene["objects"][2]["position"] = {5, 0, 5};
+    load(scene.dump());
+    const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
+    mesh.setCut(0, NavCutState::ShutButMonstersPass);
+    EXPECT_GT(mesh.findPath({5, 0, 5}, {5, 0, 15}).length(), 24.0f);
+    NavWalker monster(e().system<NavigationSystem>()->mesh(), {5, 0, 5});
+    monster.setPassesMonsterDoors(true);
+    ASSERT_TRUE(monster.setDestination({5, 0, 15}));
+    EXPECT_LT(monster.remainingDistance(), 12.0f);
+    monster.setPassesMonsterDoors(false);
+    monster.step(1.0f / 60);
+    EXPECT_GT(monster.remainingDistance(), 20.0f) << "the same walker, told it is no monster, goes round";
+}
 
 TEST_F(NavigationSystemTest, BuildsTheMeshFromMarkedCollidersWhenTheSceneLoads) {
     load(kRoom);

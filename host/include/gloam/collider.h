@@ -18,6 +18,10 @@ public:
     float radius = 0.5f;      // sphere and capsule
     float height = 2.0f;      // capsule, along local Y
     bool isTrigger = false;
+    /// It blocks walkers where it stands and may move away or be switched off (a grate, boards,
+    /// a prop pushed into a passage): the navigation mesh is cut under it while it is there.
+    /// Colliders of hinged and scripted doors cut without it.
+    bool carve = false;
     std::vector<Vec3> vertices;   // mesh: local points
     std::vector<int> triangles;   // mesh: three vertex indices per triangle
 
@@ -36,6 +40,7 @@ public:
         c.field("radius", &Collider::radius);
         c.field("height", &Collider::height);
         c.field("isTrigger", &Collider::isTrigger);
+        c.field("carve", &Collider::carve);
         c.field("vertices", &Collider::vertices);
         c.field("triangles", &Collider::triangles);
     }

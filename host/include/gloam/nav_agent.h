@@ -35,6 +35,7 @@ public:
     float stoppingDistance = 0.0f;  ///< braking distance before the destination, metres
     float angularSpeed = 120.0f;    ///< turn rate along the path, degrees per second
     bool updateRotation = true;     ///< whether the agent turns its object along its path
+    bool passesMonsterDoors = false; ///< its paths cross the doors the level opens for its monster
     float baseOffset = 0.0f;        ///< the object's pivot above the mesh surface, metres
 
     /// Sets the destination and plans the whole path at once (see NavWalker::setDestination:
@@ -79,6 +80,7 @@ public:
         c.field("stoppingDistance", &NavAgent::stoppingDistance);
         c.field("angularSpeed", &NavAgent::angularSpeed);
         c.field("updateRotation", &NavAgent::updateRotation);
+        c.field("passesMonsterDoors", &NavAgent::passesMonsterDoors);
         c.field("baseOffset", &NavAgent::baseOffset);
         c.operation("Stop", &NavAgent::halt);
         c.operation("Resume", &NavAgent::resume);

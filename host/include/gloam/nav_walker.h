@@ -55,6 +55,9 @@ public:
     bool updateRotation = true;
     /// Turn rate of that facing, degrees per second (default 120).
     float angularSpeed = 120.0f;
+    /// Whether the walker's paths may cross cuts shut as NavCutState::ShutButMonstersPass (the
+    /// doors a level opens for its monster). Off by default.
+    void setPassesMonsterDoors(bool passes);
 
     /// Sets the destination and plans a full path at once. A destination off the mesh
     /// is replaced by the nearest mesh point within the mesh's search distance (the

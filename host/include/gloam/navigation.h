@@ -36,8 +36,17 @@ struct NavGeometry {
         int a = 0, b = 0, c = 0;
         NavSurface surface = NavSurface::Walkable;
     };
+    /// A place where a blocker (a door, a grate, boards) stands that may come and go: the mesh
+    /// gets polygons of its own under the box (grown by the agent radius), which NavMesh::setCut
+    /// closes and opens without a rebuild.
+    struct Cut {
+        Vec3 centre;
+        Vec3 halfExtents;
+        Quat rotation;
+    };
     std::vector<Vec3> vertices;
     std::vector<Triangle> triangles;
+    std::vector<Cut> cuts;  ///< at most kMaxNavCuts; later ones are left out
 
     /// One triangle; faces up when a, b, c run clockwise seen from above.
     void addTriangle(Vec3 a, Vec3 b, Vec3 c, NavSurface surface);
@@ -55,6 +64,13 @@ struct NavGeometry {
     /// Appends `other` (indices are rebased).
     void append(const NavGeometry& other);
 };
+
+/// How many cuts one mesh holds (each takes one of Recast's area ids).
+inline constexpr int kMaxNavCuts = 60;
+
+/// How a cut stands: open, shut to every walker, or shut to all but the walkers that pass
+/// monster doors (the level opens those doors for its monster).
+enum class NavCutState : std::uint8_t { Open, Shut, ShutButMonstersPass };
 
 /// How the walkable area is cut into regions before polygons are made.
 enum class NavPartition : std::uint8_t {
@@ -148,8 +164,20 @@ public:
     /// mesh (see `NavBuildSettings::snapDistance`); the end is replaced by the nearest
     /// point of the mesh within `snapDistance`, or when there is none within
     /// `searchDistance`, and the status tells whether that stand-in is the asked point
-    /// (Complete) or only the closest one can get (Partial).
-    NavPath findPath(Vec3 from, Vec3 to) const;
+    /// (Complete) or only the closest one can get (Partial). Shut cuts are kept out of the
+    /// path unless `throughCuts` (a check of what can be reached once the doors open).
+    NavPath findPath(Vec3 from, Vec3 to, bool throughCuts = false) const;
+
+    /// The cuts the mesh was built with (NavGeometry::cuts) and how many polygons each has.
+    int cutCount() const;
+    int cutPolygons(int cut) const;
+    /// Opens or shuts a cut for every query and walker of this mesh: the one piece of a built mesh
+    /// that changes (a shared mesh changes for all its holders, hence const). Paths through a cut
+    /// that shut are found again by the walkers on their next step. Unknown cuts are ignored.
+    void setCut(int cut, NavCutState state) const;
+    NavCutState cutState(int cut) const;
+    /// Counts every change of a cut's state, so that walkers can tell that their path may be stale.
+    std::uint32_t cutChanges() const;
 
     /// Straight trace along the surface from `from` toward `to`. A start that is not
     /// over the mesh (within `snapDistance`'s vertical reach) meets an edge at once:

@@ -4,7 +4,10 @@
 // make through namespace Navigation.
 //
 // The mesh is made from the colliders of objects that carry a NavMeshSource: "walkable" ones
-// (floors, stairs, ramps) and "obstacle" ones (walls, furniture). The build settings come from
+// (floors, stairs, ramps) and "obstacle" ones (walls, furniture). Colliders that come and go
+// (`carve`, and those of hinged and scripted doors) get polygons of their own, shut while the
+// collider stands where it stood at the build and open once it has moved away or is switched off;
+// walkers whose paths cross a cut that changed find their paths again (docs/navigation.md). The build settings come from
 // the scene's first NavMeshSettings component, or are the defaults (docs/navigation.md).
 
 #include <gloam/engine.h>
@@ -97,9 +100,19 @@ private:
     void add(NavAgent& agent);
     void remove(NavAgent& agent);
 
+    // A carving collider and the ground box it stood on when the mesh was built.
+    struct Carver {
+        Ref<Collider> collider;
+        Vec3 lo, hi;             // its world bounds then
+        NavCutState shutState;   // Shut, or ShutButMonstersPass on a door opened for the monster
+    };
+    void addCarver(Collider& c);
+    void syncCuts();
+
     Engine& engine_;
     std::shared_ptr<const NavMesh> mesh_;
     NavGeometry geometry_;
+    std::vector<Carver> carvers_;  // in cut order
     NavBuildSettings settings_;
     std::vector<SlotId> agents_;  // in activation order
 };

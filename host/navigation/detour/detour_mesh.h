@@ -22,13 +22,23 @@ struct DtNavMeshQueryDeleter {
 // Polygon flag set on every walkable polygon; queries include it. Polygons with
 // flags 0 are invisible to queries, so it must never be left out.
 inline constexpr unsigned short kWalkFlag = 0x01;
+// Polygons of a cut that is shut (to every walker, or to all but monsters).
+inline constexpr unsigned short kShutFlag = 0x02;
+inline constexpr unsigned short kShutButMonstersFlag = 0x04;
+// Area ids of the cuts: kCutArea0 + cut index (Recast's walkable area is 63).
+inline constexpr unsigned char kCutArea0 = 1;
 
 struct NavMesh::Impl {
     NavBuildSettings settings;
     std::unique_ptr<dtNavMesh, DtNavMeshDeleter> mesh;
     // Scratch state for every query of this mesh (main thread only).
     std::unique_ptr<dtNavMeshQuery, DtNavMeshQueryDeleter> query;
-    dtQueryFilter filter;
+    dtQueryFilter filter;          // every walker: shut cuts of both kinds excluded
+    dtQueryFilter monsterFilter;   // walkers that pass monster doors
+    dtQueryFilter openFilter;      // as if every cut were open
+    std::vector<std::vector<dtPolyRef>> cutPolys;
+    std::vector<NavCutState> cutStates;
+    std::uint32_t cutChanges = 0;
     int polygons = 0;
     int vertices = 0;
 

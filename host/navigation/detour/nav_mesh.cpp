@@ -84,6 +84,7 @@ void NavGeometry::append(const NavGeometry& other) {
         t.c += base;
         triangles.push_back(t);
     }
+    cuts.insert(cuts.end(), other.cuts.begin(), other.cuts.end());
 }
 
 const char* toString(NavPathStatus status) {
@@ -243,6 +244,21 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     rcFreeHeightField(b.solid);
     b.solid = nullptr;
     if (!rcErodeWalkableArea(ctx, cfg.walkableRadius, *b.chf)) return fail(error, "erosion failed"), nullptr;
+    // Each cut gets its own area under its box grown by the agent radius, so that it makes
+    // polygons of its own that its flags can close.
+    const int cuts = std::min<int>(static_cast<int>(geometry.cuts.size()), kMaxNavCuts);
+    for (int i = 0; i < cuts; ++i) {
+        const NavGeometry::Cut& c = geometry.cuts[static_cast<size_t>(i)];
+        const float grow = s.agentRadius + s.cellSize;
+        const Vec3 ax = c.rotation * Vec3{c.halfExtents.x + grow, 0, 0};
+        const Vec3 az = c.rotation * Vec3{0, 0, c.halfExtents.z + grow};
+        float corners[4 * 3];
+        const Vec3 pts[4] = {c.centre - ax - az, c.centre + ax - az, c.centre + ax + az, c.centre - ax + az};
+        for (int k = 0; k < 4; ++k) corners[k * 3] = pts[k].x, corners[k * 3 + 1] = 0, corners[k * 3 + 2] = pts[k].z;
+        const float height = std::fabs((c.rotation * Vec3{0, c.halfExtents.y, 0}).y) + c.halfExtents.y;
+        rcMarkConvexPolyArea(ctx, corners, 4, c.centre.y - height - s.agentMaxClimb, c.centre.y + height,
+                             static_cast<unsigned char>(kCutArea0 + i), *b.chf);
+    }
 
     bool regions = false;
     switch (s.partition) {
@@ -269,7 +285,7 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     if (b.pmesh->nverts >= 0xffff) return fail(error, "too many vertices for one tile"), nullptr;
 
     for (int i = 0; i < b.pmesh->npolys; ++i) {
-        b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+        b.pmesh->flags[i] = b.pmesh->areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
     }
 
     dtNavMeshCreateParams params{};
@@ -315,11 +331,51 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh.get(), Impl::kMaxNodes)))
         return fail(error, "navigation query init failed"), nullptr;
     impl->filter.setIncludeFlags(kWalkFlag);
-    impl->filter.setExcludeFlags(0);
+    impl->filter.setExcludeFlags(kShutFlag | kShutButMonstersFlag);
+    impl->monsterFilter.setIncludeFlags(kWalkFlag);
+    impl->monsterFilter.setExcludeFlags(kShutFlag);
+    impl->openFilter.setIncludeFlags(kWalkFlag);
+    impl->openFilter.setExcludeFlags(0);
+    impl->cutPolys.resize(static_cast<size_t>(cuts));
+    impl->cutStates.assign(static_cast<size_t>(cuts), NavCutState::Open);
+    {
+        const dtNavMesh& nm = *impl->mesh;
+        const dtMeshTile* tile = nm.getTile(0);
+        for (int i = 0; tile && tile->header && i < tile->header->polyCount; ++i) {
+            const int area = tile->polys[i].getArea();
+            if (area >= kCutArea0 && area < kCutArea0 + cuts)
+                impl->cutPolys[static_cast<size_t>(area - kCutArea0)].push_back(nm.getPolyRefBase(tile) | dtPolyRef(i));
+        }
+    }
     impl->polygons = b.pmesh->npolys;
     impl->vertices = b.pmesh->nverts;
     return std::shared_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
+
+// ---------------------------------------------------------------------------
+// Cuts
+
+int NavMesh::cutCount() const { return static_cast<int>(impl_->cutStates.size()); }
+
+int NavMesh::cutPolygons(int cut) const {
+    return cut >= 0 && cut < cutCount() ? static_cast<int>(impl_->cutPolys[static_cast<size_t>(cut)].size()) : 0;
+}
+
+void NavMesh::setCut(int cut, NavCutState state) const {
+    if (cut < 0 || cut >= cutCount() || impl_->cutStates[static_cast<size_t>(cut)] == state) return;
+    impl_->cutStates[static_cast<size_t>(cut)] = state;
+    const unsigned short flags = kWalkFlag | (state == NavCutState::Shut                  ? kShutFlag
+                                              : state == NavCutState::ShutButMonstersPass ? kShutButMonstersFlag
+                                                                                          : 0);
+    for (dtPolyRef ref : impl_->cutPolys[static_cast<size_t>(cut)]) impl_->mesh->setPolyFlags(ref, flags);
+    ++impl_->cutChanges;
+}
+
+NavCutState NavMesh::cutState(int cut) const {
+    return cut >= 0 && cut < cutCount() ? impl_->cutStates[static_cast<size_t>(cut)] : NavCutState::Open;
+}
+
+std::uint32_t NavMesh::cutChanges() const { return impl_->cutChanges; }
 
 // ---------------------------------------------------------------------------
 // Queries
@@ -354,7 +410,7 @@ float NavMesh::Impl::heightOn(dtPolyRef ref, Vec3 p) const {
     return p.y;
 }
 
-NavPath NavMesh::findPath(Vec3 from, Vec3 to) const {
+NavPath NavMesh::findPath(Vec3 from, Vec3 to, bool throughCuts) const {
     const Impl& m = *impl_;
     NavPath out;
     Impl::Snap start = m.snap(from, m.settings.snapDistance);
@@ -364,8 +420,8 @@ NavPath NavMesh::findPath(Vec3 from, Vec3 to) const {
 
     dtPolyRef polys[Impl::kMaxPathPolys];
     int npolys = 0;
-    dtStatus st = m.query->findPath(start.ref, end.ref, dt(start.point), dt(end.point), &m.filter, polys,
-                                    &npolys, Impl::kMaxPathPolys);
+    dtStatus st = m.query->findPath(start.ref, end.ref, dt(start.point), dt(end.point),
+                                    throughCuts ? &m.openFilter : &m.filter, polys, &npolys, Impl::kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return out;
 
     // A search cut short (no route, node pool or buffer exhausted) ends elsewhere.

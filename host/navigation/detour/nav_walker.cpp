@@ -45,6 +45,9 @@ struct NavWalker::Impl {
     mutable float remaining = 0;
 
     NavMesh::Impl& m() const { return mesh->impl(); }
+    bool passesMonsterDoors = false;
+    std::uint32_t cutChanges = 0;  // the mesh's count when the path was found
+    const dtQueryFilter* filter() const { return passesMonsterDoors ? &m().monsterFilter : &m().filter; }
 
     void standAt(dtPolyRef ref, Vec3 p) {
         corridor.reset(ref, dt(p));
@@ -71,7 +74,7 @@ struct NavWalker::Impl {
         thread_local unsigned char flags[kMaxCorners];
         thread_local dtPolyRef polys[kMaxCorners];
         auto& self = const_cast<Impl&>(*this);
-        int n = self.corridor.findCorners(verts, flags, polys, kMaxCorners, m().query.get(), &m().filter);
+        int n = self.corridor.findCorners(verts, flags, polys, kMaxCorners, m().query.get(), filter());
         float sum = 0;
         Vec3 prev = position;
         for (int i = 0; i < n; ++i) {
@@ -124,9 +127,11 @@ bool NavWalker::enabled() const { return impl_->enabled; }
 bool NavWalker::setDestination(Vec3 destination) {
     Impl& w = *impl_;
     if (!w.enabled || !w.onMesh) return false;
-    // The same point again (scripts set it every frame) keeps the path it has.
-    if (w.hasPath && destination == w.asked) return true;
+    // The same point again (scripts set it every frame) keeps the path it has, unless a cut
+    // opened or shut since it was found.
     const NavMesh::Impl& m = w.m();
+    if (w.hasPath && destination == w.asked && w.cutChanges == m.cutChanges) return true;
+    w.cutChanges = m.cutChanges;
     w.asked = destination;
     w.remainingKnown = false;
     NavMesh::Impl::Snap end = m.snapDestination(destination);
@@ -137,7 +142,7 @@ bool NavWalker::setDestination(Vec3 destination) {
     }
     dtPolyRef polys[NavMesh::Impl::kMaxPathPolys];
     int npolys = 0;
-    dtStatus st = m.query->findPath(w.corridor.getFirstPoly(), end.ref, dt(w.position), dt(end.point), &m.filter,
+    dtStatus st = m.query->findPath(w.corridor.getFirstPoly(), end.ref, dt(w.position), dt(end.point), w.filter(),
                                     polys, &npolys, NavMesh::Impl::kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) {
         w.standAt(w.corridor.getFirstPoly(), w.position);
@@ -186,7 +191,7 @@ void NavWalker::move(Vec3 offset) {
     Impl& w = *impl_;
     if (!w.enabled || !w.onMesh) return;
     Vec3 target = w.position + offset;
-    w.corridor.movePosition(dt(target), w.m().query.get(), &w.m().filter);
+    w.corridor.movePosition(dt(target), w.m().query.get(), w.filter());
     w.takeCorridorPosition();
 }
 
@@ -205,8 +210,17 @@ bool NavWalker::warp(Vec3 position) {
 
 bool NavWalker::onMesh() const { return impl_->onMesh; }
 
+void NavWalker::setPassesMonsterDoors(bool passes) {
+    if (impl_->passesMonsterDoors == passes) return;
+    impl_->passesMonsterDoors = passes;
+    impl_->cutChanges = impl_->m().cutChanges - 1;  // find the path again with the other filter
+}
+
 void NavWalker::step(float dtime) {
     Impl& w = *impl_;
+    // A cut that opened or shut may have closed the corridor ahead, or opened a shorter way: the
+    // path is found again (cuts change rarely, so this costs little).
+    if (w.enabled && w.onMesh && w.hasPath && w.cutChanges != w.m().cutChanges) setDestination(w.asked);
     if (!w.enabled || !w.onMesh || !w.hasPath || w.halted || !(dtime > 0)) {
         w.velocity = {};
         return;
@@ -216,10 +230,10 @@ void NavWalker::step(float dtime) {
     float verts[kStepCorners * 3];
     unsigned char flags[kStepCorners];
     dtPolyRef polys[kStepCorners];
-    int n = w.corridor.findCorners(verts, flags, polys, kStepCorners, m.query.get(), &m.filter);
+    int n = w.corridor.findCorners(verts, flags, polys, kStepCorners, m.query.get(), w.filter());
     if (n == 0) {
         // Within a centimetre the corridor lists no corner any more: close the gap.
-        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), &m.filter);
+        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), w.filter());
         w.takeCorridorPosition();
         w.arrive();
         return;
@@ -277,7 +291,7 @@ void NavWalker::step(float dtime) {
     }
 
     Vec3 before = w.position;
-    w.corridor.movePosition(dt(target), m.query.get(), &m.filter);
+    w.corridor.movePosition(dt(target), m.query.get(), w.filter());
     w.takeCorridorPosition();
     w.velocity = (w.position - before) / dtime;
 
