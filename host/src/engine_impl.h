@@ -99,6 +99,7 @@ struct Engine::Impl {
     std::string sceneFile;
     // build.json's "searchFolders": where scenes and parts missing from the scenes folder are found.
     std::vector<std::filesystem::path> searchFolders;
+    std::vector<Vec3> includeOffsets;  // each included part's "position", as readIncludes read them
     /// The scenes folder when it holds `relative`, else the first search folder that does, else
     /// the scenes folder (whose read then names the missing file).
     std::filesystem::path folderOf(const std::filesystem::path& scenes, const std::filesystem::path& relative) const {

@@ -175,6 +175,7 @@ public:
     struct Part {
         std::string file;
         const json* doc;
+        Vec3 offset{};  // added to the positions of its top-level objects (an include's "position")
     };
 
     bool build(const std::vector<Part>& parts) {
@@ -197,8 +198,12 @@ public:
             }
             if (doc.contains("objects")) {
                 if (!doc["objects"].is_array()) where_.clear(), fail("\"objects\" must be a list");
-                else
+                else {
+                    const size_t before = roots.size();
                     for (auto& o : doc["objects"]) makeObject(o, nullptr, "", false);
+                    for (size_t k = before; k < roots.size(); ++k)
+                        roots[k]->transform().setLocalPosition(roots[k]->transform().localPosition() + parts[i].offset);
+                }
             }
             if (doc.contains("templates")) {
                 if (!doc["templates"].is_array()) where_.clear(), fail("\"templates\" must be a list");
@@ -597,7 +602,30 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         return;
     }
     std::vector<std::string> seen;
-    for (auto& entry : list) {
+    impl_->includeOffsets.clear();
+    for (auto& listed : list) {
+        // A part placed where the level wants it: {"file": "parts/player.json", "position": [x, y, z]}.
+        Vec3 offset{};
+        const json* named = &listed;
+        if (listed.is_object() && listed.contains("file")) {
+            named = &listed["file"];
+            bool placed = true;
+            for (auto& [k, v] : listed.items())
+                if (k != "file" && k != "position" && k != "comment") {
+                    log_.error("{}: an include's unknown key '{}' (expected \"file\" and \"position\")", scene, k);
+                    placed = false;
+                }
+            if (auto p = listed.find("position"); p != listed.end()) {
+                if (p->is_array() && p->size() == 3 && (*p)[0].is_number() && (*p)[1].is_number() && (*p)[2].is_number())
+                    offset = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>()};
+                else {
+                    log_.error("{}: an include's \"position\" is three numbers [x, y, z], got {}", scene, p->dump());
+                    placed = false;
+                }
+            }
+            if (!placed) continue;
+        }
+        const json& entry = *named;
         std::string path = entry.is_string() ? entry.get<std::string>() : entry.dump();
         if (!entry.is_string() || !isPlainIncludePath(path)) {
             log_.error("{}: cannot include {}: name a .json file inside the scenes folder (letters, digits, '_', '-', '/')",
@@ -625,6 +653,7 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
         }
         docs.push_back(std::move(doc));
         names.push_back(file);
+        impl_->includeOffsets.push_back(offset);
     }
 }
 
@@ -641,7 +670,8 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     std::vector<std::string> includedNames;
     if (doc.is_object() && doc.contains("include")) readIncludes(doc["include"], name, included, includedNames);
     std::vector<detail::SceneBuilder::Part> parts{{std::string(name), &doc}};
-    for (size_t i = 0; i < included.size(); ++i) parts.push_back({includedNames[i], &included[i]});
+    for (size_t i = 0; i < included.size(); ++i)
+        parts.push_back({includedNames[i], &included[i], i < impl_->includeOffsets.size() ? impl_->includeOffsets[i] : Vec3{}});
 
     auto& im = *impl_;
     im.unloadScene();

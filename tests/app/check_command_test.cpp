@@ -80,6 +80,8 @@ TEST_F(Check, EachMistakeIsNamedOnALineOfItsOwn) {
          R"(, "include": ["Level/part.json"])"},
         {"a part included twice", "", "error: <scenes>/Level.json: \"Level/part.json\" is included twice", "",
          R"(, "include": ["Level/part.json", "Level/part.json"])"},
+        {"a misspelt key of an include", "", "error: <scenes>/Level.json: an include's unknown key 'positon'", "",
+         R"(, "include": [{"file": "Level/part.json", "positon": [1, 0, 0]}])"},
         {"a level without a fader", R"({"name": "Box"})", "error: <scenes>/Level.json: the scene has no FadeInOut (the fader)",
          "", "", false},
         {"the death object placed switched on", R"({"name": "DeadLevel", "components": [{"type": "DeadLevel"}]})",
