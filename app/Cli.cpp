@@ -3,6 +3,7 @@
 #include "Check.h"
 #include "GameSettings.h"
 #include "Diff.h"
+#include "Play.h"
 #include "Run.h"
 
 #include <gloam/settings_store.h>
@@ -23,10 +24,11 @@ namespace gloam::app {
 
 namespace {
 
-constexpr const char* kHelp = R"(gloam: the game, headless.
+constexpr const char* kHelp = R"(gloam: the game.
 
 Usage:
-  gloam run [options]               play the game from the boot scene, printing the timeline
+  gloam run [options]               play the game headless from the boot scene, printing the timeline
+  gloam play [options]              play it in a window, with mouse, keyboard and sound
   gloam check [--scenes DIR] [--strict] [SCENE...]
                                     load the scenes (all of the build list, or those named) and
                                     report every problem found, one line each; nothing runs
@@ -49,6 +51,17 @@ Options of run:
   --input FILE    an input script: one input per line, "<seconds> <verb> <arguments>", # comments
   --events FILE   also write every event as a JSON line to FILE
   --hash-every N  a "hash" event of the simulation's state every N frames (see gloam diff)
+
+Options of play: those of run (--seconds: stop after N seconds; without it play goes on until
+the window is closed or the game quits), and
+  --size WxH      the window's size in pixels (default 1280x720); it can be resized
+  --fullscreen    fill the desktop
+  --record FILE   write the session as an input script that `gloam run --input` replays
+  --unpaced       run the frames as fast as they come, not in real time (tests)
+  --no-sound      open no audio device
+Controls: mouse = a finger (click to tap, drag from empty space to look), W A S D or the arrows
+= the stick, E and F = the keys, Space = a jolt of the phone, Escape = the level's pause menu,
+closing the window = quit.
 
 Input verbs:
   tap <target>                        a touch on the target's collider
@@ -92,12 +105,12 @@ bool parseDouble(const std::string& s, double& out) {
 }
 
 // "WxH", each side a whole number from 1 to 16384.
-std::pair<int, int> parseDisplay(const std::string& s) {
+std::pair<int, int> parseDisplay(const std::string& s, const char* option = "--display") {
     const auto x = s.find('x');
     int64_t w = 0, h = 0;
     if (x == std::string::npos || !parseInt64(s.substr(0, x), w) || !parseInt64(s.substr(x + 1), h) || w < 1 ||
         h < 1 || w > 16384 || h > 16384)
-        throw UsageError{fmt::format("--display needs a size WxH such as 2560x1440, got '{}'", s)};
+        throw UsageError{fmt::format("{} needs a size WxH such as 2560x1440, got '{}'", option, s)};
     return {int(w), int(h)};
 }
 
@@ -132,6 +145,44 @@ private:
     size_t i_ = 0;
 };
 
+// One option that run and play share; false when `name` is none of them.
+bool runOption(RunOptions& o, const std::string& name, const std::string& value) {
+    if (value.empty()) throw UsageError{fmt::format("{} needs a value", name)};
+    if (name == "--scenes") {
+        o.scenes = value;
+    } else if (name == "--data") {
+        o.data = value;
+    } else if (name == "--start") {
+        o.start = value;
+    } else if (name == "--seed") {
+        int64_t n;
+        if (!parseInt64(value, n) || n < 0) throw UsageError{fmt::format("--seed needs a whole number of 0 or more, got '{}'", value)};
+        o.seed = uint64_t(n);
+    } else if (name == "--fps") {
+        int64_t n;
+        if (!parseInt64(value, n) || n < 1 || n > 1000) throw UsageError{fmt::format("--fps needs a whole number from 1 to 1000, got '{}'", value)};
+        o.fps = int(n);
+    } else if (name == "--display") {
+        o.display = parseDisplay(value);
+    } else if (name == "--seconds") {
+        double s;
+        if (!parseDouble(value, s) || s <= 0) throw UsageError{fmt::format("--seconds needs a number above 0, got '{}'", value)};
+        o.seconds = s;
+    } else if (name == "--input") {
+        o.input = value;
+    } else if (name == "--events") {
+        o.events = value;
+    } else if (name == "--hash-every") {
+        int64_t n;
+        if (!parseInt64(value, n) || n < 1 || n > 1000000)
+            throw UsageError{fmt::format("--hash-every needs a whole number of frames from 1 to 1000000, got '{}'", value)};
+        o.hashEvery = int(n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RunOptions o;
     o.scenes = shippedScenesDir();
@@ -143,41 +194,44 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (name == "--help") {
             out << kHelp;
             return kExitOk;
-        } else if (name == "--scenes") {
-            o.scenes = value;
-        } else if (name == "--data") {
-            o.data = value;
-        } else if (name == "--start") {
-            o.start = value;
-        } else if (name == "--seed") {
-            int64_t n;
-            if (!parseInt64(value, n) || n < 0) throw UsageError{fmt::format("--seed needs a whole number of 0 or more, got '{}'", value)};
-            o.seed = uint64_t(n);
-        } else if (name == "--fps") {
-            int64_t n;
-            if (!parseInt64(value, n) || n < 1 || n > 1000) throw UsageError{fmt::format("--fps needs a whole number from 1 to 1000, got '{}'", value)};
-            o.fps = int(n);
-        } else if (name == "--display") {
-            o.display = parseDisplay(value);
-        } else if (name == "--seconds") {
-            double s;
-            if (!parseDouble(value, s) || s <= 0) throw UsageError{fmt::format("--seconds needs a number above 0, got '{}'", value)};
-            o.seconds = s;
-        } else if (name == "--input") {
-            o.input = value;
-        } else if (name == "--events") {
-            o.events = value;
-        } else if (name == "--hash-every") {
-            int64_t n;
-            if (!parseInt64(value, n) || n < 1 || n > 1000000)
-                throw UsageError{fmt::format("--hash-every needs a whole number of frames from 1 to 1000000, got '{}'", value)};
-            o.hashEvery = int(n);
-        } else {
-            throw UsageError{fmt::format("unknown option {} for run", name)};
         }
-        if (name != "--help" && value.empty()) throw UsageError{fmt::format("{} needs a value", name)};
+        if (!runOption(o, name, value)) throw UsageError{fmt::format("unknown option {} for run", name)};
     }
     return runGame(o, out, err);
+}
+
+int playCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PlayOptions o;
+    o.run.scenes = shippedScenesDir();
+    o.run.data = SettingsStore::defaultFolder();
+    ArgReader r(args, "play",
+                {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events",
+                 "--hash-every", "--size", "--record"});
+    while (!r.done()) {
+        if (!r.isOption()) throw UsageError{fmt::format("play takes no argument '{}'", r.peek())};
+        const std::string flag = r.peek();
+        if (flag == "--fullscreen" || flag == "--unpaced" || flag == "--no-sound") {
+            r.next();
+            if (flag == "--fullscreen") o.fullscreen = true;
+            else if (flag == "--unpaced") o.unpaced = true;
+            else o.sound = false;
+            continue;
+        }
+        auto [name, value] = r.option();
+        if (name == "--help") {
+            out << kHelp;
+            return kExitOk;
+        }
+        if (name == "--size") {
+            std::tie(o.width, o.height) = parseDisplay(value, "--size");
+        } else if (name == "--record") {
+            if (value.empty()) throw UsageError{"--record needs a value"};
+            o.record = value;
+        } else if (!runOption(o.run, name, value)) {
+            throw UsageError{fmt::format("unknown option {} for play", name)};
+        }
+    }
+    return playGame(o, out, err);
 }
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -298,7 +352,7 @@ std::string shippedScenesDir() { return GLOAM_SHIPPED_SCENES; }
 
 int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) throw UsageError{"say what to do: run, check, store or --help"};
+        if (args.empty()) throw UsageError{"say what to do: run, play, check, store or --help"};
         const std::string& command = args[0];
         std::vector<std::string> rest(args.begin() + 1, args.end());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -306,6 +360,7 @@ int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
             return kExitOk;
         }
         if (command == "run") return finish(runCommand(rest, out, err), out, err);
+        if (command == "play") return finish(playCommand(rest, out, err), out, err);
         if (command == "store") return finish(storeCommand(rest, out, err), out, err);
         if (command == "check") return finish(checkCommand(rest, out, err), out, err);
         if (command == "diff") {

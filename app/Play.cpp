@@ -1,0 +1,295 @@
+#include "Play.h"
+
+#include "Session.h"
+
+#include <gloam/audio_device.h>
+#include <gloam/audio_mixer.h>
+#include <gloam/engine.h>
+#include <gloam/first_person_kit.h>
+#include <gloam/touch_look.h>
+#include <gloam/window.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <set>
+
+namespace gloam::app {
+
+namespace {
+
+// Seconds a vibration shakes the picture.
+constexpr double kShakeSeconds = 0.3;
+
+/// Where the game's picture sits in the window: the screen's shape, as large as fits, centred.
+struct Viewport {
+    int x = 0, y = 0, width = 1, height = 1;  // window pixels, origin top left
+};
+
+Viewport fit(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight) {
+    Viewport v;
+    if (windowWidth <= 0 || windowHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return v;
+    const double scale = std::min(double(windowWidth) / pictureWidth, double(windowHeight) / pictureHeight);
+    v.width = std::max(1, int(std::lround(pictureWidth * scale)));
+    v.height = std::max(1, int(std::lround(pictureHeight * scale)));
+    v.x = (windowWidth - v.width) / 2;
+    v.y = (windowHeight - v.height) / 2;
+    return v;
+}
+
+// A number as the input script reads it back to the same float.
+std::string num(float v) { return fmt::format("{}", v); }
+
+// Mouse and keyboard as a phone player's hands: each frame's window events become the
+// input-script lines of that frame (docs in the README's "Play it").
+class LiveControls {
+public:
+    explicit LiveControls(Engine& engine) : engine_(engine) {}
+
+    void take(const WindowEvent& ev, const Window& window) {
+        using K = WindowEvent::Kind;
+        switch (ev.kind) {
+            case K::Quit: quit_ = true; break;
+            case K::Resized: break;
+            case K::PointerDown: {
+                const Vec3 at = toScreen(ev.x, ev.y, window);
+                down_ = true;
+                pointer_ = at;
+                lines_.push_back(fmt::format("press {} {}", num(at.x), num(at.y)));
+                dragX_ = dragY_ = 0;
+                break;
+            }
+            case K::PointerMove: {
+                if (!down_) break;
+                const Vec3 at = toScreen(ev.x, ev.y, window);
+                dragX_ += at.x - pointer_.x;
+                dragY_ += at.y - pointer_.y;
+                pointer_ = at;
+                moved_ = true;
+                break;
+            }
+            case K::PointerUp: {
+                if (!down_) break;
+                flushDrag();
+                const Vec3 at = toScreen(ev.x, ev.y, window);
+                lines_.push_back(fmt::format("release {} {}", num(at.x), num(at.y)));
+                down_ = false;
+                break;
+            }
+            case K::KeyDown:
+            case K::KeyUp: key(ev); break;
+        }
+    }
+
+    /// The lines of the coming frame, in the order they happened (a drag last).
+    std::vector<std::string> lines() {
+        flushDrag();
+        const float x = float(held("D") || held("Right")) - float(held("A") || held("Left"));
+        const float y = float(held("W") || held("Up")) - float(held("S") || held("Down"));
+        // Diagonals at full speed, not faster.
+        const float len = std::sqrt(x * x + y * y);
+        const float sx = len > 1 ? x / len : x, sy = len > 1 ? y / len : y;
+        if (sx != stickX_ || sy != stickY_) {
+            lines_.push_back(fmt::format("stick {} {}", num(sx), num(sy)));
+            stickX_ = sx, stickY_ = sy;
+        }
+        if (quit_) lines_.push_back("quit");
+        return std::exchange(lines_, {});
+    }
+
+    /// The picture's place in the window, as the last present put it.
+    void setViewport(Viewport v) { viewport_ = v; }
+
+private:
+    bool held(const char* key) const { return held_.count(key) > 0; }
+
+    void key(const WindowEvent& ev) {
+        if (ev.kind == WindowEvent::Kind::KeyUp) {
+            held_.erase(ev.key);
+            return;
+        }
+        if (ev.repeat) return;
+        held_.insert(ev.key);
+        if (ev.key == "E" || ev.key == "F") lines_.push_back("key " + ev.key);
+        // A jolt of the phone: the shake counter's threshold is well below 3 g.
+        else if (ev.key == "Space") lines_.push_back("accel 0 3 0");
+        else if (ev.key == "Escape") {
+            // The level's pause menu is its pause overlay's main-menu control.
+            Ref<SceneObject> pause = engine_.findForTool(":PauseOVLY");
+            if (pause && pause->activeInHierarchy()) lines_.push_back("send :PauseOVLY MM");
+        }
+    }
+
+    // The whole screen is the look area, as on the phone: a finger that drags turns the view by
+    // the TouchLook's sensitivities (a click does not move, so it only taps). Written as the view
+    // it leads to, so that a replay faces the same way.
+    void flushDrag() {
+        if (!moved_) return;
+        moved_ = false;
+        lines_.push_back(fmt::format("press {} {}", num(pointer_.x), num(pointer_.y)));
+        if ((dragX_ != 0 || dragY_ != 0) && touchControlsOn()) {
+            if (Ref<FirstPersonKit> kit = FirstPersonKit::find(); kit && kit->inputEnabled()) {
+                float h = 0.5f, v = 0.5f;
+                if (auto look = kit->getComponent<TouchLook>()) h = look->horizontalSensitivity, v = look->verticalSensitivity;
+                const float yaw = kit->yaw() + dragX_ * h;
+                const float pitch = std::clamp(kit->pitch() - dragY_ * v, -kit->maxPitch, kit->maxPitch);
+                lines_.push_back(fmt::format("look {} {}", num(yaw), num(pitch)));
+            }
+        }
+        dragX_ = dragY_ = 0;
+    }
+
+    bool touchControlsOn() const {
+        bool any = false, on = false;
+        engine_.forEachObject([&](SceneObject& o) {
+            if (!o.compareTag("OVLY") || o.isDestroyed()) return;
+            any = true;
+            on = on || o.activeInHierarchy();
+        });
+        return !any || on;
+    }
+
+    // Window pixels (top left) to the game's screen pixels (bottom left), through the picture's place.
+    Vec3 toScreen(int wx, int wy, const Window&) const {
+        const Screen& screen = engine_.screen();
+        const float u = std::clamp(float(wx - viewport_.x) / float(viewport_.width), 0.0f, 1.0f);
+        const float v = std::clamp(float(wy - viewport_.y) / float(viewport_.height), 0.0f, 1.0f);
+        return {std::round(u * float(screen.width)), std::round((1 - v) * float(screen.height)), 0};
+    }
+
+    Engine& engine_;
+    Viewport viewport_;
+    std::vector<std::string> lines_;
+    std::set<std::string> held_;
+    float stickX_ = 0, stickY_ = 0;  // as last sent
+    bool down_ = false, moved_ = false, quit_ = false;
+    Vec3 pointer_{};
+    float dragX_ = 0, dragY_ = 0;
+};
+
+}  // namespace
+
+int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    Window::Options wo;
+    wo.title = "gloam";
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    std::unique_ptr<Window> window = Window::open(wo, error);
+    if (!window) {
+        err << "gloam: cannot open a window: " << error
+            << " (without a display, set SDL_VIDEODRIVER=offscreen)\n";
+        return 1;
+    }
+    std::ofstream record;
+    if (options.record) {
+        record.open(*options.record, std::ios::out | std::ios::trunc);
+        if (!record) {
+            err << "gloam: cannot write the recording " << options.record->string() << "\n";
+            return 1;
+        }
+    }
+
+    GameSession session(options.run, out);
+    session.setOpenEnded(true);
+    bool recordFailed = false, quitRecorded = false;
+    session.setInputObserver([&](double t, const std::string& line) {
+        if (!record.is_open()) return;
+        record << fmt::format("{:.6f} {}\n", t, line);
+        if (!record) recordFailed = true;
+        quitRecorded = quitRecorded || line == "quit";
+    });
+    double shakeUntil = -1;
+    session.setEventObserver([&](const TraceEvent& ev) {
+        if (ev.type == "vibrate") shakeUntil = Window::now() + kShakeSeconds;
+    });
+    if (!session.start(err)) return 1;
+    Engine& engine = session.engine();
+    const RunOptions& ro = options.run;
+    if (record.is_open()) {
+        record << "# A session of gloam play, as an input script. Replay it headless with the same options:\n";
+        record << fmt::format("#   gloam run --seed {} --fps {}{}{} --input {}\n", ro.seed, ro.fps,
+                              ro.start.empty() ? "" : " --start " + ro.start,
+                              ro.display ? fmt::format(" --display {}x{}", ro.display->first, ro.display->second) : "",
+                              options.record->string());
+    }
+
+    AudioMixer mixer(ro.scenes);
+    mixer.attach(engine);
+    std::unique_ptr<AudioDevice> device;
+    if (options.sound) {
+        device = AudioDevice::open(mixer, error);
+        if (!device) err << "gloam: no sound: " << error << " (set SDL_AUDIODRIVER=dummy to play without a sound card)\n";
+    }
+
+    LiveControls controls(engine);
+    const double step = engine.config().frameTime;
+    double deadline = Window::now();
+    double presentDue = 0;  // game frames' unscaled seconds until the next picture is due
+    int64_t presented = 0;
+    auto present = [&] {
+        const Screen& screen = engine.screen();
+        const Viewport v = fit(window->width(), window->height(), screen.renderWidth, screen.renderHeight);
+        controls.setViewport(fit(window->width(), window->height(), screen.width, screen.height));
+        int dx = 0, dy = 0;
+        if (const double left = shakeUntil - Window::now(); left > 0) {
+            // A short, fading jolt of the whole picture.
+            const double k = left / kShakeSeconds;
+            dx = int(std::lround(std::sin(double(presented) * 2.7) * 12 * k));
+            dy = int(std::lround(std::cos(double(presented) * 3.1) * 12 * k));
+        }
+        window->fill(0, 0, window->width(), window->height(), 0, 0, 0);
+        window->fill(v.x + dx, v.y + dy, v.width, v.height, 0.05f, 0.05f, 0.07f);
+        window->present();
+        ++presented;
+    };
+    present();  // the first picture, so the pointer maps from the first frame on
+
+    while (!session.over()) {
+        if (options.beforeFrame) options.beforeFrame(engine, *window, engine.clock().frameCount() + 1);
+        WindowEvent ev;
+        while (window->poll(ev)) controls.take(ev, *window);
+        std::string why;
+        if (!session.frame(controls.lines(), &why)) {
+            err << "gloam: " << why << "\n";  // a line the controls made wrong: a fault of ours
+            break;
+        }
+        mixer.update();
+        // The game's own frame rate (FPSLow, the options) sets how often a picture is shown; the
+        // engine still steps at its fixed rate, so a replay runs the same frames.
+        const int target = engine.screen().targetFrameRate;
+        presentDue -= step;
+        if (presentDue <= 1e-9) {
+            present();
+            presentDue += target > 0 ? 1.0 / target : step;
+            if (presentDue < 0) presentDue = 0;
+        }
+        if (!options.unpaced) {
+            deadline += step;
+            const double now = Window::now();
+            if (now > deadline + 0.25) deadline = now;  // fell behind (a slow load): do not race to catch up
+            Window::sleepUntil(deadline);
+        }
+    }
+    // A session that ended without a quit line (the time limit) ends the replay on the same frame.
+    if (record.is_open() && !quitRecorded && !engine.quitRequested()) {
+        record << fmt::format("{:.6f} quit\n", engine.clock().time());
+        if (!record) recordFailed = true;
+    }
+    device.reset();  // the device thread stops pulling before the mixer goes
+    mixer.detach();
+    const int status = session.finish(err);
+    window.reset();
+    record.close();
+    if (recordFailed) {
+        err << "gloam: writing the recording " << options.record->string() << " failed\n";
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace gloam::app
