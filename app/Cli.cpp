@@ -11,7 +11,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <cmath>
 #include <ostream>
@@ -200,6 +204,24 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return runGame(o, out, err);
 }
 
+PlayGameFn playGame_ = nullptr;
+
+// The window lives in its own program: replaces this process with gloam-play beside it.
+int handOverToPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path program = (ec ? std::filesystem::path(".") : self.parent_path()) / "gloam-play";
+    std::vector<std::string> words{program.string(), "play"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    out.flush();
+    execv(program.c_str(), argv.data());
+    err << "gloam: play needs the program " << program.string() << ": " << std::strerror(errno) << "\n";
+    return kExitFailed;
+}
+
 int playCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions o;
     o.run.scenes = shippedScenesDir();
@@ -231,7 +253,8 @@ int playCommand(const std::vector<std::string>& args, std::ostream& out, std::os
             throw UsageError{fmt::format("unknown option {} for play", name)};
         }
     }
-    return playGame(o, out, err);
+    if (playGame_) return playGame_(o, out, err);
+    return handOverToPlay(args, out, err);
 }
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -349,6 +372,8 @@ int finish(int status, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string shippedScenesDir() { return GLOAM_SHIPPED_SCENES; }
+
+void setPlayGame(PlayGameFn fn) { playGame_ = fn; }
 
 int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {

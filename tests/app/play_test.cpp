@@ -22,6 +22,9 @@ using gloam::WindowEvent;
 
 namespace {
 
+// This program links the window: `gloam play` runs here instead of handing over to gloam-play.
+const bool kPlayLinked = (gloam::app::setPlayGame(&gloam::app::playGame), true);
+
 class Play : public gloam::testing::EngineTest {
 protected:
     void SetUp() override {

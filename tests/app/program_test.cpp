@@ -399,7 +399,7 @@ TEST_F(Program, BadOptionsAreNamedAndNothingRuns) {
     };
     const Case cases[] = {
         {{}, "say what to do"},
-        {{"play"}, "unknown command 'play'"},
+        {{"fly"}, "unknown command 'fly'"},
         {{"run", "--fps", "0"}, "--fps needs a whole number from 1 to 1000, got '0'"},
         {{"run", "--fps", "sixty"}, "--fps needs a whole number"},
         {{"run", "--display", "1920"}, "--display needs a size WxH such as 2560x1440, got '1920'"},

@@ -103,13 +103,15 @@ TEST_F(AudioMixerTest, SoundWhileAClipPlaysAndSilenceBeforeAfterAndOnceStopped) 
 
 TEST_F(AudioMixerTest, FartherIsQuieterAndASoundOnTheRightIsLouderThere) {
     radio().loop = true;
-    radio().Play();
-    frame();
-    const double near = rms(frame());
-    obj("Radio").transform().setPosition({0, 0, 20});
-    frame();
-    const double far = rms(frame());
-    EXPECT_NEAR(far / near, 2.0 / 20.0, 0.03) << "the inverse of the distance beyond 1 m";
+    // The same first samples at each distance: only the gain differs.
+    auto at = [&](float z) {
+        obj("Radio").transform().setPosition({0, 0, z});
+        radio().Play();
+        return rms(frame());
+    };
+    const double close = at(2), near = at(5), far = at(20);
+    EXPECT_NEAR(near / close, 3.0 / 5.0, 1e-3) << "full within 3 m, then the inverse of the distance";
+    EXPECT_NEAR(far / near, 5.0 / 20.0, 1e-3);
     obj("Radio").transform().setPosition({0, 0, 150});
     frame();
     EXPECT_TRUE(silent(frame())) << "beyond the farthest distance";
@@ -195,7 +197,7 @@ TEST_F(AudioMixerTest, ASoundFileIsPlayedForItsClipAndABrokenOneFallsBackToTheSt
     radio().clip = {"door", 3};
     radio().Play();
     auto out = frame();
-    EXPECT_NEAR(out[10], 0.5f * 0.5f * std::sqrt(0.5f), 1e-3) << "level, 1/2 m away, centre pan";
+    EXPECT_NEAR(out[10], 0.5f * std::sqrt(0.5f), 1e-3) << "level, within 3 m, centre pan";
     EXPECT_NEAR(framesUntilSilent() / 60.0, 0.25, 0.03);
 }
 

@@ -43,7 +43,7 @@ struct SoundSamples {
 
 class AudioMixer : public SoundOutput {
 public:
-    static constexpr float kMinDistance = 1.0f;     ///< metres: full volume within
+    static constexpr float kMinDistance = 3.0f;     ///< metres: full volume within
     static constexpr float kMaxDistance = 100.0f;   ///< metres: silent beyond
     static constexpr float kSpeedOfSound = 343.0f;  ///< m/s
 

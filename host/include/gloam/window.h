@@ -42,6 +42,10 @@ public:
     /// Fills a rectangle of the frame being drawn (window pixels, origin top left) with a colour
     /// (0 to 1 each): the plain picture shown where nothing renders the scene.
     virtual void fill(int x, int y, int width, int height, float r, float g, float b) = 0;
+    /// Copies a picture of `width` x `height` from GL framebuffer `framebuffer` (of this window's
+    /// context: a renderer's offscreen frame) into the rectangle (x, y, w, h) of the frame being
+    /// drawn (window pixels, origin top left), scaled smoothly.
+    virtual void blit(unsigned framebuffer, int width, int height, int x, int y, int w, int h) = 0;
     /// Shows what was drawn since the last call.
     virtual void present() = 0;
     /// A GL function by name, for the renderer; null when absent.

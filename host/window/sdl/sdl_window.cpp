@@ -43,7 +43,10 @@ using GlScissor = void (*)(int, int, int, int);
 using GlEnable = void (*)(unsigned);
 using GlClearColor = void (*)(float, float, float, float);
 using GlClear = void (*)(unsigned);
-constexpr unsigned kGlScissorTest = 0x0C11, kGlColorBufferBit = 0x4000;
+using GlBindFramebuffer = void (*)(unsigned, unsigned);
+using GlBlitFramebuffer = void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned);
+constexpr unsigned kGlScissorTest = 0x0C11, kGlColorBufferBit = 0x4000, kGlLinear = 0x2601;
+constexpr unsigned kGlReadFramebuffer = 0x8CA8, kGlDrawFramebuffer = 0x8CA9;
 
 class SdlWindow : public Window {
 public:
@@ -54,6 +57,8 @@ public:
         disable_ = reinterpret_cast<GlEnable>(SDL_GL_GetProcAddress("glDisable"));
         clearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
         clear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
+        bindFramebuffer_ = reinterpret_cast<GlBindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        blitFramebuffer_ = reinterpret_cast<GlBlitFramebuffer>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
     }
     ~SdlWindow() override {
         SDL_GL_DeleteContext(gl_);
@@ -158,6 +163,14 @@ public:
         clear_(kGlColorBufferBit);
         disable_(kGlScissorTest);
     }
+    void blit(unsigned framebuffer, int width, int height, int x, int y, int w, int h) override {
+        if (!bindFramebuffer_ || !blitFramebuffer_ || width <= 0 || height <= 0) return;
+        const int H = this->height();
+        bindFramebuffer_(kGlReadFramebuffer, framebuffer);
+        bindFramebuffer_(kGlDrawFramebuffer, 0);
+        blitFramebuffer_(0, 0, width, height, x, H - (y + h), x + w, H - y, kGlColorBufferBit, kGlLinear);
+        bindFramebuffer_(kGlReadFramebuffer, 0);
+    }
     void present() override { SDL_GL_SwapWindow(window_); }
     void* glFunction(const char* name) const override { return SDL_GL_GetProcAddress(name); }
     std::string driver() const override {
@@ -173,6 +186,8 @@ private:
     GlEnable enable_ = nullptr, disable_ = nullptr;
     GlClearColor clearColor_ = nullptr;
     GlClear clear_ = nullptr;
+    GlBindFramebuffer bindFramebuffer_ = nullptr;
+    GlBlitFramebuffer blitFramebuffer_ = nullptr;
 };
 
 }  // namespace
