@@ -9,6 +9,7 @@
 #include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
 #include <gloam/navigation_system.h>
+#include <gloam/state_hash.h>
 
 #include "FadeInOut.h"
 #include "Run.h"
@@ -88,6 +89,27 @@ void BM_Frame_Level1dIdle(benchmark::State& state) {
     state.counters["sim s/s"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Frame_Level1dIdle)->Unit(benchmark::kMicrosecond);
+
+// One state hash of the level after the hand-over (what `gloam run --hash-every N` adds every N
+// frames): every object, component, field and stream. Beside BM_Frame_Level1dIdle, a frame.
+void BM_StateHash_ShippedLevel(benchmark::State& state) {
+    ShippedLevel level;
+    if (!level.ready()) {
+        state.SkipWithError("Level1d did not boot");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) level.engine->step();
+    uint64_t hash = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(hash ^= stateHash(*level.engine));
+    int objects = 0, components = 0;
+    level.engine->forEachObject([&](SceneObject& o) {
+        ++objects;
+        components += int(o.components().size());
+    });
+    state.counters["objects"] = objects;
+    state.counters["components"] = components;
+}
+BENCHMARK(BM_StateHash_ShippedLevel)->Unit(benchmark::kMicrosecond);
 
 // The program's whole run of scenes/input/playthrough.txt from "Level1d" (its timeline written to
 // memory, no event log), as `gloam run --start Level1d --input scenes/input/playthrough.txt` does.
