@@ -27,8 +27,8 @@ uint64_t RandomSource::mix(uint64_t base, uint64_t key) {
     return splitmix(x);
 }
 
-uint64_t RandomSource::keyOf(std::string_view text) {
-    uint64_t h = 14695981039346656037ull;
+uint64_t RandomSource::keyOf(std::string_view text, uint64_t from) {
+    uint64_t h = from;
     for (char c : text) {
         h ^= uint8_t(c);
         h *= 1099511628211ull;

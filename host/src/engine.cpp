@@ -743,7 +743,13 @@ void ScriptComponent::seedStream() {
     const SceneObject* root = object_;
     while (root->parent()) root = root->parent();
     const bool isTemplate = std::find(im.templates.begin(), im.templates.end(), root) != im.templates.end();
-    const uint64_t key = RandomSource::keyOf((isTemplate ? "template " : "") + describe());
+    // The key of "path:Class" built piece by piece, so that seeding allocates nothing.
+    auto pathKey = [](auto& self, const SceneObject& o, uint64_t h) -> uint64_t {
+        if (o.parent()) h = RandomSource::keyOf("/", self(self, *o.parent(), h));
+        return RandomSource::keyOf(o.name(), h);
+    };
+    uint64_t key = pathKey(pathKey, *object_, RandomSource::keyOf(isTemplate ? "template " : ""));
+    key = RandomSource::keyOf(class_->name, RandomSource::keyOf(":", key));
     const uint32_t index = im.streamKeys[key]++;
     seedStream(RandomSource::mix(RandomSource::mix(engine().config().seed, key), index));
 }

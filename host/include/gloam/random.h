@@ -32,8 +32,9 @@ public:
     /// A well-mixed 64-bit seed from `base` and `key`: streams seeded from different keys are
     /// unrelated. Stable across runs, builds and platforms.
     static uint64_t mix(uint64_t base, uint64_t key);
-    /// FNV-1a, 64 bits, over the text's bytes: a stable key for names and paths.
-    static uint64_t keyOf(std::string_view text);
+    /// FNV-1a, 64 bits, over the text's bytes: a stable key for names and paths. Passing the
+    /// key of a text as `from` continues it: keyOf(b, keyOf(a)) == keyOf(a + b).
+    static uint64_t keyOf(std::string_view text, uint64_t from = 14695981039346656037ull);
 
 private:
     uint32_t s_[4];
