@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 
 help:
 	@echo "gloam: a first-person horror game, played headless here. Targets:"
-	@echo "  make demo    build the game (only the gloam program) and play the first-run tour, printing its timeline"
+	@echo "  make demo    build the game (the gloam program and its window, no tests) and play the first-run tour headless"
 	@echo "  make test    build everything and run the tests"
 	@echo "  make build   build everything (the game, the tests, the benchmarks)"
 	@echo "  make bench   build and run the benchmarks (docs/performance.md)"
@@ -42,7 +42,7 @@ demo: configure
 	@echo "== What to try next:"
 	@echo "==   the other input scripts in scenes/input/ (a way out of the level, the monster, the hound, the whole"
 	@echo "==   level), e.g.  $(BUILD)/app/gloam run --start Level1d --data /tmp/g-hunt --input scenes/input/monster-hunt.txt"
-	@echo "==   the level in a window:  $(BUILD)/app/gloam play  (where the build has it; gloam --help lists the commands)"
+	@echo "==   the game in a window, with mouse, keyboard and sound:  $(BUILD)/app/gloam play  (README: Play it)"
 	@echo "==   your own level:  $(BUILD)/app/gloam check --scenes DIR  reports what it gets wrong (docs/scene-format.md)"
 	@echo "==   the store the run left:  $(BUILD)/app/gloam store list --data $(BUILD)/demo-data"
 
