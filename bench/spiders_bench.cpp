@@ -82,10 +82,15 @@ void BM_SpidersCrawling(benchmark::State& state) {
 }
 BENCHMARK(BM_SpidersCrawling)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The probe rays alone: four per spider from where the spiders stand, in the same world.
-void BM_SpiderProbeRaysOnly(benchmark::State& state) {
+// The probe rays alone: four per spider from where the spiders stand, in the same world. Mode 0
+// casts them as the spiders did (a plain ray, then its own body set aside when it was the nearest),
+// mode 1 as they do now (Physics::RaycastBy: the own body skipped at the broadphase and tested only
+// when something else was met). Both give the same answers; run them interleaved:
+//   --benchmark_filter=SpiderProbeRays --benchmark_enable_random_interleaving=true --benchmark_repetitions=9
+void BM_SpiderProbeRays(benchmark::State& state) {
     SpiderRoom room(int(state.range(0)));
     struct Probe {
+        const SceneObject* spider;
         Vec3 origin, direction;
         float length;
     };
@@ -95,13 +100,26 @@ void BM_SpiderProbeRaysOnly(benchmark::State& state) {
         const float size = s->transform().localScale().x;
         for (auto [p, reach] : {std::pair{m.CheckFront, 0.3f}, {m.CheckFrontBelow, 0.3f}, {m.CheckBackBelow, 0.25f},
                                 {m.CheckBelow, 0.4f}})
-            probes.push_back({p->transform().position(), p->transform().forward(), reach * size});
+            probes.push_back({s.get(), p->transform().position(), p->transform().forward(), reach * size});
     }
+    const bool byself = state.range(1) == 1;
+    int hits = 0;
     for (auto _ : state)
-        for (auto& p : probes) benchmark::DoNotOptimize(Physics::Raycast(p.origin, p.direction, p.length));
+        for (auto& p : probes) {
+            std::optional<RaycastHit> hit;
+            if (byself) {
+                hit = Physics::RaycastBy(*p.spider, p.origin, p.direction, p.length);
+            } else {
+                hit = Physics::Raycast(p.origin, p.direction, p.length);
+                if (hit && hit->object().get() == p.spider) hit.reset();
+            }
+            hits += hit.has_value();
+            benchmark::DoNotOptimize(hit);
+        }
     state.counters["rays"] = double(probes.size());
+    state.counters["hit share"] = double(hits) / double(probes.size()) / double(state.iterations());
 }
-BENCHMARK(BM_SpiderProbeRaysOnly)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpiderProbeRays)->ArgsProduct({{50, 200}, {0, 1}})->ArgNames({"spiders", "byself"})->Unit(benchmark::kMicrosecond);
 
 // Copying one spider (six objects, seven components) from its template, as a nest or a finger
 // does; the copies are cleared away every 200, outside the timing.

@@ -179,11 +179,9 @@ void SpiderMove::DrawLinesAndIcons() {
 std::optional<RaycastHit> SpiderMove::Probe(const Ref<SceneObject>& probe, float length) const {
     SceneObject* p = probe.get();
     if (!p) return std::nullopt;
-    auto hit = Physics::Raycast(p->transform().position(), p->transform().forward(), length);
     // A probe never feels its own spider (its body may still stand where the last physics step
-    // left it).
-    if (hit && hit->object().get() == &object()) return std::nullopt;
-    return hit;
+    // left it): its body nearest means nothing found.
+    return Physics::RaycastBy(object(), p->transform().position(), p->transform().forward(), length);
 }
 
 bool SpiderMove::HasClip(std::string_view clip) const {

@@ -415,6 +415,13 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
     return RaycastHit{Ref<Collider>::fromSlot(keySlot(hit->userData)), hit->point, hit->normal, hit->distance};
 }
 
+std::optional<RaycastHit> PhysicsSystem::raycastBy(const SceneObject& self, Vec3 origin, Vec3 direction,
+                                                   float maxDistance, LayerMask mask) const {
+    auto hit = world_->raycastBy(slotKey(self.slot()), origin, direction, maxDistance, mask);
+    if (!hit) return std::nullopt;
+    return RaycastHit{Ref<Collider>::fromSlot(keySlot(hit->userData)), hit->point, hit->normal, hit->distance};
+}
+
 std::optional<RaycastHit> PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                     LayerMask mask) const {
     auto hit = world_->sphereCast(origin, radius, direction, maxDistance, mask);
@@ -455,6 +462,12 @@ std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance
 
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
     return Raycast(ray.origin, ray.direction, maxDistance, mask);
+}
+
+std::optional<RaycastHit> RaycastBy(const SceneObject& self, Vec3 origin, Vec3 direction, float maxDistance,
+                                    LayerMask mask) {
+    PhysicsSystem* p = PhysicsSystem::current();
+    return p ? p->raycastBy(self, origin, direction, maxDistance, mask) : std::nullopt;
 }
 
 std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask) {

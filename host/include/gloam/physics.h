@@ -296,6 +296,11 @@ public:
     std::optional<QueryHit> raycast(Vec3 origin, Vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask mask = LayerMask::defaultQuery()) const;
+    /// The same for a ray cast by an object (its colliders created with `group`): when the
+    /// nearest collider met is one of the group's, there is no hit. The group's colliders get
+    /// their (narrow) test only when something else was met, to see which is nearer.
+    std::optional<QueryHit> raycastBy(uint64_t group, Vec3 origin, Vec3 direction, float maxDistance,
+                                      LayerMask mask = LayerMask::defaultQuery()) const;
     /// The nearest collider met by a sphere of `radius` swept from `origin` along
     /// `direction` over `maxDistance`. Colliders the sphere already overlaps at `origin`
     /// are not met. Triggers as for raycast.

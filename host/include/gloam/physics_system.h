@@ -69,6 +69,8 @@ public:
     Ref<Collider> colliderOf(ColliderId id) const;
 
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) const;
+    std::optional<RaycastHit> raycastBy(const SceneObject& self, Vec3 origin, Vec3 direction, float maxDistance,
+                                        LayerMask mask) const;
     std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                          LayerMask mask) const;
     std::vector<Ref<Collider>> overlapSphere(Vec3 center, float radius, LayerMask mask) const;
@@ -162,6 +164,11 @@ std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance
                                   LayerMask mask = LayerMask::defaultQuery());
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
                                   LayerMask mask = LayerMask::defaultQuery());
+/// A ray cast by `self` (a creature's probe): as Raycast, but when the nearest collider met is one
+/// of `self`'s own (on the object itself, not its children), there is no hit. Its own colliders
+/// cost a test only when something else is met, so a probe from inside its body stays cheap.
+std::optional<RaycastHit> RaycastBy(const SceneObject& self, Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                    LayerMask mask = LayerMask::defaultQuery());
 /// The nearest collider met by a sphere swept from `origin`; colliders it overlaps at `origin`
 /// are not met.
 std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,

@@ -963,26 +963,78 @@ std::vector<ColliderId> PhysicsWorld::overlaps(ColliderId volume) const {
 
 std::optional<QueryHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                               LayerMask mask) const {
+    return raycastBy(0, origin, direction, maxDistance, mask);
+}
+
+std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec3 direction, float maxDistance,
+                                                LayerMask mask) const {
     const Impl& w = *impl_;
     Vec3 dir = direction.normalized();
     if (dir == Vec3{} || !(maxDistance >= 0)) return std::nullopt;
     float len = std::min(maxDistance, kMaxQueryDistance);
     btVector3 from = toBt(origin), to = toBt(origin + dir * len);
 
+    // The caster's own colliders are set aside at the broadphase (a few; past that, the ray is
+    // cast again the plain way).
+    static constexpr int kOwnMax = 8;
     struct Cb : btCollisionWorld::ClosestRayResultCallback {
         const Impl* w;
         LayerMask mask;
-        Cb(const btVector3& a, const btVector3& b, const Impl* w_, LayerMask m)
-            : ClosestRayResultCallback(a, b), w(w_), mask(m) {}
+        uint64_t group;
+        mutable const btCollisionObject* own[kOwnMax] = {};
+        mutable int owned = 0;
+        mutable bool overflow = false;
+        Cb(const btVector3& a, const btVector3& b, const Impl* w_, LayerMask m, uint64_t g)
+            : ClosestRayResultCallback(a, b), w(w_), mask(m), group(g) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             // One-way test on our layers; Bullet's two-way default would need the
             // collider's mask to contain the callback's group.
-            return w->queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+            if (!w->queryAccepts(o, mask)) return false;
+            if (group != 0 && static_cast<const Body*>(o)->group == group) {
+                if (owned < kOwnMax) own[owned++] = o;
+                else overflow = true;
+                return false;
+            }
+            return true;
         }
-    } cb(from, to, &w, mask);
+    } cb(from, to, &w, mask, group);
     cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     w.world.rayTest(from, to, cb);
+    if (cb.overflow) {
+        Cb plain(from, to, &w, mask, 0);
+        plain.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+        w.world.rayTest(from, to, plain);
+        if (!plain.hasHit() || !plain.m_collisionObject) return std::nullopt;
+        if (static_cast<const Body*>(plain.m_collisionObject)->group == group) return std::nullopt;
+        cb.m_collisionObject = plain.m_collisionObject;
+        cb.m_closestHitFraction = plain.m_closestHitFraction;
+        cb.m_hitPointWorld = plain.m_hitPointWorld;
+        cb.m_hitNormalWorld = plain.m_hitNormalWorld;
+    }
     if (!cb.hasHit() || !cb.m_collisionObject) return std::nullopt;
+    // Something else was met: an own collider nearer than it means no hit.
+    if (!cb.overflow)
+        for (int i = 0; i < cb.owned; ++i) {
+            const btCollisionObject* o = cb.own[i];
+            // A ray from inside a convex shape does not meet it: a probe inside its own body's box
+            // or sphere needs no test.
+            const btVector3 local = o->getWorldTransform().invXform(from);
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+                if (std::fabs(local.x()) < half.x() && std::fabs(local.y()) < half.y() && std::fabs(local.z()) < half.z())
+                    continue;
+            } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+                if (local.length() < static_cast<const btSphereShape*>(shape)->getRadius()) continue;
+            }
+            btCollisionWorld::ClosestRayResultCallback mine(from, to);
+            mine.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+            btTransform tFrom(btQuaternion::getIdentity(), from), tTo(btQuaternion::getIdentity(), to);
+            btCollisionWorld::rayTestSingle(tFrom, tTo, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), mine);
+            if (mine.hasHit() && mine.m_closestHitFraction < cb.m_closestHitFraction) return std::nullopt;
+        }
     uint32_t slot = Impl::slotOf(cb.m_collisionObject);
     QueryHit hit;
     hit.collider = w.idOf(slot);
