@@ -21,6 +21,10 @@ constexpr int kStallTicks = 100;
 // How close (distance between unit vectors) the belly probe must point to world up for a spider
 // to count as hanging from a ceiling.
 constexpr float kUpsideDown = 0.2f;
+// Ticks in a row with no probe touching after which the spider is falling, not crossing an edge.
+constexpr int kAirTicks = 3;
+// Physics ticks after a fall's landing in which the body's speed along the surface is taken away.
+constexpr int kLandingTicks = 15;
 }  // namespace
 
 void SpiderMove::FirstTick() {
@@ -51,9 +55,29 @@ void SpiderMove::Tick() {
     Brain();
 }
 
+void SpiderMove::Upright() {
+    Vec3 f = _heading;
+    f.y = 0;
+    if (f.lengthSquared() < 1e-6f) f = Vec3::forward();  // it last walked straight up or down a wall
+    transform().setRotation(Quat::lookRotation(f.normalized(), Vec3::up()));
+    if (Rigidbody* b = body.get()) b->setAngularVelocity({});
+}
+
+void SpiderMove::Land() { _landing = kLandingTicks; }
+
 void SpiderMove::PhysicsTick() {
     if (!_touchsomething) return;
-    if (Rigidbody* b = body.get()) b->addRelativeForce(kClingForce);
+    Rigidbody* b = body.get();
+    if (!b) return;
+    b->addRelativeForce(kClingForce);
+    if (_landing > 0) {
+        // Just down from a fall (its probes feel the ground a little before its body does): what
+        // it keeps of the fall's speed along the surface goes, what presses it on stays.
+        --_landing;
+        const Vec3 n = transform().up();
+        const Vec3 v = b->velocity();
+        b->setVelocity(n * dot(v, n));
+    }
 }
 
 void SpiderMove::CheckMovement() {
@@ -88,6 +112,16 @@ void SpiderMove::CheckMovement() {
             _touchsomething = true;
         }
 
+        // Falling (a few ticks with nothing under any probe), it turns belly down with the heading it
+        // had on its last surface, so that it lands on its feet rather than on its side or back;
+        // landing, it keeps nothing of the fall's speed along the ground (it would skate).
+        if (_touchsomething) {
+            if (_airTicks >= kAirTicks) Land();
+            _airTicks = 0;
+            _heading = transform().forward();
+        } else if (++_airTicks >= kAirTicks) {
+            Upright();
+        }
         if (Rigidbody* b = body.get(); b && b->useGravity != !_touchsomething) b->setUseGravity(!_touchsomething);
     } else {
         clipToPace = "Descent";
@@ -131,7 +165,10 @@ void SpiderMove::Brain() {
     if (a == 2) transform().rotate({0, float(random().range(-20, -1)), 0}, Space::Self);
     if (a == 4 && CanProduceSilk) {
         SceneObject* below = CheckBelow.get();
-        if (below && distance(below->transform().forward(), Vec3::up()) < kUpsideDown) CreateSilk();
+        // Only against a ceiling: belly up and touching it.
+        if (below && distance(below->transform().forward(), Vec3::up()) < kUpsideDown &&
+            Probe(CheckBelow, _size * kBelowReach))
+            CreateSilk();
     }
 }
 

@@ -8,7 +8,9 @@
 // child with a ClipPlayer holding "Walk" and "Descent".
 //
 // While some probe touches a surface, gravity is off and a small force in the spider's own frame
-// presses it onto that surface; with no surface found it falls. During a descent the spider hangs
+// presses it onto that surface; with no surface found it falls, turned belly down so that it lands
+// on its feet, and keeps nothing of the fall's speed along the ground it lands on. A descent starts
+// only with the belly against a ceiling. During a descent the spider hangs
 // below the point where its thread is attached and is lowered at its speed until its belly probe
 // meets a surface, or until its height stalls for more than 100 ticks.
 //
@@ -65,6 +67,8 @@ private:
     friend struct SpiderMoveTestAccess;
 
     void CheckMovement();
+    void Upright();
+    void Land();
     void Brain();
     void CreateSilk();
     void EndDescent(std::string_view how);
@@ -79,6 +83,9 @@ private:
     void trace(const char* action, std::string detail);
 
     bool _touchsomething = false;
+    int _airTicks = 0;                      // ticks in a row with no probe touching
+    int _landing = 0;                       // physics ticks left of a landing
+    gloam::Vec3 _heading = gloam::Vec3::forward();  // its facing on its last surface
     float _speed = 0;
     float _size = 1;
     gloam::RaycastHit _hit;

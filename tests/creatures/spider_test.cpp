@@ -252,6 +252,29 @@ TEST_F(CreatureTest, FallsWhenNoProbeFindsASurfaceAndCrawlsOnceLanded) {
     EXPECT_GT(at().z, z + 0.5f) << "crawling on after the fall";
 }
 
+// Knocked onto its side and thrown forward a metre up: it lands on its feet within a few frames of
+// touching and crawls on at its crawl speed (1.7 times its speed on a floor) without skating on
+// what it kept of the throw.
+TEST_F(CreatureTest, AFallingSpiderLandsUprightAndCrawlsAtItsSpeed) {
+    SpiderSpec s;
+    s.position = {0, 1, 0};
+    s.rotation = {0, 0, 70};  // knocked onto its side as it went over
+    s.fields = kSteady;
+    build(floorBox() + "," + s.json());
+    obj("Spider").getComponent<Rigidbody>()->setVelocity({0, 0, 3});  // thrown forward
+    ASSERT_TRUE(runUntil([&] { return access().touching(); }, 2));  // its probes feel the floor
+    frames(10);  // and its body is down on it
+    const Vec3 up = obj("Spider").transform().up();
+    EXPECT_GT(up.y, 0.99f) << "upright";
+    const Vec3 v = obj("Spider").getComponent<Rigidbody>()->velocity();
+    EXPECT_LT(std::hypot(v.x, v.z), 0.05f) << "no skating on the fall's speed";
+    const Vec3 before = at();
+    seconds(1);
+    const Vec3 moved = at() - before;
+    EXPECT_NEAR(std::hypot(moved.x, moved.z), 1.7f * access().speed(), 0.1f) << "1.7 times its speed (1 m/s)";
+    EXPECT_LT(at().y, 0.1f);
+}
+
 TEST_F(CreatureTest, TheDiceTurnsOnlyWhenItIsBigEnough) {
     struct Case {
         int dice;
