@@ -6,6 +6,7 @@
 #include "Play.h"
 #include "Run.h"
 
+#include <gloam/render.h>
 #include <gloam/settings_store.h>
 
 #include <fmt/format.h>
@@ -55,6 +56,8 @@ Options of run:
   --input FILE    an input script: one input per line, "<seconds> <verb> <arguments>", # comments
   --events FILE   also write every event as a JSON line to FILE
   --hash-every N  a "hash" event of the simulation's state every N frames (see gloam diff)
+  --render WxH    draw every frame offscreen at W x H pixels (no display needed); the input
+                  verb shot saves a frame. Without it nothing is drawn.
 
 Options of play: those of run (--seconds: stop after N seconds; without it play goes on until
 the window is closed or the game quits), and
@@ -83,6 +86,8 @@ Input verbs:
                                       from the bottom left, and stays down (again: drags it)
   release [<x> <y>]                   the pointer is let go
   quit                                end the run
+  shot <file.png>                     save the frame drawn at that time as a PNG (needs --render;
+                                      the path is relative to the input script's folder)
 A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
 
 Options of check:
@@ -181,6 +186,11 @@ bool runOption(RunOptions& o, const std::string& name, const std::string& value)
         if (!parseInt64(value, n) || n < 1 || n > 1000000)
             throw UsageError{fmt::format("--hash-every needs a whole number of frames from 1 to 1000000, got '{}'", value)};
         o.hashEvery = int(n);
+    } else if (name == "--render") {
+        int w = 0, h = 0;
+        if (!parseRenderSize(value, w, h))
+            throw UsageError{fmt::format("--render needs a size WxH such as 320x180, got '{}'", value)};
+        o.render = std::pair{w, h};
     } else {
         return false;
     }
@@ -191,7 +201,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     RunOptions o;
     o.scenes = shippedScenesDir();
     o.data = SettingsStore::defaultFolder();
-    ArgReader r(args, "run", {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events", "--hash-every"});
+    ArgReader r(args, "run", {"--scenes", "--data", "--start", "--seed", "--fps", "--display", "--seconds", "--input", "--events", "--hash-every", "--render"});
     while (!r.done()) {
         if (!r.isOption()) throw UsageError{fmt::format("run takes no argument '{}'", r.peek())};
         auto [name, value] = r.option();

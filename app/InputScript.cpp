@@ -32,6 +32,7 @@ constexpr Verbs kVerbs[] = {
     {"press", InputCommand::Verb::Press, "press <x> <y>"},
     {"release", InputCommand::Verb::Release, "release [<x> <y>]"},
     {"quit", InputCommand::Verb::Quit, "quit"},
+    {"shot", InputCommand::Verb::Shot, "shot <file.png>"},
 };
 
 // Splits at blanks; "..." keeps blanks inside one word. False for an unclosed quote.
@@ -114,7 +115,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             if (w[1] == v.name) verb = &v;
         if (!verb)
             return fail(fmt::format("unknown verb '{}' (verbs: tap, send, activate, deactivate, inspect, key, "
-                                    "accel, walk, look, place, stick, press, release, quit)",
+                                    "accel, walk, look, place, stick, press, release, quit, shot)",
                                     w[1]));
         c.verb = verb->verb;
         const size_t args = w.size() - 2;
@@ -171,11 +172,16 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
                     return fail(fmt::format("stick takes x and y from -1 to 1, got {} {}", w[2], w[3]));
                 break;
             }
+            case InputCommand::Verb::Shot:
+                if (args != 1) return wrongCount();
+                if (w[2].empty()) return fail("shot needs a file name");
+                c.target = w[2];
+                break;
             case InputCommand::Verb::Quit:
                 if (args != 0) return wrongCount();
                 break;
         }
-        if (!c.target.empty() && c.target == ":") return fail("a target ':' names no script");
+        if (c.verb != InputCommand::Verb::Shot && !c.target.empty() && c.target == ":") return fail("a target ':' names no script");
         script.commands.push_back(std::move(c));
     }
     if (in.bad()) {

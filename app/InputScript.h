@@ -7,7 +7,8 @@
 // [number], activate <target>, deactivate <target>, inspect <target>, key <name>, accel <x> <y> <z>,
 // walk <x> <z>, look <yaw> <pitch>, place <x> <y> <z> (the player), stick <x> <y> (the on-screen
 // stick, held until the next stick line), press <x> <y> and release [<x> <y>] (the pointer or a
-// finger, at a screen point in pixels from the bottom left; a press while held drags it), quit. A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
+// finger, at a screen point in pixels from the bottom left; a press while held drags it), quit, shot <file.png> (the frame drawn
+// at that time, with --render; the path relative to the script's folder). A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
 // script. Arguments holding spaces are written in double quotes.
 
 #include <iosfwd>
@@ -18,11 +19,11 @@
 namespace gloam::app {
 
 struct InputCommand {
-    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Stick, Press, Release, Quit };
+    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Stick, Press, Release, Quit, Shot };
     double time = 0;        // game seconds since start
     int line = 0;           // in the script, for messages
     Verb verb = Verb::Quit;
-    std::string target;     // tap, send, activate, deactivate, inspect
+    std::string target;     // tap, send, activate, deactivate, inspect; shot: the file as written
     std::string operation;  // send
     std::optional<double> number;  // send's optional argument
     bool integer = false;   // the number was written without a fraction or exponent

@@ -22,6 +22,7 @@ struct RunOptions {
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> events;
     int hashEvery = 0;                          // a "hash" event every N frames; 0: none
+    std::optional<std::pair<int, int>> render;  // draw every frame offscreen at this size; none: nothing is drawn
 };
 
 /// Seconds a run goes on after the input script's last line when --seconds is not given.

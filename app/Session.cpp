@@ -1,18 +1,21 @@
 #include "Session.h"
 
 #include "FadeInOut.h"
+#include "GameLooks.h"
 #include "GameRegistry.h"
 #include "InteractionScripts.h"
 
 #include <gloam/camera_effects.h>
 #include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
+#include <gloam/gpu_context.h>
 #include <gloam/light.h>
 #include <gloam/nav_agent.h>
 #include <gloam/occlusion_portal.h>
 #include <gloam/player_damage_receiver.h>
 #include <gloam/pose_animator.h>
 #include <gloam/registry.h>
+#include <gloam/render.h>
 #include <gloam/renderer.h>
 #include <gloam/state_hash.h>
 #include <gloam/text_label.h>
@@ -22,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 #include <ostream>
@@ -256,7 +260,11 @@ constexpr double kEpsilon = 1e-6;
 
 GameSession::GameSession(const RunOptions& options, std::ostream& timeline) : options_(options), out_(timeline) {}
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession() {
+    engine_.reset();  // the renderer goes before its GL context
+}
+
+void GameSession::useCurrentGpuContext() { gpu_ = GpuContext::adoptCurrent(); }
 
 bool GameSession::start(std::ostream& err) {
     // The whole input script is checked before anything runs.
@@ -274,6 +282,21 @@ bool GameSession::start(std::ostream& err) {
             return false;
         }
         script_ = std::move(*parsed);
+        // A picture needs a renderer: the first shot of a run that draws nothing is an error.
+        if (!options_.render)
+            for (const InputCommand& c : script_.commands)
+                if (c.verb == InputCommand::Verb::Shot) {
+                    err << "gloam: " << inputName_ << ":" << c.line << ": shot needs --render WxH (without it nothing is drawn)\n";
+                    return false;
+                }
+    }
+    if (options_.render && !gpu_) {
+        std::string error;
+        gpu_ = GpuContext::createHeadless(error);
+        if (!gpu_) {
+            err << "gloam: --render: cannot draw: " << error << "\n";
+            return false;
+        }
     }
     if (options_.events) {
         events_.open(*options_.events, std::ios::out | std::ios::trunc);
@@ -303,6 +326,17 @@ bool GameSession::start(std::ostream& err) {
         screen.displayHeight = screen.height = screen.renderHeight = options_.display->second;
     }
     installGameSystems(engine);
+    if (options_.render) {
+        std::string error;
+        auto r = SceneRenderer::create(engine, options_.render->first, options_.render->second, error);
+        if (!r) {
+            err << "gloam: --render: cannot draw: " << error << "\n";
+            return false;
+        }
+        installGameLooks(*r);
+        renderer_ = r.get();
+        engine.addSystem(std::move(r));
+    }
 
     engine.setTraceSink([this](std::string_view type, nlohmann::json&& data) {
         // At exit every object goes; what scripts do then (a count stored) is still worth telling.
@@ -352,6 +386,13 @@ double GameSession::nextFrameTime() const {
 bool GameSession::apply(const InputCommand& c, double frameTime) {
     out_ << timelineNote(frameTime, "> " + inputText(c)) << "\n";
     if (inputObserver_) inputObserver_(frameTime, inputText(c));
+    if (c.verb == InputCommand::Verb::Shot) {
+        // Relative to the input script's folder (a live line's: the working folder).
+        const std::filesystem::path file(c.target);
+        const std::filesystem::path folder = options_.input ? options_.input->parent_path() : std::filesystem::path();
+        shots_.emplace_back((file.is_absolute() ? file : folder / file).string(), c.line);
+        return true;
+    }
     return player_->apply(c, frameTime);
 }
 
@@ -395,14 +436,33 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     if (options_.hashEvery > 0 && clock.frameCount() % options_.hashEvery == 0)
         engine_->trace("hash", {{"frame", clock.frameCount()}, {"hash", StateHasher::hex(stateHash(*engine_))}});
+    if (!shots_.empty()) saveShots();
     if (stopped || engine_->quitRequested()) over_ = true;
     return true;
+}
+
+void GameSession::saveShots() {
+    Image picture;
+    if (renderer_) renderer_->readPixels(picture);
+    for (auto& [file, line] : shots_) {
+        std::string error;
+        if (!savePng(picture, file, error)) {
+            shotErrors_.push_back(fmt::format("{}:{}: shot: {}", inputName_, line, error));
+        } else {
+            out_ << timelineNote(engine_->clock().time(), fmt::format("  shot {} ({}x{})", file, picture.width, picture.height))
+                 << "\n";
+        }
+    }
+    shots_.clear();
 }
 
 int GameSession::finish(std::ostream& err) {
     if (!engine_) return 1;
     const double endTime = engine_->clock().time();
     const int64_t endFrame = engine_->clock().frameCount();
+    if (renderer_ && renderer_->stats().glErrors > 0)
+        err << "gloam: drawing met " << renderer_->stats().glErrors << " GL errors (the last: " << renderer_->stats().lastGlError
+            << ")\n";
     exiting_ = true;
     engine_->shutdown();  // program exit: the objects still alive are destroyed
     player_.reset();
@@ -419,6 +479,8 @@ int GameSession::finish(std::ostream& err) {
         err << "gloam: writing the event log " << options_.events->string() << " failed (is the disk full?)\n";
         return 1;
     }
+    for (const std::string& e : shotErrors_) err << "gloam: " << e << "\n";
+    if (!shotErrors_.empty()) return 1;
     return 0;
 }
 

@@ -19,6 +19,8 @@
 
 namespace gloam {
 class Engine;
+class GpuContext;
+class SceneRenderer;
 class ScriptRegistry;
 }  // namespace gloam
 
@@ -61,12 +63,20 @@ public:
     /// an explicit --seconds still does. Call before start().
     void setOpenEnded(bool open) { openEnded_ = open; }
 
+    /// With options.render, draw in the GL context current on this thread (a window's) instead
+    /// of a headless one of the session's own. Call before start().
+    void useCurrentGpuContext();
+    /// The renderer drawing each frame (with options.render), else null. Its frame() is what a
+    /// window shows.
+    SceneRenderer* renderer() const { return renderer_; }
+
     Engine& engine() { return *engine_; }
     /// The game time the coming frame will have.
     double nextFrameTime() const;
 
 private:
     void write(const TraceEvent& ev);
+    void saveShots();
     bool apply(const InputCommand& c, double frameTime);
 
     RunOptions options_;
@@ -84,7 +94,11 @@ private:
     SwitchFilter switches_;
     RepeatFilter repeats_;  // floods of "ai" events
     std::unique_ptr<ScriptRegistry> registry_;
+    std::unique_ptr<GpuContext> gpu_;  // outlives the engine, whose renderer draws in it
     std::unique_ptr<Engine> engine_;
+    SceneRenderer* renderer_ = nullptr;
+    std::vector<std::pair<std::string, int>> shots_;  // files (resolved) and lines, saved after the frame
+    std::vector<std::string> shotErrors_;
     std::unique_ptr<InputPlayer> player_;
     InputObserver inputObserver_;
     EventObserver eventObserver_;

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache nlohmann-json3-dev libfmt-dev
           libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev librecast-dev python3
-          libsdl2-dev libvorbis-dev libgl1-mesa-dri libegl-mesa0)
+          libsdl2-dev libvorbis-dev libgl1-mesa-dri libegl-mesa0
+          libegl-dev libgl-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev libtinyobjloader-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -42,6 +42,15 @@ Ref<Camera> Camera::main() {
     return found && found->isActiveAndEnabled() ? found : Ref<Camera>{};
 }
 
+Ref<Camera> Camera::drawing() {
+    if (Ref<Camera> m = main()) return m;
+    Engine* e = Engine::current();
+    const auto& list = activeCameras();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (&(*it)->engine() == e && (*it)->isActiveAndEnabled()) return Ref<Camera>(*it);
+    return {};
+}
+
 CameraView Camera::view() const {
     CameraView v;
     v.position = transform().position();

@@ -149,6 +149,7 @@ void Engine::step() {
     overlay_.beginPass(OverlayPass::Paint);
     im.runList(im.overlayDraw, &HookTable::OverlayDraw, "OverlayDraw");
     im.reap();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->draw();
     im.runEndOfFrame();
     im.reap();
     im.destroyPending();

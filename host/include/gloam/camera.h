@@ -18,6 +18,10 @@ public:
     /// The main camera: the enabled Camera of the first active object tagged "MainCamera";
     /// none when there is no such object or its camera is disabled.
     static Ref<Camera> main();
+    /// The camera the picture is drawn from: the main camera while it is on, else the enabled
+    /// camera on an active object that was switched on last (a cut-scene camera); none when
+    /// no camera is on.
+    static Ref<Camera> drawing();
 
     // Cameras keep a list of the active ones, so that finding the main camera (every frame, for
     // the pointer) does not walk the scene.

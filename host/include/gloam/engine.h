@@ -84,6 +84,8 @@ public:
     virtual void fixedStep(float /*dt*/) {}
     /// Once per frame after Tick, sequences and delayed calls, before LateTick.
     virtual void update(float /*dt*/) {}
+    /// The drawing phase: once per frame after the overlay's paint pass (only a renderer draws).
+    virtual void draw() {}
     /// A scene finished loading (its objects exist and have run Created and Activated).
     virtual void sceneLoaded() {}
     /// The current scene is about to be unloaded.

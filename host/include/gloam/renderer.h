@@ -81,7 +81,18 @@ public:
     /// Drawn: enabled on an active object.
     bool isVisible() const { return isActiveAndEnabled(); }
 
-    static void describe(auto& c) { c.field("material", &Renderer::slot_); }
+    /// The shape drawn: "box", "sphere", "capsule", "plane", or an OBJ file under the scenes
+    /// folder ("models/doll.obj"). Empty: the object's script look or its first collider's shape.
+    std::string shape;
+    Vec3 size{1, 1, 1};  // local units: box edges; sphere diameter in x; capsule diameter x, height y
+    Vec3 center{};       // local offset of the shape
+
+    static void describe(auto& c) {
+        c.field("material", &Renderer::slot_);
+        c.field("shape", &Renderer::shape);
+        c.field("size", &Renderer::size);
+        c.field("center", &Renderer::center);
+    }
 
 protected:
     void enabledChanged() override;

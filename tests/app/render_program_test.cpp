@@ -1,0 +1,151 @@
+// Drawing the game: the shipped scenes through the real scripts and the renderer, and the
+// program's --render option with the shot verb. Pictures are judged by statistics.
+#include "Cli.h"
+#include "FadeInOut.h"
+#include "GameLooks.h"
+#include "GameRegistry.h"
+
+#include "render_fixture.h"
+
+#include <gloam/input.h>
+#include <gloam/render.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace gloam;
+using namespace gloam::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameDrawing : public RenderTest {
+protected:
+    // The game's scripts and looks over the shipped scenes (or a scene of a few lines).
+    Engine& startGame() {
+        FadeInOut::resetClassValues();
+        registry = app::gameRegistry();
+        EngineConfig config;
+        config.scenesDir = sourceDir() / "scenes";
+        Engine& engine = start(config);
+        app::installGameSystems(engine);
+        app::installGameLooks(renderer());
+        return engine;
+    }
+};
+
+TEST_F(GameDrawing, TheBootSceneIsBlackUnderTheFaderAtItsStartAndNotAtFiveSeconds) {
+    Engine& engine = startGame();
+    ASSERT_TRUE(engine.boot());
+    const Image start = frameAfter(1);
+    EXPECT_LT(pictureStats(start).mean, 0.5) << "the fader's cover is opaque at the start";
+    frames(int(5.0 * 60) - 1);
+    const Image later = frameAfter(1);
+    EXPECT_GT(pictureStats(later, {}, 12).litShare, 0.01) << "at 5 s the next scene shows through";
+    EXPECT_EQ(renderer_->stats().glErrors, 0) << renderer_->stats().lastGlError;
+}
+
+TEST_F(GameDrawing, EveryShippedSceneDrawsWithoutGlErrors) {
+    Engine& engine = startGame();
+    ASSERT_TRUE(engine.loadBuildList());
+    for (const std::string& scene : engine.buildList()) {
+        ASSERT_TRUE(engine.loadSceneNow(scene)) << scene;
+        frames(20);
+        EXPECT_EQ(renderer_->stats().glErrors, 0) << scene << ": " << renderer_->stats().lastGlError;
+        EXPECT_GE(renderer_->stats().drawCalls, 1) << scene;
+    }
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
+TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
+    startGame();
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]},
+      {"name": "Wall", "position": [0, 1.5, 6], "components": [{"type": "Collider", "size": [30, 6, 0.2]}]},
+      {"name": "Torch", "position": [40, 0, -40], "components": [{"type": "Flashlight", "spotlight": "Torch/Beam:Light",
+                                                                  "Onsound": "Torch/Click", "Offsound": "Torch/Click"}],
+       "children": [{"name": "Beam", "rotation": [0, 180, 0], "components": [{"type": "Light", "kind": "spot", "range": 25, "spotAngle": 45, "intensity": 1.5}]},
+                    {"name": "Click", "components": [{"type": "SoundEmitter"}]}]}
+    ]})");
+    const Region middle{0.4f, 0.35f, 0.6f, 0.65f};
+    EXPECT_LT(pictureStats(frameAfter(2), middle).mean, 3) << "the torch starts switched off";
+    e().input().pressKey("F");
+    const Image on = frameAfter(1);
+    EXPECT_GT(pictureStats(on, middle).mean, 40) << "what the eye looks at is lit";
+    obj("Eye").transform().setLocalEulerAngles({0, 30, 0});
+    const Image turned = frameAfter(1);
+    // Turned right, the wall ahead is seen from an angle and the pool moved with the view: the
+    // picture's middle is still lit.
+    EXPECT_GT(pictureStats(turned, middle).mean, 30);
+    e().input().pressKey("F");
+    EXPECT_LT(pictureStats(frameAfter(1), middle).mean, 3) << "switched off again";
+}
+
+// ---------------------------------------------------------------- the program
+
+class RenderedRun : public EngineTest {
+protected:
+    int gloam(std::vector<std::string> args, std::string* err = nullptr, std::string* out = nullptr) {
+        setenv("LP_NUM_THREADS", "2", 0);
+        std::ostringstream o, e;
+        const int status = app::gloamMain(args, o, e);
+        if (err) *err = e.str();
+        if (out) *out = o.str();
+        return status;
+    }
+    // Width and height from a PNG file's header; (0, 0) when it is not a PNG.
+    static std::pair<int, int> pngSize(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char h[24] = {};
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+        auto be = [&](int at) { return int(h[at]) << 24 | int(h[at + 1]) << 16 | int(h[at + 2]) << 8 | int(h[at + 3]); };
+        return {be(16), be(20)};
+    }
+};
+
+TEST_F(RenderedRun, ShotsSaveTheFrameOfTheirTimeBesideTheInputOrWhereTheySay) {
+    const fs::path dir = tempDir();
+    fs::create_directories(dir / "in");
+    std::ofstream(dir / "in" / "shots.txt") << "0.5 shot start.png\n1 shot pictures/one.png\n1 shot " << (dir / "abs.png").string()
+                                            << "\n";
+    std::string err, out;
+    const int status = gloam({"run", "--data", (dir / "d").string(), "--render", "96x54", "--seconds", "1.1", "--input",
+                              (dir / "in" / "shots.txt").string()},
+                             &err, &out);
+    EXPECT_EQ(status, 0) << err;
+    for (const fs::path& f : {dir / "in" / "start.png", dir / "in" / "pictures" / "one.png", dir / "abs.png"})
+        EXPECT_EQ(pngSize(f), std::pair(96, 54)) << f;
+    EXPECT_NE(out.find("shot " + (dir / "in" / "start.png").string() + " (96x54)"), std::string::npos) << out;
+}
+
+TEST_F(RenderedRun, AShotWithoutRenderIsAnErrorOnItsLineAndNothingRuns) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "s.txt") << "0.5 tap Nothing\n# a picture\n2 shot x.png\n";
+    std::string err, out;
+    EXPECT_EQ(gloam({"run", "--data", (dir / "d").string(), "--input", (dir / "s.txt").string()}, &err, &out), 1);
+    EXPECT_NE(err.find((dir / "s.txt").string() + ":3: shot needs --render"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    std::ofstream(dir / "t.txt") << "1 shot\n";
+    EXPECT_EQ(gloam({"run", "--data", (dir / "d").string(), "--render", "8x8", "--input", (dir / "t.txt").string()}, &err), 1);
+    EXPECT_NE(err.find("t.txt:1: 'shot' takes: shot <file.png>"), std::string::npos) << err;
+    for (const char* size : {"320", "0x90", "320x", "20000x10", "axb"}) {
+        EXPECT_EQ(gloam({"run", "--render", size}, &err), app::kExitUsage) << size;
+        EXPECT_NE(err.find("--render needs a size WxH"), std::string::npos) << err;
+    }
+}
+
+TEST_F(RenderedRun, AShotThatCannotBeWrittenFailsTheRun) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "blocker") << "a file where a folder should be";
+    std::ofstream(dir / "s.txt") << "0.1 shot blocker/x.png\n";
+    std::string err;
+    EXPECT_EQ(gloam({"run", "--data", (dir / "d").string(), "--render", "16x9", "--seconds", "0.2", "--input",
+                     (dir / "s.txt").string()},
+                    &err),
+              1);
+    EXPECT_NE(err.find("s.txt:1: shot: "), std::string::npos) << err;
+}
+
+}  // namespace
