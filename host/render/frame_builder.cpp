@@ -257,7 +257,7 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
         nearClip = std::max(cam->nearClipPlane, 0.01f);
         farClip = std::clamp(cam->farClipPlane, nearClip + 0.1f, kFarLimit);
-        out.ambient = 0.01f;
+        out.ambient = 0.025f;
         out.fogDensity = 0.045f;
     } else {
         struct Bounds {
@@ -387,7 +387,7 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
 
     // The UI's labels: on a board at their place in it; over a camera's picture as captions from
     // the lower middle upwards, the overlay's own (the HUD) down the upper left.
-    const int captionPx = std::max(8, height / 22), hudPx = std::max(8, height / 28);
+    const int captionPx = std::max(8, height / 30), hudPx = std::max(8, height / 34);
     const Mat4 vp = out.projection * out.view;
     float captionY = H * 0.92f, hudY = H * 0.04f;
     for (auto it = captions_.rbegin(); it != captions_.rend(); ++it) {

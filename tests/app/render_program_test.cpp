@@ -68,7 +68,7 @@ TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
                     {"name": "Click", "components": [{"type": "SoundEmitter"}]}]}
     ]})");
     const Region middle{0.4f, 0.35f, 0.6f, 0.65f};
-    EXPECT_LT(pictureStats(frameAfter(2), middle).mean, 3) << "the torch starts switched off";
+    EXPECT_LT(pictureStats(frameAfter(2), middle).mean, 8) << "the torch starts switched off";
     e().input().pressKey("F");
     const Image on = frameAfter(1);
     EXPECT_GT(pictureStats(on, middle).mean, 40) << "what the eye looks at is lit";
@@ -78,7 +78,7 @@ TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
     // picture's middle is still lit.
     EXPECT_GT(pictureStats(turned, middle).mean, 30);
     e().input().pressKey("F");
-    EXPECT_LT(pictureStats(frameAfter(1), middle).mean, 3) << "switched off again";
+    EXPECT_LT(pictureStats(frameAfter(1), middle).mean, 8) << "switched off again";
 }
 
 // ---------------------------------------------------------------- the program
