@@ -1,5 +1,7 @@
 #include "frame_builder.h"
 
+#include "engine_impl.h"
+
 #include <gloam/camera.h>
 #include <gloam/camera_effects.h>
 #include <gloam/collider.h>
@@ -132,6 +134,26 @@ void FrameBuilder::addCollider(const Collider& c, const Mat4& objectWorld, Vec3 
     addShape(mesh, world, {scale.x * local.x, scale.y * local.y, scale.z * local.z}, rotation, color, glow, renderer, out);
 }
 
+void FrameBuilder::boardBounds(const SceneObject& o, Bounds& b) const {
+    if (o.isDestroyed() || !o.activeInHierarchy()) return;
+    for (auto& c : o.components())
+        if (dynamic_cast<const Collider*>(c.get()) || dynamic_cast<const TextLabel*>(c.get()) ||
+            dynamic_cast<const Renderer*>(c.get())) {
+            const Vec3 p = o.transform().position();
+            b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
+            b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y), std::max(b.hi.z, p.z)};
+            b.any = true;
+            break;
+        }
+    for (const SceneObject* c : o.children()) boardBounds(*c, b);
+}
+
+void FrameBuilder::walk(SceneObject& o, FrameDesc& out) {
+    if (o.isDestroyed()) return;
+    addObject(o, out);
+    for (SceneObject* c : o.children()) walk(*c, out);
+}
+
 void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
     if (!o.activeInHierarchy()) return;
     const RenderLook* look = nullptr;
@@ -260,24 +282,8 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         out.ambient = 0.025f;
         out.fogDensity = 0.045f;
     } else {
-        struct Bounds {
-            Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-            bool any = false;
-        } b;
-        // One reference captured: the callable stays small enough not to be allocated.
-        engine_.forEachObject([&b](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
-            bool counts = false;
-            for (auto& c : o.components())
-                if (dynamic_cast<const Collider*>(c.get()) || dynamic_cast<const TextLabel*>(c.get()) ||
-                    dynamic_cast<const Renderer*>(c.get()))
-                    counts = true;
-            if (!counts) return;
-            const Vec3 p = o.transform().position();
-            b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
-            b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y), std::max(b.hi.z, p.z)};
-            b.any = true;
-        });
+        Bounds b;
+        for (SceneObject* root : engine_.impl().roots) boardBounds(*root, b);
         Vec3 lo = b.lo, hi = b.hi;
         const bool any = b.any;
         if (!any) lo = hi = Vec3{};
@@ -308,7 +314,9 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         for (float& v : planes_[i]) v /= len > 0 ? len : 1;
     }
 
-    engine_.forEachObject([this, &out](SceneObject& o) { addObject(o, out); });
+    // The scene's own root list, walked in place: Engine::forEachObject copies it (an allocation
+    // a frame), and nothing changes the scene while a frame is drawn.
+    for (SceneObject* root : engine_.impl().roots) walk(*root, out);
 
     // The lights that reach the view, nearest first when there are more than the shader takes.
     for (const LightItem& l : lightScratch_)

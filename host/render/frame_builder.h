@@ -38,6 +38,12 @@ public:
 private:
     const RenderLook* lookOfObject(const SceneObject& o);
     bool followsCamera(const SceneObject& o);
+    struct Bounds {
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        bool any = false;
+    };
+    void boardBounds(const SceneObject& o, Bounds& b) const;
+    void walk(SceneObject& o, FrameDesc& out);
     void addObject(SceneObject& o, FrameDesc& out);
     void addShape(uint32_t mesh, const Mat4& world, Vec3 scale, Quat rotation, const Rgba& color, float glow,
                   const Renderer* renderer, FrameDesc& out);
