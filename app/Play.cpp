@@ -6,6 +6,7 @@
 #include <gloam/audio_mixer.h>
 #include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
+#include <gloam/render.h>
 #include <gloam/touch_look.h>
 #include <gloam/window.h>
 
@@ -194,7 +195,13 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
 
-    GameSession session(options.run, out);
+    // The renderer draws the game into the window's GL context, at the game's rendering resolution.
+    RunOptions runOptions = options.run;
+    runOptions.render = options.renderSize ? *options.renderSize
+                        : options.run.display ? *options.run.display
+                                              : std::pair<int, int>{Screen{}.renderWidth, Screen{}.renderHeight};
+    GameSession session(runOptions, out);
+    session.useCurrentGpuContext();
     session.setOpenEnded(true);
     bool recordFailed = false, quitRecorded = false;
     session.setInputObserver([&](double t, const std::string& line) {
@@ -243,7 +250,12 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             dy = int(std::lround(std::cos(double(presented) * 3.1) * 12 * k));
         }
         window->fill(0, 0, window->width(), window->height(), 0, 0, 0);
-        window->fill(v.x + dx, v.y + dy, v.width, v.height, 0.05f, 0.05f, 0.07f);
+        if (SceneRenderer* renderer = session.renderer()) {
+            const RenderFrame f = renderer->frame();
+            window->blit(f.framebuffer, f.width, f.height, v.x + dx, v.y + dy, v.width, v.height);
+        } else {
+            window->fill(v.x + dx, v.y + dy, v.width, v.height, 0.05f, 0.05f, 0.07f);
+        }
         window->present();
         ++presented;
     };

@@ -26,6 +26,9 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record;  // write the session as an input script
     bool unpaced = false;  // run the frames as fast as they come (tests), not in real time
     bool sound = true;     // open the audio device (the mixer runs either way)
+    /// The size the renderer draws at; none: the game's rendering resolution at the start (the
+    /// display's, --display, or the engine's default). Tests draw small.
+    std::optional<std::pair<int, int>> renderSize;
     /// Called before each frame's window events are read, with the frame about to run (1 for
     /// the first). Tests feed the window synthetic events here.
     std::function<void(Engine&, Window&, int64_t frame)> beforeFrame;

@@ -72,6 +72,7 @@ protected:
         o.run.scenes = scenesDir;
         o.run.data = dir / "data";
         o.width = 160, o.height = 90;  // the screen's 16:9: the window's centre is the screen's
+        o.renderSize = std::pair{64, 36};  // software GL: a small picture keeps the tests fast
         o.unpaced = true;
         return o;
     }

@@ -156,6 +156,7 @@ public:
     void fill(int x, int y, int w, int h, float r, float g, float b) override {
         if (!viewport_ || !scissor_ || !enable_ || !disable_ || !clearColor_ || !clear_) return;
         const int H = height();
+        if (bindFramebuffer_) bindFramebuffer_(kGlDrawFramebuffer, 0);  // the window's own, not a renderer's
         viewport_(0, 0, width(), H);
         enable_(kGlScissorTest);
         scissor_(x, H - (y + h), w, h);  // GL counts rows from the bottom
