@@ -71,17 +71,21 @@ protected:
     }
     NavAgent& agent(const char* name = "Walker") { return *e().find(name)->getComponent<NavAgent>(); }
     Vec3 at(const char* name = "Walker") { return e().find(name)->transform().position(); }
+    // The room with a carving door in its west doorway (x 0 to 3) and the walker south of the wall.
+    void loadRoomWithDoor() {
+        nlohmann::json scene = nlohmann::json::parse(kRoom);
+        scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+            "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
+        scene["objects"][2]["position"] = {5, 0, 5};
+        load(scene.dump());
+    }
 };
 
 // A door in the west doorway (x 0 to 3) of the wall across the room cuts the mesh: while it stands
 // there the walker's path to the far side goes round by the east doorway; swung away or switched
 // off it lets the path through, and the walker finds its path again each time the door changes.
 TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItComesAndGoes) {
-    nlohmann::json scene = nlohmann::json::parse(kRoom);
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
-        "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
-    scene["objects"][2]["position"] = {5, 0, 5};
-    load(scene.dump());
+    loadRoomWithDoor();
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
     ASSERT_EQ(mesh.cutCount(), 1);
     EXPECT_GT(mesh.cutPolygons(0), 0);
@@ -110,11 +114,7 @@ TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItCome
 
 // The doors a level opens for its monster stay open to the walkers that pass them.
 TEST_F(NavigationSystemTest, ACutShutButForMonstersIsOpenToTheWalkersThatPassMonsterDoors) {
-    nlohmann::json scene = nlohmann::json::parse(kRoom);
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
-        "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
-    scene["objects"][2]["position"] = {5, 0, 5};
-    load(scene.dump());
+    loadRoomWithDoor();
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
     mesh.setCut(0, NavCutState::ShutButMonstersPass);
     EXPECT_GT(mesh.findPath({5, 0, 5}, {5, 0, 15}).length(), 24.0f);
