@@ -8,13 +8,18 @@ namespace gloam::app {
 
 namespace {
 
-RenderLook figure(float width, float height, Rgba color) {
+RenderLook shaped(RenderShape shape, Vec3 size, Vec3 center, Rgba color) {
     RenderLook l;
-    l.shape = RenderShape::Capsule;
-    l.size = {width, height, width};
-    l.center = {0, height * 0.5f, 0};
+    l.shape = shape;
+    l.size = size;
+    l.center = center;
     l.color = color;
     return l;
+}
+
+// A standing creature: a capsule whose feet are at the object's origin.
+RenderLook figure(float width, float height, Rgba color) {
+    return shaped(RenderShape::Capsule, {width, height, width}, {0, height * 0.5f, 0}, color);
 }
 
 RenderLook tint(Rgba color) {
@@ -33,18 +38,9 @@ void installGameLooks(SceneRenderer& r) {
     // long, the spiders small and black, the dolls small and pale.
     r.setLook("AI.MonsterAI", figure(0.9f, 2.3f, {0.5f, 0.07f, 0.05f, 1}));
     each({"AI", "AIMuvi", "AIZvuk"}, figure(0.7f, 1.8f, {0.28f, 0.42f, 0.18f, 1}));
-    RenderLook hound;
-    hound.shape = RenderShape::Box;
-    hound.size = {0.5f, 0.7f, 1.3f};
-    hound.center = {0, 0.45f, 0};
-    hound.color = {0.3f, 0.16f, 0.1f, 1};
-    r.setLook("Infernal_Dog_AI", hound);
-    RenderLook spider;
-    spider.shape = RenderShape::Sphere;
-    spider.size = {0.35f, 0.35f, 0.35f};
-    spider.center = {0, 0.15f, 0};
-    spider.color = {0.12f, 0.06f, 0.14f, 1};
-    r.setLook("SpiderMove", spider);
+    r.setLook("Infernal_Dog_AI", shaped(RenderShape::Box, {0.5f, 0.7f, 1.3f}, {0, 0.45f, 0}, {0.3f, 0.16f, 0.1f, 1}));
+    r.setLook("SpiderMove",
+              shaped(RenderShape::Sphere, {0.35f, 0.35f, 0.35f}, {0, 0.15f, 0}, {0.12f, 0.06f, 0.14f, 1}));
     each({"HauntedBabyDoll", "HauntedLaughingDoll", "HauntedMonkeyDoll", "HauntedVentriloquistDoll"},
          figure(0.3f, 0.6f, {0.9f, 0.66f, 0.62f, 1}));
     // Apparitions that dissolve: a pale standing figure.
