@@ -154,14 +154,9 @@ void Chaser<Number>::trace(const char* action, std::string detail) {
 
 template <class Number>
 void Chaser<Number>::CheckScene(gloam::SceneCheck& check) const {
+    // Only where it stands: dontComeCloserRange at or above attackRange is the chaser's own way
+    // (it stands off and strikes only a player who comes in), not a mistake of the scene.
     gloam::checkWalker(check, *this, "", {});
-    // It walks no nearer than dontComeCloserRange and strikes within attackRange: a player who
-    // stands still is never struck unless the one is below the other.
-    if (!(float(dontComeCloserRange) < attackRange))
-        check.error(*this, "dontComeCloserRange",
-                    fmt::format("{} is not below attackRange ({:g}): the chaser stops before it is near enough to strike "
-                                "a player who stands still",
-                                dontComeCloserRange, attackRange));
 }
 
 template class Chaser<float>;

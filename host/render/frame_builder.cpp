@@ -39,6 +39,29 @@ bool inSubtreeTagged(const SceneObject& o, std::string_view tag) {
     return false;
 }
 
+bool hasTouchButton(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (dynamic_cast<const TouchButton*>(c.get())) return true;
+    return false;
+}
+
+bool onTouchButton(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (hasTouchButton(*p)) return true;
+    return false;
+}
+
+// The text a button shows: its first shown label (its own, else a child's, as a translated
+// caption's variant sits below it), else its name.
+const TextLabel* buttonLabel(const SceneObject& o) {
+    if (o.isDestroyed() || !o.activeInHierarchy()) return nullptr;
+    for (auto& c : o.components())
+        if (auto* l = dynamic_cast<const TextLabel*>(c.get()); l && l->isActiveAndEnabled() && !l->text.empty()) return l;
+    for (const SceneObject* c : o.children())
+        if (const TextLabel* l = buttonLabel(*c)) return l;
+    return nullptr;
+}
+
 }  // namespace
 
 void FrameBuilder::setLook(std::string_view className, RenderLook look) {
@@ -188,8 +211,10 @@ void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
             l.cosOuter = std::cos(half);
             l.cosInner = std::cos(half * 0.75f);
         } else if (auto* label = dynamic_cast<TextLabel*>(s)) {
-            if (label->isActiveAndEnabled() && !label->text.empty())
-                captions_.push_back({label, inSubtreeTagged(o, "OVLY"), o.transform().position()});
+            if (label->isActiveAndEnabled() && !label->text.empty()) {
+                const bool hud = inSubtreeTagged(o, "OVLY");
+                captions_.push_back({label, hud, hud && onTouchButton(o), o.transform().position()});
+            }
         } else if (auto* button = dynamic_cast<TouchButton*>(s)) {
             if (button->isActiveAndEnabled() && inSubtreeTagged(o, "OVLY")) buttons_.push_back(&o);
             uiControl = true;
@@ -413,7 +438,7 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         }
     }
     for (const Caption& c : captions_)
-        if (!board_ && c.hud) {
+        if (!board_ && c.hud && !c.onButton) {
             const int lines = text(c.label->text, hudPx, W * 0.03f, hudY, TextAnchor::UpperLeft, W * 0.4f, {0.9f, 0.9f, 0.9f, 1}, out);
             hudY += float(hudPx) * (1.25f * float(lines) + 0.15f);
         }
@@ -430,7 +455,8 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         for (const SceneObject* b : buttons_) {
             const float bw = W * 0.12f, bh = H * 0.08f;
             solid(W * 0.97f - bw, by, W * 0.97f, by + bh, {1, 1, 1, 0.18f});
-            text(b->name(), std::max(8, height / 40), W * 0.97f - bw * 0.5f, by + bh * 0.5f, TextAnchor::MiddleCenter, bw,
+            const TextLabel* label = buttonLabel(*b);
+            text(label ? std::string_view(label->text) : std::string_view(b->name()), std::max(8, height / 40), W * 0.97f - bw * 0.5f, by + bh * 0.5f, TextAnchor::MiddleCenter, bw,
                  {1, 1, 1, 0.7f}, out);
             by += bh * 1.3f;
         }

@@ -73,6 +73,7 @@ private:
     struct Caption {
         const TextLabel* label;
         bool hud;
+        bool onButton;  // an overlay button's own label: drawn on the button, not down the corner
         Vec3 at;
     };
     std::vector<Caption> captions_;

@@ -97,9 +97,6 @@ TEST_F(Check, EachMistakeIsNamedOnALineOfItsOwn) {
         {"a Destructable above full health",
          R"({"name": "Jar", "components": [{"type": "Decorations.Destructable", "currentHealthPercent": 150}]})",
          "error: <scenes>/Level.json: object 'Jar': component 'Decorations.Destructable': field 'currentHealthPercent': 150 is outside 0 to 100"},
-        {"a chaser that stops out of reach",
-         R"({"name": "Ghoul", "components": [{"type": "AI", "attackRange": 2, "dontComeCloserRange": 3}]})",
-         "error: <scenes>/Level.json: object 'Ghoul': component 'AI': field 'dontComeCloserRange': 3 is not below attackRange (2)"},
         {"a waypoint off the mesh", join({kFloor, kMonster, R"({"name": "WP", "position": [0, 0, 30], "components": [{"type": "AI.Waypoint"}]})"}),
          "error: <scenes>/Level.json: object 'Monster': component 'AI.MonsterAI': waypoint 'WP' at (0.00, 0.00, 30.00) is off the navigation mesh"},
         {"a waypoint no path reaches",
@@ -134,6 +131,16 @@ TEST_F(Check, ACleanLevelPassesAndNamedScenesMustBeInTheBuildList) {
     Result r = check({"nothing", "", ""}, {"--strict"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("gloam check: 1 scene, 0 errors, 0 warnings"), std::string::npos) << r.out;
+    // A chaser on its defaults stands off at 4 m and strikes within 2 m: a player must come in to
+    // be struck, which is how it is meant to fight, not a mistake.
+    for (const char* chaser : {"AI", "AIMuvi", "AIZvuk"}) {
+        const std::string ghoul = std::string(R"({"name": "Ghoul", "position": [0, 0, 0], "components": [{"type": "NavAgent"}, {"type": "ClipPlayer"}, {"type": ")") +
+                                  chaser + R"(", "anim": "Ghoul"}]})";
+        r = check({"a chaser on its defaults", join({kFloor, ghoul}), ""});
+        EXPECT_EQ(r.status, 0) << chaser << ": " << r.out;
+        EXPECT_NE(r.out.find("0 errors"), std::string::npos) << chaser << ": " << r.out;
+        EXPECT_EQ(r.out.find("Range"), std::string::npos) << chaser << ": " << r.out;
+    }
     r = check({"nothing", "", ""}, {"Levle"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("scene 'Levle' is not in the build list"), std::string::npos) << r.out;

@@ -90,13 +90,16 @@ TEST_F(QuestsScript, TextsShowTheStoredLanguageOnly) {
     std::map<std::string, bool> self;
     // Variants with the object that holds them (none: they sit side by side under an active parent).
     std::map<std::string, std::string> holder;
+    // A task placed on shows its English variant until the stored language's takes over.
     for (const char* task : {"QuestTaskKey", "QuestTaskTotems", "QuestTaskShrine", "PauseTaskBefore", "PauseTaskAfter"}) {
         const bool placed = std::string(task) == "QuestTaskKey" || std::string(task) == "PauseTaskBefore";
         for (const char* language : {"RU", "ENG", "POR"}) {
-            self[std::string(task) + language] = placed;
-            holder[std::string(task) + language] = "";
+            self[std::string(task) + language] = placed && std::string(language) == "ENG";
+            holder[std::string(task) + language] = std::string(task).starts_with("Pause") ? "OVLY" : "";
         }
     }
+    // The pause overlay's task text shows with the overlay, from the hand-over.
+    self["OVLY"] = false;
     std::vector<std::pair<std::string, std::string>> held{
         {"QuestNotePage", "QuestNotePage"}, {"SealedDoorNote", "SealedDoorNote"}, {"TotemsAllFound", "TotemsAllFound"},
         {"QuestTaskTotems", "QuestTaskNew"}, {"QuestTaskLeave", "QuestTaskLeave"}};

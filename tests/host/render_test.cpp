@@ -180,6 +180,28 @@ TEST_F(Drawing, ACaptionDrawsTheGlyphsOfItsLanguage) {
     EXPECT_GT(differingShare(english, portuguese, 60), 0.001);
 }
 
+TEST_F(Drawing, AnOverlayButtonShowsItsLabelOnItselfNotItsName) {
+    // The overlay's button with a translated caption below it, as the level's main-menu control.
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "OVLY", "tag": "OVLY", "children": [
+        {"name": "QuitButton", "components": [{"type": "Collider"}, {"type": "TouchButton"}],
+         "children": [{"name": "Caption", "children": [{"name": "Text_ENG", "components": [{"type": "TextLabel", "text": "Main menu"}]}]}]}]}
+    ]})");
+    renderer(320, 180);
+    const Region button{0.84f, 0.03f, 0.98f, 0.13f}, corner{0.02f, 0.02f, 0.45f, 0.2f};
+    const Image labelled = frameAfter();
+    EXPECT_EQ(pictureStats(labelled, corner, 100).litShare, 0) << "the button's label is not a line down the corner";
+    EXPECT_GT(pictureStats(labelled, button, 100).litShare, 0.01) << "it is on the button";
+    obj("Text_ENG").getComponent<TextLabel>()->setText("Главное меню");
+    EXPECT_GT(differingShare(labelled, frameAfter(), 60), 0.001) << "the label's text, whatever it says";
+    obj("Text_ENG").getComponent<TextLabel>()->setText("Main menu");
+    obj("Caption").setActive(false);
+    const Image named = frameAfter();
+    EXPECT_GT(pictureStats(named, button, 100).litShare, 0.01) << "without a label the button shows its name";
+    EXPECT_GT(differingShare(labelled, named, 60), 0.001);
+}
+
 TEST_F(Drawing, TheFadersBlackCoversEverythingAtItsOpacity) {
     // The overlay's draw list: a black texture over the whole screen, as the fader draws it.
     load(R"({"objects": [{"name": "Figure", "components": [{"type": "Renderer", "shape": "box", "size": [3, 3, 3],
