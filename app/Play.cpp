@@ -1,11 +1,13 @@
 #include "Play.h"
 
+#include "FramePacer.h"
 #include "Session.h"
 
 #include <gloam/audio_device.h>
 #include <gloam/audio_mixer.h>
 #include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
+#include <gloam/physics_system.h>
 #include <gloam/render.h>
 #include <gloam/touch_look.h>
 #include <gloam/window.h>
@@ -61,6 +63,7 @@ public:
                 pointer_ = at;
                 lines_.push_back(fmt::format("press {} {}", num(at.x), num(at.y)));
                 dragX_ = dragY_ = 0;
+                boardTap(at);
                 break;
             }
             case K::PointerMove: {
@@ -101,8 +104,10 @@ public:
         return std::exchange(lines_, {});
     }
 
-    /// The picture's place in the window, as the last present put it.
+    /// The picture's place in the window.
     void setViewport(Viewport v) { viewport_ = v; }
+    /// The renderer whose picture the window shows (menus are picked through its view), or none.
+    void setRenderer(const SceneRenderer* renderer) { renderer_ = renderer; }
 
 private:
     bool held(const char* key) const { return held_.count(key) > 0; }
@@ -122,6 +127,25 @@ private:
             Ref<SceneObject> pause = engine_.findForTool(":PauseOVLY");
             if (pause && pause->activeInHierarchy()) lines_.push_back("send :PauseOVLY MM");
         }
+    }
+
+    // A scene without a camera (a menu, the results) is shown as a board; the engine's taps go
+    // through the main camera and reach nothing there. So a click on the board is resolved here,
+    // through the view the picture was drawn from, into a tap of the object under the pointer:
+    // a recording says which control it was and replays headless without any picture.
+    void boardTap(Vec3 at) {
+        if (!renderer_ || !renderer_->view().board) return;
+        const Screen& screen = engine_.screen();
+        const RenderView& view = renderer_->view();
+        const Ray ray = screenPointToRay(view.camera, at.x, at.y, float(screen.width), float(screen.height));
+        auto hit = Physics::Raycast(ray, view.farClip);
+        if (!hit) return;
+        Ref<SceneObject> object = hit->object();
+        if (!object) return;
+        std::string path = object->path();
+        // The tap verb finds a path from the scene's root; a name with a space is quoted.
+        if (path.find_first_of(" \t#") != std::string::npos) path = "\"" + path + "\"";
+        lines_.push_back("tap " + path);
     }
 
     // The whole screen is the look area, as on the phone: a finger that drags turns the view by
@@ -162,6 +186,7 @@ private:
     }
 
     Engine& engine_;
+    const SceneRenderer* renderer_ = nullptr;
     Viewport viewport_;
     std::vector<std::string> lines_;
     std::set<std::string> held_;
@@ -180,6 +205,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
+    wo.vsync = !options.unpaced;  // unpaced frames wait for nothing
     std::unique_ptr<Window> window = Window::open(wo, error);
     if (!window) {
         err << "gloam: cannot open a window: " << error
@@ -234,14 +260,15 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     LiveControls controls(engine);
-    const double step = engine.config().frameTime;
-    double deadline = Window::now();
-    double presentDue = 0;  // game frames' unscaled seconds until the next picture is due
+    controls.setRenderer(session.renderer());
+    FramePacer pacer(engine.config().frameTime, !options.unpaced);
     int64_t presented = 0;
+    SceneRenderer* renderer = session.renderer();
     auto present = [&] {
         const Screen& screen = engine.screen();
-        const Viewport v = fit(window->width(), window->height(), screen.renderWidth, screen.renderHeight);
-        controls.setViewport(fit(window->width(), window->height(), screen.width, screen.height));
+        const int pw = renderer ? renderer->width() : screen.renderWidth;
+        const int ph = renderer ? renderer->height() : screen.renderHeight;
+        const Viewport v = fit(window->width(), window->height(), pw, ph);
         int dx = 0, dy = 0;
         if (const double left = shakeUntil - Window::now(); left > 0) {
             // A short, fading jolt of the whole picture.
@@ -250,42 +277,47 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             dy = int(std::lround(std::cos(double(presented) * 3.1) * 12 * k));
         }
         window->fill(0, 0, window->width(), window->height(), 0, 0, 0);
-        if (SceneRenderer* renderer = session.renderer()) {
+        if (renderer) {
             const RenderFrame f = renderer->frame();
             window->blit(f.framebuffer, f.width, f.height, v.x + dx, v.y + dy, v.width, v.height);
         } else {
             window->fill(v.x + dx, v.y + dy, v.width, v.height, 0.05f, 0.05f, 0.07f);
         }
+        if (options.beforePresent && renderer) options.beforePresent(*window, *renderer, engine.clock().frameCount());
         window->present();
         ++presented;
     };
-    present();  // the first picture, so the pointer maps from the first frame on
 
+    pacer.start(Window::now());
     while (!session.over()) {
         if (options.beforeFrame) options.beforeFrame(engine, *window, engine.clock().frameCount() + 1);
+        // The pointer maps through the picture's place in the window as it is now (resized or not).
+        const Screen& screen = engine.screen();
+        controls.setViewport(fit(window->width(), window->height(), screen.width, screen.height));
         WindowEvent ev;
         while (window->poll(ev)) controls.take(ev, *window);
+        // The rendering resolution the game set last (ResolAND, GraphicsInitializator) is what is
+        // drawn, from this frame on.
+        if (renderer && !options.renderSize &&
+            (renderer->width() != screen.renderWidth || renderer->height() != screen.renderHeight)) {
+            std::string why;
+            if (!renderer->resize(screen.renderWidth, screen.renderHeight, why))
+                err << "gloam: drawing at " << screen.renderWidth << "x" << screen.renderHeight << ": " << why << "\n";
+        }
+        // The game's own frame rate (FPSLow, the options) sets which frames are drawn and shown;
+        // the engine still steps at its fixed rate, so a replay runs the same frames.
+        const bool show = pacer.pictureDue(screen.targetFrameRate);
+        session.setDrawing(show);
         std::string why;
         if (!session.frame(controls.lines(), &why)) {
             err << "gloam: " << why << "\n";  // a line the controls made wrong: a fault of ours
             break;
         }
         mixer.update();
-        // The game's own frame rate (FPSLow, the options) sets how often a picture is shown; the
-        // engine still steps at its fixed rate, so a replay runs the same frames.
-        const int target = engine.screen().targetFrameRate;
-        presentDue -= step;
-        if (presentDue <= 1e-9) {
-            present();
-            presentDue += target > 0 ? 1.0 / target : step;
-            if (presentDue < 0) presentDue = 0;
-        }
-        if (!options.unpaced) {
-            deadline += step;
-            const double now = Window::now();
-            if (now > deadline + 0.25) deadline = now;  // fell behind (a slow load): do not race to catch up
-            Window::sleepUntil(deadline);
-        }
+        if (show) present();
+        // With vsync the swap has waited for the display already; the limiter keeps the steps on
+        // real time either way (a display faster than the game does not speed it up).
+        if (!options.unpaced) Window::sleepUntil(pacer.nextStart(Window::now()));
     }
     // A session that ended without a quit line (the time limit) ends the replay on the same frame.
     if (record.is_open() && !quitRecorded && !engine.quitRequested()) {

@@ -14,6 +14,7 @@
 
 namespace gloam {
 class Engine;
+class SceneRenderer;
 class Window;
 }  // namespace gloam
 
@@ -26,12 +27,16 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record;  // write the session as an input script
     bool unpaced = false;  // run the frames as fast as they come (tests), not in real time
     bool sound = true;     // open the audio device (the mixer runs either way)
-    /// The size the renderer draws at; none: the game's rendering resolution at the start (the
-    /// display's, --display, or the engine's default). Tests draw small.
+    /// The size the renderer draws at, whatever the game sets; none: the game's rendering
+    /// resolution, followed as the game changes it (it starts at the display's, --display, or the
+    /// engine's default). Tests draw small.
     std::optional<std::pair<int, int>> renderSize;
     /// Called before each frame's window events are read, with the frame about to run (1 for
     /// the first). Tests feed the window synthetic events here.
     std::function<void(Engine&, Window&, int64_t frame)> beforeFrame;
+    /// Called with each picture composed in the window, just before it is shown, with the frame
+    /// it shows. Tests read the window's pixels here.
+    std::function<void(Window&, const SceneRenderer&, int64_t frame)> beforePresent;
 };
 
 /// Plays the game until the window is closed, a quit, or --seconds of game time. The timeline

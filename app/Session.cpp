@@ -431,6 +431,7 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     for (size_t i = 0; !stopped && i < liveScript.commands.size(); ++i) stopped = !apply(liveScript.commands[i], frameTime);
     player_->holdStick();
     inputStamp_.reset();
+    if (renderer_) renderer_->setEnabled(drawing_ || !shots_.empty());
     engine_->step();
     switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });

@@ -69,6 +69,9 @@ public:
     /// The renderer drawing each frame (with options.render), else null. Its frame() is what a
     /// window shows.
     SceneRenderer* renderer() const { return renderer_; }
+    /// Whether the coming frames draw (a window skips those it will not show); a frame with a
+    /// shot line draws either way. On at the start.
+    void setDrawing(bool on) { drawing_ = on; }
 
     Engine& engine() { return *engine_; }
     /// The game time the coming frame will have.
@@ -88,6 +91,7 @@ private:
     bool exiting_ = false;
     bool over_ = false;
     bool openEnded_ = false;
+    bool drawing_ = true;
     size_t next_ = 0;
     double limit_ = 0, unscaledLimit_ = 0;
     std::optional<std::pair<double, int64_t>> inputStamp_;

@@ -323,6 +323,7 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         out.fogDensity = 0;
     }
     out.eye = eye_;
+    out.from = {board_, {eye_, eyeRotation_, fov, nearClip, aspect}, farClip};
     out.view = viewMatrix(eye_, eyeRotation_);
     out.projection = perspective(fov, aspect, nearClip, farClip);
     // Frustum planes of projection * view (pointing inwards).

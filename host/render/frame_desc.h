@@ -4,6 +4,7 @@
 // allocates nothing.
 
 #include <gloam/math.h>
+#include <gloam/render.h>
 
 #include <cstdint>
 #include <vector>
@@ -65,6 +66,7 @@ struct PostParams {
 struct FrameDesc {
     Mat4 view, projection;
     Vec3 eye{};
+    RenderView from;  // the same view, as a ray through the picture needs it
     float ambient = 0.01f;     // light everywhere, so the dark reads as dark but not as void
     float fogDensity = 0.05f;  // per metre, towards black
     float time = 0;            // game seconds, for the animated effects

@@ -5,6 +5,8 @@
 #include "frame_builder.h"
 #include "gl/gl_renderer.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 namespace gloam {
@@ -20,6 +22,8 @@ struct SceneRenderer::Impl {
     RenderStats stats;
     int width = 0, height = 0;
     bool drawn = false;
+    bool enabled = true;
+    bool broken = false;  // a resize the context refused: nothing is drawn any more
 };
 
 std::unique_ptr<SceneRenderer> SceneRenderer::create(Engine& engine, int width, int height, std::string& error) {
@@ -45,10 +49,33 @@ void SceneRenderer::setLook(std::string_view className, RenderLook look) { impl_
 
 void SceneRenderer::drawFrame() {
     Impl& im = *impl_;
+    if (im.broken) return;
     im.builder.build(im.width, im.height, im.frame);
     im.gl.draw(im.frame, im.meshes, im.font, im.stats);
     im.drawn = true;
 }
+
+bool SceneRenderer::resize(int width, int height, std::string& error) {
+    Impl& im = *impl_;
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+        error = fmt::format("the rendering size {}x{} is not 1x1 to 16384x16384", width, height);
+        return false;
+    }
+    if (width == im.width && height == im.height) return true;
+    if (!im.gl.resize(width, height, error)) {
+        im.broken = true;
+        return false;
+    }
+    im.width = width, im.height = height;
+    im.drawn = false;
+    return true;
+}
+
+void SceneRenderer::draw() {
+    if (impl_->enabled) drawFrame();
+}
+void SceneRenderer::setEnabled(bool on) { impl_->enabled = on; }
+bool SceneRenderer::enabled() const { return impl_->enabled; }
 
 void SceneRenderer::prepareFrame() { impl_->builder.build(impl_->width, impl_->height, impl_->frame); }
 
@@ -61,6 +88,7 @@ void SceneRenderer::readPixels(Image& out) const {
 }
 
 RenderFrame SceneRenderer::frame() const { return impl_->gl.frame(); }
+const RenderView& SceneRenderer::view() const { return impl_->frame.from; }
 const RenderStats& SceneRenderer::stats() const { return impl_->stats; }
 int SceneRenderer::width() const { return impl_->width; }
 int SceneRenderer::height() const { return impl_->height; }

@@ -5,9 +5,12 @@
 #include "Play.h"
 
 #include "engine_fixture.h"
+#include "render_fixture.h"
 
 #include <gloam/engine.h>
+#include <gloam/camera_ray.h>
 #include <gloam/first_person_kit.h>
+#include <gloam/render.h>
 #include <gloam/window.h>
 
 #include <cstdlib>
@@ -17,6 +20,8 @@
 
 namespace fs = std::filesystem;
 using gloam::Engine;
+using gloam::Image;
+using gloam::SceneRenderer;
 using gloam::Window;
 using gloam::WindowEvent;
 
@@ -217,6 +222,137 @@ TEST_F(Play, ARecordingReplaysHeadlessToTheSameEventLog) {
     const auto played = readLines(dir / "play.jsonl"), replayed = readLines(dir / "run.jsonl");
     ASSERT_GE(played.size(), 4u);  // the scene, the click's sound, the two inspects
     EXPECT_EQ(played, replayed) << text;
+}
+
+// The window's own pixels, as a picture.
+Image windowPicture(const Window& window) {
+    Image image;
+    image.width = window.width(), image.height = window.height();
+    window.readPixels(image.rgba);
+    return image;
+}
+
+// Where a point of the scene shows in the window, through the view the picture was drawn from
+// (the picture fills the window: tests keep the window in the screen's shape).
+std::pair<int, int> windowPixel(const gloam::RenderView& view, gloam::Vec3 at, const Window& window) {
+    const gloam::Vec3 local = view.camera.rotation.inverse() * (at - view.camera.position);
+    const float t = std::tan(view.camera.verticalFovDegrees * gloam::kDegToRad * 0.5f);
+    const float vx = 0.5f + local.x / (local.z * t * view.camera.aspect) * 0.5f;
+    const float vy = 0.5f + local.y / (local.z * t) * 0.5f;
+    return {int(std::lround(vx * float(window.width()))), int(std::lround((1 - vy) * float(window.height())))};
+}
+
+// The window shows the renderer's picture, scaled into it with black bars where the shape differs,
+// at the rendering resolution the game sets as it goes: 1920x1200 at the start, 1024x640 once a
+// GraphicsInitializator starts (its table for that display), a lamp's pool on the left and the
+// dark on the right of either.
+TEST_F(Play, TheWindowShowsTheGamesPictureAtTheResolutionTheGameSetsScaledToTheWindow) {
+    const fs::path scenesDir = tempDir(), dir = tempDir();
+    std::ofstream(scenesDir / "build.json") << R"({"scenes": ["Floor"]})";
+    std::ofstream(scenesDir / "Floor.json") << R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 6, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Floor", "position": [0, -0.1, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]},
+      {"name": "Lamp", "position": [-3, 2, 0], "components": [{"type": "Light", "range": 4}]},
+      {"name": "Later", "active": false, "components": [{"type": "GraphicsInitializator"}]}
+    ]})";
+    std::ofstream(dir / "later.txt") << "0.5 activate Later\n";
+    auto o = options(scenesDir, dir);
+    o.renderSize.reset();  // the game's own resolution
+    o.run.display = std::pair{1920, 1200};
+    o.run.input = dir / "later.txt";
+    o.run.seconds = 1.5;
+    o.width = 160, o.height = 100;  // the display's shape: the picture fills the window
+    struct Shown {
+        int64_t frame;
+        int width, height;
+        Image window, picture;
+    };
+    std::vector<Shown> shown;
+    o.beforeFrame = [&](Engine&, Window& window, int64_t frame) {
+        if (frame == 70) window.setSize(240, 100);  // wider: bars left and right
+    };
+    o.beforePresent = [&](Window& window, const SceneRenderer& renderer, int64_t frame) {
+        Shown s{frame, renderer.width(), renderer.height(), windowPicture(window), {}};
+        renderer.readPixels(s.picture);
+        shown.push_back(std::move(s));
+    };
+    ASSERT_EQ(play(o), 0) << errors;
+    ASSERT_GE(shown.size(), 4u);
+    bool early = false, late = false, wide = false;
+    for (const Shown& s : shown) {
+        SCOPED_TRACE("the picture of frame " + std::to_string(s.frame));
+        if (s.frame <= 30) {
+            EXPECT_EQ(std::pair(s.width, s.height), std::pair(1920, 1200));
+            early = true;
+        } else if (s.frame > 31) {
+            EXPECT_EQ(std::pair(s.width, s.height), std::pair(1024, 640)) << "the size the game set at 0.5 s";
+            late = true;
+        }
+        const Image& w = s.window;
+        ASSERT_GT(w.width, 0);
+        using gloam::testing::pictureStats;
+        using gloam::testing::Region;
+        // The picture's place: all of a 160x100 window, the middle 160 of a 240x100 one.
+        const float x0 = w.width > 200 ? 40.0f / 240 : 0, x1 = 1 - x0;
+        const Region pool{x0 + (x1 - x0) * 0.05f, 0.3f, x0 + (x1 - x0) * 0.45f, 0.7f};
+        const Region dark{x0 + (x1 - x0) * 0.55f, 0.3f, x0 + (x1 - x0) * 0.95f, 0.7f};
+        const double lit = pictureStats(w, pool).mean;
+        EXPECT_GT(lit, 25) << "the lamp's pool, in the window";
+        EXPECT_LT(pictureStats(w, dark).mean, 8) << "the dark beside it";
+        // The window shows the renderer's frame: the same brightness where the two are compared.
+        EXPECT_NEAR(lit, pictureStats(s.picture, {0.05f, 0.3f, 0.45f, 0.7f}).mean, 6);
+        if (w.width > 200) {
+            wide = true;
+            EXPECT_LT(pictureStats(w, {0, 0, 0.15f, 1}).mean, 0.5) << "the bar on the left is black";
+            EXPECT_LT(pictureStats(w, {0.85f, 0, 1, 1}).mean, 0.5) << "the bar on the right is black";
+        }
+    }
+    EXPECT_TRUE(early && late && wide);
+}
+
+// Menus have no camera: they are shown as a board, and a click on one of its controls reaches it
+// (through the board's view), as a `tap` line that a headless replay repeats.
+TEST_F(Play, AClickOnAMenuControlTriggersIt) {
+    const fs::path dir = tempDir();
+    auto o = options(sourceDir() / "scenes", dir);
+    o.run.start = "MainMenu";
+    o.run.seconds = 2.5;
+    o.run.events = dir / "play.jsonl";
+    o.record = dir / "session.txt";
+    std::optional<gloam::RenderView> view;
+    o.beforePresent = [&](Window&, const SceneRenderer& renderer, int64_t) { view = renderer.view(); };
+    o.beforeFrame = [&](Engine& engine, Window& window, int64_t frame) {
+        using K = WindowEvent::Kind;
+        // Where the control shows in the last picture (the board frames what is on, so it moves
+        // when a panel opens).
+        auto click = [&](const char* name) {
+            ASSERT_TRUE(view && engine.find(name)) << name;
+            const auto [x, y] = windowPixel(*view, engine.find(name)->transform().position(), window);
+            window.inject(pointer(K::PointerDown, x, y));
+            window.inject(pointer(K::PointerUp, x, y));
+        };
+        if (frame == 60) window.inject(pointer(K::PointerDown, 2, 2)), window.inject(pointer(K::PointerUp, 2, 2));
+        if (frame == 70) click("Menu/Options_F");
+        if (frame == 120) click("Options/OptionsBack");
+    };
+    ASSERT_EQ(play(o), 0) << errors;
+    EXPECT_NE(timeline.find("> tap Menu/Options_F"), std::string::npos) << timeline;
+    EXPECT_NE(timeline.find("> tap Options/OptionsBack"), std::string::npos) << timeline;
+    std::vector<std::string> switches;
+    for (auto& line : readLines(dir / "play.jsonl"))
+        if (auto j = nlohmann::json::parse(line); j["type"] == "active" && (j["object"] == "Menu" || j["object"] == "Options"))
+            switches.push_back(j["object"].get<std::string>() + (j["active"].get<bool>() ? " on" : " off") + " at frame " +
+                               std::to_string(j["frame"].get<int>()));
+    EXPECT_EQ(switches, (std::vector<std::string>{"Menu off at frame 70", "Options on at frame 70", "Menu on at frame 120",
+                                                  "Options off at frame 120"}));
+
+    std::ostringstream out, err;
+    ASSERT_EQ(gloam::app::gloamMain({"run", "--start", "MainMenu", "--data", (dir / "replay").string(), "--input",
+                                     (dir / "session.txt").string(), "--events", (dir / "run.jsonl").string()},
+                                    out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(readLines(dir / "play.jsonl"), readLines(dir / "run.jsonl"));
 }
 
 TEST_F(Play, ABadOptionOrNoWindowIsAClearFailure) {

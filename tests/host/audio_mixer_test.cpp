@@ -7,7 +7,10 @@
 #include <gloam/sound.h>
 #include <gloam/sound_synth.h>
 
+#include <vorbis/vorbisenc.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -199,6 +202,100 @@ TEST_F(AudioMixerTest, ASoundFileIsPlayedForItsClipAndABrokenOneFallsBackToTheSt
     auto out = frame();
     EXPECT_NEAR(out[10], 0.5f * std::sqrt(0.5f), 1e-3) << "level, within 3 m, centre pan";
     EXPECT_NEAR(framesUntilSilent() / 60.0, 0.25, 0.03);
+}
+
+// Encodes `seconds` of a 440 Hz tone at `amplitude` as an Ogg Vorbis file, the same in every
+// channel (libvorbisenc, the encoder beside the decoder the mixer uses).
+void writeOgg(const std::filesystem::path& file, int rate, int channels, double seconds, float amplitude) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.5f), 0);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 7);
+    std::ofstream out(file, std::ios::binary);
+    ogg_page page;
+    auto writePages = [&](bool flush) {
+        while ((flush ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) != 0) {
+            out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+            out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+    };
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    writePages(true);
+    const int total = int(seconds * rate);
+    for (int done = 0; done <= total;) {
+        const int n = std::min(1024, total - done);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&vd, n);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = amplitude * std::sin(2 * 3.14159265f * 440 * float(done + i) / float(rate));
+        }
+        vorbis_analysis_wrote(&vd, n);  // 0: the end of the stream
+        done += n > 0 ? n : 1;
+        ogg_packet packet;
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+                ogg_stream_packetin(&os, &packet);
+                writePages(false);
+            }
+        }
+    }
+    writePages(true);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+}
+
+// An Ogg Vorbis file plays for its clip: decoded at its own rate, its channels mixed down, its own
+// length; a file cut short plays what it holds or falls back to the stand-in, never more.
+TEST_F(AudioMixerTest, AnOggFileIsDecodedAndPlayedAndACutOneDoesNoHarm) {
+    scenes = tempDir();
+    std::filesystem::create_directories(scenes / "sounds");
+    writeOgg(scenes / "sounds" / "wind.ogg", 22050, 2, 0.5, 0.5f);
+    ASSERT_GT(std::filesystem::file_size(scenes / "sounds" / "wind.ogg"), 200u);
+    {
+        // The same file cut in half, as a copy that stopped short.
+        std::ifstream in(scenes / "sounds" / "wind.ogg", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(scenes / "sounds" / "gust.ogg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    mixer = std::make_unique<AudioMixer>(scenes, kRate);
+    mixer->attach(e());
+
+    auto wind = mixer->samplesFor({"wind", 3});
+    EXPECT_EQ(wind->source, (scenes / "sounds" / "wind.ogg").string()) << "the file before the stand-in";
+    EXPECT_EQ(wind->rate, 22050);
+    EXPECT_NEAR(wind->seconds(), 0.5, 0.01) << "its own length, not the clip's";
+    double sum = 0;
+    for (size_t i = wind->samples.size() / 4; i < wind->samples.size() * 3 / 4; ++i) sum += double(wind->samples[i]) * wind->samples[i];
+    EXPECT_NEAR(std::sqrt(sum / double(wind->samples.size() / 2)), 0.5 / std::sqrt(2.0), 0.03)
+        << "the tone's level: two equal channels mixed down to one";
+
+    auto gust = mixer->samplesFor({"gust", 3});
+    if (gust->source == "synthesised")
+        EXPECT_TRUE(logged(LogLevel::Warning, "sound " + (scenes / "sounds" / "gust.ogg").string())) << logText();
+    else
+        EXPECT_LT(gust->seconds(), wind->seconds()) << "what the cut file holds, and no more";
+
+    radio().clip = {"wind", 3};
+    radio().Play();
+    EXPECT_GT(rms(frame()), 0.1);
+    EXPECT_NEAR(framesUntilSilent() / 60.0, 0.5, 0.03);
 }
 
 TEST(SoundSynth, TheNameGivesTheCharacterAndTheSameNameTheSameSound) {

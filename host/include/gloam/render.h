@@ -9,6 +9,7 @@
 // engine does no drawing work at all.
 
 #include <gloam/engine.h>
+#include <gloam/camera_ray.h>
 #include <gloam/math.h>
 
 #include <cstdint>
@@ -39,6 +40,14 @@ struct RenderFrame {
     uint32_t framebuffer = 0;
     uint32_t colorTexture = 0;
     int width = 0, height = 0;
+};
+
+/// The view a frame was drawn from: the drawing camera's, or with none (a menu) the board's that
+/// frames the scene. A ray through a pixel of the picture is camera_ray.h's screenPointToRay.
+struct RenderView {
+    bool board = false;  // no camera: the scene seen from the front as a board
+    CameraView camera;   // the eye, its turn, vertical field of view, near plane, picture aspect
+    float farClip = 200;  // metres
 };
 
 /// What the last frame cost the GPU side.
@@ -86,13 +95,23 @@ public:
     void prepareFrame();
     /// The last drawn frame read back (rows from the top). Empty before the first frame.
     void readPixels(Image& out) const;
+    /// Draws at `width` x `height` from the next frame on (the game changed its rendering
+    /// resolution). False with `error` when the size is out of range (nothing changes) or the
+    /// context refuses it (nothing is drawn any more).
+    bool resize(int width, int height, std::string& error);
+    /// While off, the drawing phase draws nothing and frame() keeps the last picture (a window
+    /// skips the frames it will not show). drawFrame() draws either way. On at the start.
+    void setEnabled(bool on);
+    bool enabled() const;
     RenderFrame frame() const;
+    /// The view of the last frame built (drawn or prepared); a default one before the first.
+    const RenderView& view() const;
     const RenderStats& stats() const;
     int width() const;
     int height() const;
 
     // EngineSystem
-    void draw() override { drawFrame(); }
+    void draw() override;
     void sceneUnloading() override;
 
     struct Impl;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gloam {
 
@@ -25,6 +26,7 @@ public:
         std::string title = "gloam";
         int width = 1280, height = 720;  // pixels
         bool fullscreen = false;         // the desktop's own size
+        bool vsync = true;               // present() waits for the display's refresh, when the driver can
     };
     virtual ~Window() = default;
 
@@ -36,6 +38,9 @@ public:
     virtual bool poll(WindowEvent& event) = 0;
     /// Puts an event in the platform's queue, as a real mouse or keyboard would (tests).
     virtual void inject(const WindowEvent& event) = 0;
+    /// Asks the platform for a new window size in pixels (as a user dragging its edge would);
+    /// a Resized event follows when it is granted.
+    virtual void setSize(int width, int height) = 0;
     /// The drawable size in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
@@ -46,8 +51,13 @@ public:
     /// context: a renderer's offscreen frame) into the rectangle (x, y, w, h) of the frame being
     /// drawn (window pixels, origin top left), scaled smoothly.
     virtual void blit(unsigned framebuffer, int width, int height, int x, int y, int w, int h) = 0;
-    /// Shows what was drawn since the last call.
+    /// Reads the frame being drawn (before present()) as 8-bit RGBA, rows from the top, into
+    /// `rgba` (width() * height() * 4 bytes).
+    virtual void readPixels(std::vector<unsigned char>& rgba) const = 0;
+    /// Shows what was drawn since the last call; with vsync on, at the display's next refresh.
     virtual void present() = 0;
+    /// present() is synchronised with the display's refresh (the driver granted it).
+    virtual bool vsync() const = 0;
     /// A GL function by name, for the renderer; null when absent.
     virtual void* glFunction(const char* name) const = 0;
     /// The platform's video driver ("x11", "wayland", "offscreen").

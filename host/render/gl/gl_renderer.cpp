@@ -329,6 +329,31 @@ void GlRenderer::draw(const FrameDesc& f, const MeshLibrary& lib, const Font& fo
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool GlRenderer::resize(int width, int height, std::string& error) {
+    if (width == width_ && height == height_) return true;
+    // The same GL objects with new storage: frame() keeps its names.
+    glBindTexture(GL_TEXTURE_2D, sceneTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, finalTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    bool ok = true;
+    for (GLuint fbo : {sceneFbo_, finalFbo_}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok || glGetError() != GL_NO_ERROR) {
+        error = fmt::format("an offscreen framebuffer of {}x{} is not complete", width, height);
+        return false;
+    }
+    width_ = width, height_ = height;
+    return true;
+}
+
 void GlRenderer::readPixels(Image& out) const {
     out.width = width_, out.height = height_;
     out.rgba.resize(size_t(width_) * size_t(height_) * 4);

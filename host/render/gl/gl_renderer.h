@@ -24,6 +24,9 @@ public:
 
     /// Builds shaders and framebuffers of `width` x `height`; false with `error` when it cannot.
     bool init(int width, int height, std::string& error);
+    /// New framebuffers of `width` x `height` (the same GL names); false with `error` when the
+    /// context refuses them (the old size is then undefined: draw nothing more).
+    bool resize(int width, int height, std::string& error);
     void draw(const FrameDesc& frame, const MeshLibrary& meshes, const Font& font, RenderStats& stats);
     void readPixels(Image& out) const;
     RenderFrame frame() const { return {finalFbo_, finalTex_, width_, height_}; }

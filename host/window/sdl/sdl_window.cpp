@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -45,12 +46,19 @@ using GlClearColor = void (*)(float, float, float, float);
 using GlClear = void (*)(unsigned);
 using GlBindFramebuffer = void (*)(unsigned, unsigned);
 using GlBlitFramebuffer = void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned);
+using GlReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+using GlPixelStorei = void (*)(unsigned, int);
 constexpr unsigned kGlScissorTest = 0x0C11, kGlColorBufferBit = 0x4000, kGlLinear = 0x2601;
 constexpr unsigned kGlReadFramebuffer = 0x8CA8, kGlDrawFramebuffer = 0x8CA9;
+constexpr unsigned kGlRgba = 0x1908, kGlUnsignedByte = 0x1401, kGlPackAlignment = 0x0D05, kGlBack = 0x0405;
+using GlReadBuffer = void (*)(unsigned);
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {
+    SdlWindow(SDL_Window* w, SDL_GLContext gl, bool vsync) : window_(w), gl_(gl), vsync_(vsync) {
+        readPixels_ = reinterpret_cast<GlReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        pixelStore_ = reinterpret_cast<GlPixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+        readBuffer_ = reinterpret_cast<GlReadBuffer>(SDL_GL_GetProcAddress("glReadBuffer"));
         viewport_ = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));
         scissor_ = reinterpret_cast<GlScissor>(SDL_GL_GetProcAddress("glScissor"));
         enable_ = reinterpret_cast<GlEnable>(SDL_GL_GetProcAddress("glEnable"));
@@ -172,7 +180,28 @@ public:
         blitFramebuffer_(0, 0, width, height, x, H - (y + h), x + w, H - y, kGlColorBufferBit, kGlLinear);
         bindFramebuffer_(kGlReadFramebuffer, 0);
     }
+    void readPixels(std::vector<unsigned char>& rgba) const override {
+        const int w = width(), h = height();
+        rgba.assign(size_t(w) * size_t(h) * 4, 0);
+        if (!readPixels_ || !bindFramebuffer_ || w <= 0 || h <= 0) return;
+        bindFramebuffer_(kGlReadFramebuffer, 0);
+        if (readBuffer_) readBuffer_(kGlBack);
+        if (pixelStore_) pixelStore_(kGlPackAlignment, 1);
+        readPixels_(0, 0, w, h, kGlRgba, kGlUnsignedByte, rgba.data());
+        // GL's rows go up from the bottom.
+        const size_t row = size_t(w) * 4;
+        std::vector<unsigned char> tmp(row);
+        for (int y = 0; y < h / 2; ++y) {
+            unsigned char* a = &rgba[size_t(y) * row];
+            unsigned char* b = &rgba[size_t(h - 1 - y) * row];
+            std::copy(a, a + row, tmp.begin());
+            std::copy(b, b + row, a);
+            std::copy(tmp.begin(), tmp.end(), b);
+        }
+    }
+    void setSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
     void present() override { SDL_GL_SwapWindow(window_); }
+    bool vsync() const override { return vsync_; }
     void* glFunction(const char* name) const override { return SDL_GL_GetProcAddress(name); }
     std::string driver() const override {
         const char* d = SDL_GetCurrentVideoDriver();
@@ -182,6 +211,10 @@ public:
 private:
     SDL_Window* window_;
     SDL_GLContext gl_;
+    bool vsync_ = false;
+    GlReadPixels readPixels_ = nullptr;
+    GlPixelStorei pixelStore_ = nullptr;
+    GlReadBuffer readBuffer_ = nullptr;
     GlViewport viewport_ = nullptr;
     GlScissor scissor_ = nullptr;
     GlEnable enable_ = nullptr, disable_ = nullptr;
@@ -217,9 +250,13 @@ std::unique_ptr<Window> Window::open(const Options& o, std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // The program paces itself to the game's step; waiting for the display as well would fight it.
-    SDL_GL_SetSwapInterval(0);
-    return std::make_unique<SdlWindow>(w, gl);
+    // Swaps on the display's refresh when the driver offers it: adaptive first (a late frame tears
+    // rather than waiting a whole refresh), then plain. The program still keeps the game's steps on
+    // real time itself, so a display faster than the game does not speed it up.
+    bool vsync = false;
+    if (o.vsync) vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    return std::make_unique<SdlWindow>(w, gl, vsync);
 }
 
 double Window::now() {
