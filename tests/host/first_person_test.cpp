@@ -1,4 +1,4 @@
-// The first-person kit from its scene template: walking as a capsule in the physics world,
+// The first-person kit on its own player object: walking as a capsule in the physics world,
 // looking, falling, damage, the "Damage" message and death.
 
 #include <gloam/camera.h>
@@ -13,10 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace gloam {
 namespace {
@@ -24,18 +20,20 @@ namespace {
 using testing::EngineTest;
 using testing::TraceRecorder;
 
-std::string playerTemplate() {
-    const char* root = std::getenv("GLOAM_SOURCE_DIR");
-    std::ifstream in(std::filesystem::path(root ? root : ".") / "host/player/player_template.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The kit's own player, nothing of the game's on it (the game's is scenes/parts/player.json).
+constexpr const char* kPlayer = R"({"name": "Player", "tag": "Player",
+  "components": [
+    {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "stepHeight": 0.3, "slopeLimit": 45},
+    {"type": "Collider", "shape": "capsule", "center": [0, 0.9, 0], "radius": 0.4, "height": 1.8},
+    {"type": "FirstPersonKit", "walkSpeed": 3, "camera": "Player/MainCamera"},
+    {"type": "TouchLook", "horizontalSensitivity": 0.5, "verticalSensitivity": 0.5},
+    {"type": "PlayerDamageReceiver", "health": 100, "activateOnDeath": [], "createOnDeath": []}],
+  "children": [{"name": "MainCamera", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]}]})";
 
 // A 20 m room on the navigation mesh with a wall across, the player at (10, 0, 5), a death
 // object switched off and a template the death copies.
 std::string room(const std::string& playerExtras = "") {
-    nlohmann::json player = nlohmann::json::parse(playerTemplate());
+    nlohmann::json player = nlohmann::json::parse(kPlayer);
     player["position"] = {10, 0, 5};
     if (!playerExtras.empty()) {
         nlohmann::json extra = nlohmann::json::parse(playerExtras);
@@ -253,7 +251,7 @@ TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough
 TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
     load(R"({"objects": [
       {"name": "Floor", "position": [0, 0.9, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]}]})");
-    nlohmann::json player = nlohmann::json::parse(playerTemplate());
+    nlohmann::json player = nlohmann::json::parse(kPlayer);
     player["position"] = {0, 3, 0};
     load(nlohmann::json({{"objects", {nlohmann::json::parse(R"({"name": "Floor", "position": [0, 0.9, 0],
         "components": [{"type": "Collider", "size": [20, 0.2, 20]}]})"), player}}}).dump());

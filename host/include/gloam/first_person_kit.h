@@ -1,8 +1,8 @@
 #pragma once
 // FirstPersonKit: the player. On the player's root object (tag "Player") with a
 // CharacterController, a TouchLook and a PlayerDamageReceiver; its camera is a child object
-// tagged "MainCamera" at eye height. The template is host/player/player_template.json
-// (docs/player.md).
+// tagged "MainCamera" at eye height. The game's player is scenes/parts/player.json, which
+// levels include (docs/player.md).
 //
 // The root turns about Y (yaw); the camera tips about its own X (pitch, positive looks down).
 // Headless runs drive it with walkTo, look and place; a finger on the touch-look area turns it
