@@ -3,6 +3,7 @@
 #include "shipped_run.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -152,6 +153,26 @@ TEST_F(Check, EveryShippedSceneAndTheWorkedExamplePassStrictly) {
         std::ostringstream out, err;
         EXPECT_EQ(gloam::app::gloamMain(args, out, err), 0) << out.str() << err.str();
     }
+}
+
+// The player has one definition, the part every level includes: a copy pasted into a scene
+// would drift from it.
+TEST(ShippedPlayer, IsDefinedOnlyInItsPart) {
+    std::vector<std::string> definitions;
+    std::function<void(const nlohmann::json&, const fs::path&)> walk = [&](const nlohmann::json& objects, const fs::path& file) {
+        if (!objects.is_array()) return;
+        for (auto& o : objects) {
+            if (o.value("tag", "") == "Player") definitions.push_back(fs::relative(file, sourceDir()).generic_string());
+            if (o.contains("children")) walk(o["children"], file);
+        }
+    };
+    for (auto& entry : fs::recursive_directory_iterator(sourceDir() / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        const nlohmann::json doc = nlohmann::json::parse(std::ifstream(entry.path()));
+        if (doc.is_object() && doc.contains("objects")) walk(doc["objects"], entry.path());
+        if (doc.is_object() && doc.contains("templates")) walk(doc["templates"], entry.path());
+    }
+    EXPECT_EQ(definitions, std::vector<std::string>{"scenes/parts/player.json"});
 }
 
 }  // namespace
