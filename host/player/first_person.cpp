@@ -92,28 +92,57 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
         shape.slopeLimit = cc->slopeLimit;
     }
     // The player's own collider moves with it and never stops it; what stops it are the layers
-    // that collider collides with.
+    // that collider collides with, but for the touch layer (handles, items at eye height).
     ColliderId self;
     int layer = object().layer();
     if (auto own = getComponent<Collider>()) self = physics.idOf(*own);
-    LayerMask mask{physics.settings().layerCollisions[std::clamp(layer, 0, kLayerCount - 1)]};
+    const LayerMask mask = LayerMask{physics.settings().layerCollisions[std::clamp(layer, 0, kLayerCount - 1)]}.without(kTouchLayer);
     if (!grounded_ && dt > 0) fallSpeed_ += gravity * dt;
     motion.y = -fallSpeed_ * dt;
     // The centre of the capsule sits `center` above the pivot; the feet are its bottom.
     Vec3 lift = cc ? Vec3{cc->center.x, cc->center.y - cc->height * 0.5f, cc->center.z} : Vec3{};
     CharacterMove m = physics.world().moveCharacter(shape, start + lift, motion, grounded_, self, mask);
     Vec3 feet = m.feet - lift;
+    bool atEdge = false;
+    auto somethingBelow = [&](Vec3 p) {
+        return physics.raycast(p + Vec3{0, shape.radius, 0}, Vec3{0, -1, 0}, 1000.0f, mask).has_value();
+    };
+    if ((motion.x != 0 || motion.z != 0) && grounded_ && !onPlane_ && !somethingBelow(feet)) {
+        // The level ends where its floors end: a step from a floor to where nothing at all lies
+        // below is refused as a wall's would be, keeping what of it runs along the edge.
+        Vec3 keptFeet = start + lift;
+        bool keptGrounded = true;
+        for (Vec3 along : {Vec3{motion.x, motion.y, 0}, Vec3{0, motion.y, motion.z}}) {
+            if (along.x == 0 && along.z == 0) continue;
+            CharacterMove t = physics.world().moveCharacter(shape, start + lift, along, grounded_, self, mask);
+            const Vec3 d = t.feet - keptFeet;
+            if (d.x * d.x + d.z * d.z > 0 && somethingBelow(t.feet - lift)) {
+                keptFeet = t.feet;
+                keptGrounded = t.grounded;
+                break;
+            }
+        }
+        m.feet = keptFeet;
+        m.grounded = keptGrounded;
+        feet = keptFeet - lift;
+        atEdge = true;
+    }
     grounded_ = m.grounded;
     if (!grounded_ && feet.y < 0 && start.y >= -1e-4f &&
         !physics.raycast(start + Vec3{0, shape.radius, 0}, Vec3{0, -1, 0}, 1000.0f, mask)) {
         // Nothing at all below: the plane y = 0 catches the player, as it does without physics.
         feet.y = 0;
         grounded_ = true;
+        onPlane_ = true;
+    } else if (grounded_) {
+        onPlane_ = false;
     }
     if (grounded_) fallSpeed_ = 0;
     if (m.blocker) {
         Ref<Collider> by = physics.colliderOf(m.blocker);
         blocked_ = Blocked{m.blockPoint, by ? by->object().name() : std::string()};
+    } else if (atEdge) {
+        blocked_ = Blocked{feet, std::string()};
     }
     transform().setPosition(feet);
     if (cc) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
@@ -210,6 +239,7 @@ void FirstPersonKit::place(Vec3 position) {
     lastFeet_ = position;
     fallSpeed_ = 0;
     grounded_ = false;
+    onPlane_ = false;
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity({});
     if (walker_ && !walker_->warp(position)) walker_.reset(), boundMesh_ = nullptr;
     blocked_.reset();

@@ -416,7 +416,7 @@ private:
 };
 
 namespace {
-std::map<std::string, int> g_layerNames = {{"Default", 0}, {"TransparentFX", 1}, {"IgnoreRays", 2}, {"Water", 4}, {"UI", 5}};
+std::map<std::string, int> g_layerNames = {{"Default", 0}, {"TransparentFX", 1}, {"IgnoreRays", 2}, {"Touch", 3}, {"Water", 4}, {"UI", 5}};
 }
 
 const std::map<std::string, int>& SceneBuilder::layerNames() { return g_layerNames; }

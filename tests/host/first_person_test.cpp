@@ -248,6 +248,35 @@ TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough
     EXPECT_LT(feet().z, 6.0f - 0.39f);
 }
 
+// Handles and items are on the touch layer: the walk passes through them, rays (taps, the gaze)
+// still meet them, and they shield the player from no strike.
+TEST_F(FirstPersonTest, TheTouchLayerIsTouchedAndLookedAtButNeverStopsAWalk) {
+    nlohmann::json scene = nlohmann::json::parse(room());
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Handle", "layer": "Touch", "position": [4, 1, 5],
+        "components": [{"type": "Collider", "size": [0.4, 0.4, 0.4]}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Relic", "layer": 3, "position": [6, 1.6, 5],
+        "components": [{"type": "Collider", "size": [0.3, 0.3, 0.3]}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Crate", "position": [4, 1, 3],
+        "components": [{"type": "Collider", "size": [0.4, 0.4, 0.4]}]})"));
+    load(scene.dump());
+    kit().place({2, 0, 5});
+    kit().walkTo(8, 5);
+    seconds(3);
+    EXPECT_NEAR(feet().x, 8, 1e-3) << "through the handle and under the relic";
+    EXPECT_TRUE(trace.ofType("walk").empty());
+    auto hit = Physics::Raycast(Vec3{2, 1, 5}, Vec3{1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->object().name(), "Handle") << "a tap's ray meets it";
+    kit().place({2, 0, 5});
+    frames(1);
+    EXPECT_FALSE(Physics::Obstruction(*e().find("Monster"), player())) << "a strike passes the handle";
+
+    kit().place({2, 0, 3});
+    kit().walkTo(8, 3);
+    seconds(3);
+    EXPECT_NEAR(feet().x, 4 - 0.2f - 0.4f, 0.05f) << "the same box on the default layer stops it";
+}
+
 TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
     load(R"({"objects": [
       {"name": "Floor", "position": [0, 0.9, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]}]})");
@@ -258,9 +287,29 @@ TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
     seconds(2);
     EXPECT_NEAR(feet().y, 1.0f, 1e-3) << "on the floor collider's top";
     kit().walkTo(30, 0);
-    seconds(20);
-    EXPECT_NEAR(feet().x, 30, 1e-3) << "walks freely without a mesh";
+    seconds(5);
+    EXPECT_FALSE(kit().walking());
+    EXPECT_NEAR(feet().x, 10, 0.45f) << "the floor's edge, with nothing at all beyond it, stops the walk";
+    EXPECT_NEAR(feet().y, 1.0f, 1e-3);
+    auto walks = trace.ofType("walk");
+    ASSERT_EQ(walks.size(), 1u) << logText();
+    EXPECT_EQ(walks[0].data["state"], "blocked");
+    EXPECT_FALSE(walks[0].data.contains("by"));
+
+    // Along the edge the walk slides on.
+    kit().place({9.5f, 1, -5});
+    kit().walkTo(12, 5);
+    seconds(5);
+    EXPECT_NEAR(feet().z, 5, 0.25f) << "slid along the edge";
+    EXPECT_NEAR(feet().y, 1.0f, 1e-3);
+
+    // Put down over nothing at all, the plane y = 0 catches it and it walks freely there.
+    kit().place({15, 3, 0});
+    seconds(2);
     EXPECT_NEAR(feet().y, 0, 1e-3) << "off the collider: the plane y = 0";
+    kit().walkTo(30, 0);
+    seconds(6);
+    EXPECT_NEAR(feet().x, 30, 1e-3) << "walks freely without a mesh";
 }
 
 TEST_F(FirstPersonTest, DamageRecordsAndTheDamageMessage) {

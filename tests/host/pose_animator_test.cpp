@@ -6,6 +6,8 @@
 #include <gloam/engine.h>
 #include <gloam/pose_animator.h>
 
+#include <cmath>
+
 using namespace gloam;
 using gloam::testing::EngineTest;
 using gloam::testing::TraceRecorder;
@@ -216,7 +218,7 @@ protected:
 TEST_F(ClipPlayerTest, DoorPlaysItsCurrentClipForItsLength) {
     load(R"({"objects": [{"name": "DoorRoot", "components": [{"type": "ClipPlayer"}]}]})");
     ClipPlayer& p = player("DoorRoot");
-    AnimationClip open{"DoorOpen", 0.5f, WrapMode::Default};
+    AnimationClip open{"DoorOpen", 0.5f, WrapMode::Default, {}};
     p.setClip(open);
     EXPECT_TRUE(p.Play());
     EXPECT_FLOAT_EQ(p.clipLength("DoorOpen"), 0.5f);
@@ -225,6 +227,56 @@ TEST_F(ClipPlayerTest, DoorPlaysItsCurrentClipForItsLength) {
     frames(1);  // 30 frames of 1/60 s
     EXPECT_FALSE(p.IsPlaying("DoorOpen"));
     EXPECT_FALSE(p.isPlaying());
+}
+
+// A clip's moves carry objects to their end poses while it plays, and their colliders with them.
+TEST_F(ClipPlayerTest, MovesCarryObjectsToTheirEndPosesOverTheClipAndStopWhereTheClipStops) {
+    load(R"({"objects": [{"name": "Gate", "components": [{"type": "ClipPlayer", "clips": [
+        {"name": "Open", "length": 1, "moves": [{"object": "Leaf", "rotation": [0, -90, 0]},
+                                               {"object": "Leaf/Bolt", "position": [0, 2, 0]}]},
+        {"name": "Close", "length": 1, "moves": [{"object": "Leaf", "rotation": [0, 0, 0]}]},
+        {"name": "Snap", "length": 0, "moves": [{"position": [5, 0, 0]}]},
+        {"name": "Lost", "length": 1, "moves": [{"object": "Nobody", "position": [1, 0, 0]}]}]}],
+      "children": [{"name": "Leaf", "position": [1, 0, 0], "children": [{"name": "Bolt"}]}]}]})");
+    ClipPlayer& p = player("Gate");
+    SceneObject& leaf = *e().find("Gate/Leaf");
+    SceneObject& bolt = *e().find("Gate/Leaf/Bolt");
+    auto yaw = [&] { return leaf.transform().localEulerAngles().y; };
+
+    // A script's own copy of the clip (no moves) plays the player's clip of that name.
+    p.setClip(AnimationClip{"Open", 1, WrapMode::Default, {}});
+    ASSERT_TRUE(p.Play());
+    frames(30);
+    EXPECT_NEAR(yaw(), 360 - 45, 0.5) << "half way through the clip, half way round";
+    EXPECT_NEAR(bolt.transform().localPosition().y, 1, 1e-3);
+    EXPECT_NEAR(leaf.transform().localPosition().x, 1, 1e-6) << "a move without a position leaves it";
+    frames(31);
+    EXPECT_FALSE(p.IsPlaying("Open"));
+    EXPECT_NEAR(yaw(), 270, 1e-3) << "on the end pose as the clip ends";
+    EXPECT_NEAR(bolt.transform().localPosition().y, 2, 1e-5);
+
+    // Stopped half way, the leaf stays where it was; played again, it goes on from there.
+    p.Play("Close");
+    frames(30);
+    p.Stop();
+    frames(30);
+    EXPECT_NEAR(yaw(), 315, 0.5);
+    p.Play("Close");
+    frames(61);
+    EXPECT_NEAR(std::fmod(yaw() + 180, 360) - 180, 0, 1e-3);
+
+    p.Play("Snap");
+    frames(1);
+    EXPECT_NEAR(e().find("Gate")->transform().localPosition().x, 5, 1e-6) << "a clip of length 0 moves at once";
+    EXPECT_TRUE(complaints().empty()) << logText();
+    p.Play("Lost");
+    EXPECT_TRUE(logged(LogLevel::Warning, "clip 'Lost' moves 'Nobody', which is no child of Gate")) << logText();
+}
+
+TEST_F(ClipPlayerTest, BadMovesAreRefusedWithTheClipNamed) {
+    load(R"({"objects": [{"name": "Gate", "components": [{"type": "ClipPlayer", "clips": [
+        {"name": "Open", "length": 1, "moves": [{"object": "Leaf"}]}]}]}]})");
+    EXPECT_TRUE(logged(LogLevel::Error, "clip 'Open': a move needs a \"position\" or a \"rotation\"")) << logText();
 }
 
 TEST_F(ClipPlayerTest, SceneClipsLayersAndWrapModes) {

@@ -97,6 +97,7 @@ private:
     const NavMesh* boundMesh_ = nullptr;
     float fallSpeed_ = 0;
     bool grounded_ = false;
+    bool onPlane_ = false;  // standing on the plane y = 0 where nothing at all lies below
     std::optional<Blocked> blocked_;  // what stopped the last move across the ground
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet

@@ -36,6 +36,9 @@ struct ColliderId {
 inline constexpr int kLayerCount = 32;
 /// Colliders on this layer are never met by rays or sweeps that use the default mask.
 inline constexpr int kIgnoreRaysLayer = 2;
+/// Colliders on this layer ("Touch") are there to be touched and looked at: rays meet them, the
+/// player's character passes through them (a door's handle, an item at eye height).
+inline constexpr int kTouchLayer = 3;
 
 /// A set of physics layers (0..31), one bit per layer.
 struct LayerMask {

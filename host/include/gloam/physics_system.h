@@ -179,8 +179,9 @@ inline constexpr float kStrikeHeight = 1.0f;
 /// What stands between an attacker and its target: the nearest solid collider on `mask` met by
 /// the line from kStrikeHeight above `from`'s pivot to kStrikeHeight above `to`'s, leaving out
 /// the colliders of the two objects and their children. None when the line is clear (and
-/// without a physics system).
-Ref<Collider> Obstruction(const SceneObject& from, const SceneObject& to, LayerMask mask = LayerMask::defaultQuery());
+/// without a physics system). The touch layer's handles and items shield nothing.
+Ref<Collider> Obstruction(const SceneObject& from, const SceneObject& to,
+                          LayerMask mask = LayerMask::defaultQuery().without(kTouchLayer));
 }  // namespace Physics
 
 /// A set of layers in scene data: a list of layer names or numbers (`["Walls", 9]`), or a bit
