@@ -32,6 +32,8 @@ constexpr Verbs kVerbs[] = {
     {"press", InputCommand::Verb::Press, "press <x> <y>"},
     {"release", InputCommand::Verb::Release, "release [<x> <y>]"},
     {"quit", InputCommand::Verb::Quit, "quit"},
+    {"pause", InputCommand::Verb::Pause, "pause"},
+    {"resume", InputCommand::Verb::Resume, "resume"},
     {"shot", InputCommand::Verb::Shot, "shot <file.png>"},
 };
 
@@ -107,7 +109,17 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
         InputCommand c;
         c.line = lineNo;
         c.text = text;
-        if (!parseNumber(w[0], c.time) || c.time < 0)
+        // "<seconds>+<frames>": frames after the first one at that time (game time stood still).
+        std::string seconds = w[0];
+        if (const size_t plus = seconds.rfind('+');
+            plus != std::string::npos && plus > 0 && seconds[plus - 1] != 'e' && seconds[plus - 1] != 'E') {
+            const std::string frames = seconds.substr(plus + 1);
+            auto [p, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), c.frames);
+            if (frames.empty() || ec != std::errc() || p != frames.data() + frames.size() || c.frames < 0)
+                return fail(fmt::format("expected a count of frames after the '+' of '{}'", w[0]));
+            seconds.resize(plus);
+        }
+        if (!parseNumber(seconds, c.time) || c.time < 0)
             return fail(fmt::format("expected the time in seconds (0 or more) first, got '{}'", w[0]));
         if (w.size() < 2) return fail("expected a verb after the time");
         const Verbs* verb = nullptr;
@@ -115,7 +127,7 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
             if (w[1] == v.name) verb = &v;
         if (!verb)
             return fail(fmt::format("unknown verb '{}' (verbs: tap, send, activate, deactivate, inspect, key, "
-                                    "accel, walk, look, place, stick, press, release, quit, shot)",
+                                    "accel, walk, look, place, stick, press, release, quit, pause, resume, shot)",
                                     w[1]));
         c.verb = verb->verb;
         const size_t args = w.size() - 2;
@@ -178,6 +190,8 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
                 c.target = w[2];
                 break;
             case InputCommand::Verb::Quit:
+            case InputCommand::Verb::Pause:
+            case InputCommand::Verb::Resume:
                 if (args != 0) return wrongCount();
                 break;
         }
@@ -189,7 +203,9 @@ std::optional<InputScript> parseInputScript(std::istream& in, const std::string&
         return std::nullopt;
     }
     std::stable_sort(script.commands.begin(), script.commands.end(),
-                     [](const InputCommand& a, const InputCommand& b) { return a.time < b.time; });
+                     [](const InputCommand& a, const InputCommand& b) {
+                         return a.time != b.time ? a.time < b.time : a.frames < b.frames;
+                     });
     return script;
 }
 

@@ -7,9 +7,14 @@
 // [number], activate <target>, deactivate <target>, inspect <target>, key <name>, accel <x> <y> <z>,
 // walk <x> <z>, look <yaw> <pitch>, place <x> <y> <z> (the player), stick <x> <y> (the on-screen
 // stick, held until the next stick line), press <x> <y> and release [<x> <y>] (the pointer or a
-// finger, at a screen point in pixels from the bottom left; a press while held drags it), quit, shot <file.png> (the frame drawn
-// at that time, with --render; the path relative to the script's folder). A target is an object's name (or a path "A/B"), or ":Script" for an object carrying that
-// script. Arguments holding spaces are written in double quotes.
+// finger, at a screen point in pixels from the bottom left; a press while held drags it), quit,
+// pause and resume (game time stands still from the next frame on, and runs on again: the
+// window's pause menu), shot <file.png> (the frame drawn at that time, with --render; the path
+// relative to the script's folder). A target is an object's name (or a path "A/B"), or ":Script"
+// for an object carrying that script. Arguments holding spaces are written in double quotes.
+//
+// While game time stands still many frames share one time: "<seconds>+<frames>" is the frame that
+// many frames after the first one at that time (a recording made during a pause says it so).
 
 #include <iosfwd>
 #include <optional>
@@ -19,8 +24,9 @@
 namespace gloam::app {
 
 struct InputCommand {
-    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Stick, Press, Release, Quit, Shot };
+    enum class Verb { Tap, Send, Activate, Deactivate, Inspect, Key, Accel, Walk, Look, Place, Stick, Press, Release, Quit, Pause, Resume, Shot };
     double time = 0;        // game seconds since start
+    int frames = 0;         // frames after the first one at `time` ("12.5+3")
     int line = 0;           // in the script, for messages
     Verb verb = Verb::Quit;
     std::string target;     // tap, send, activate, deactivate, inspect; shot: the file as written

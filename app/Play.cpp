@@ -26,6 +26,8 @@ namespace {
 
 // Seconds a vibration shakes the picture.
 constexpr double kShakeSeconds = 0.3;
+// Over the picture while the game is paused.
+constexpr const char* kPausedBanner = "Paused\nEscape: go on";
 
 /// Where the game's picture sits in the window: the screen's shape, as large as fits, centred.
 struct Viewport {
@@ -50,7 +52,7 @@ std::string num(float v) { return fmt::format("{}", v); }
 // input-script lines of that frame (docs in the README's "Play it").
 class LiveControls {
 public:
-    explicit LiveControls(Engine& engine) : engine_(engine) {}
+    explicit LiveControls(GameSession& session) : session_(session), engine_(session.engine()) {}
 
     void take(const WindowEvent& ev, const Window& window) {
         using K = WindowEvent::Kind;
@@ -59,6 +61,18 @@ public:
             case K::Resized: break;
             case K::PointerDown: {
                 const Vec3 at = toScreen(ev.x, ev.y, window);
+                // A button of the overlay takes the touch (the look area under it does not).
+                if (Ref<SceneObject> button = overlayButton(ev.x, ev.y)) {
+                    if (!session_.paused()) {
+                        lines_.push_back("tap " + pathOf(*button));
+                    } else if (underPauseOverlay(*button)) {
+                        // The pause menu's control: the game runs on for what it starts (a fade).
+                        lines_.push_back("resume");
+                        lines_.push_back("tap " + pathOf(*button));
+                    }
+                    break;
+                }
+                if (session_.paused()) break;  // a paused game takes no touch but its menu's
                 down_ = true;
                 pointer_ = at;
                 lines_.push_back(fmt::format("press {} {}", num(at.x), num(at.y)));
@@ -91,8 +105,10 @@ public:
     /// The lines of the coming frame, in the order they happened (a drag last).
     std::vector<std::string> lines() {
         flushDrag();
-        const float x = float(held("D") || held("Right")) - float(held("A") || held("Left"));
-        const float y = float(held("W") || held("Up")) - float(held("S") || held("Down"));
+        // Paused, the stick is let go; the keys still held take it again on resuming.
+        const bool still = session_.paused() || pausing_;
+        const float x = still ? 0 : float(held("D") || held("Right")) - float(held("A") || held("Left"));
+        const float y = still ? 0 : float(held("W") || held("Up")) - float(held("S") || held("Down"));
         // Diagonals at full speed, not faster.
         const float len = std::sqrt(x * x + y * y);
         const float sx = len > 1 ? x / len : x, sy = len > 1 ? y / len : y;
@@ -101,6 +117,7 @@ public:
             stickX_ = sx, stickY_ = sy;
         }
         if (quit_) lines_.push_back("quit");
+        pausing_ = false;
         return std::exchange(lines_, {});
     }
 
@@ -119,14 +136,60 @@ private:
         }
         if (ev.repeat) return;
         held_.insert(ev.key);
+        if (ev.key == "Escape") return escape();
+        if (session_.paused()) return;  // a paused game takes no keys but Escape
         if (ev.key == "E" || ev.key == "F") lines_.push_back("key " + ev.key);
         // A jolt of the phone: the shake counter's threshold is well below 3 g.
         else if (ev.key == "Space") lines_.push_back("accel 0 3 0");
-        else if (ev.key == "Escape") {
-            // The level's pause menu is its pause overlay's main-menu control.
-            Ref<SceneObject> pause = engine_.findForTool(":PauseOVLY");
-            if (pause && pause->activeInHierarchy()) lines_.push_back("send :PauseOVLY MM");
+    }
+
+    // Escape does what the scene offers (the README's controls table): in a level with its pause
+    // overlay on, the game pauses under the pause menu (the overlay's main-menu control) and
+    // Escape again goes on; on a menu's options panel it is the panel's back control; elsewhere
+    // (the main menu, the language choice, an intro, the death and results screens) nothing.
+    void escape() {
+        if (session_.paused()) {
+            lines_.push_back("resume");
+            return;
         }
+        if (Ref<SceneObject> pause = engine_.findForTool(":PauseOVLY"); pause && pause->activeInHierarchy()) {
+            // The finger leaves the screen: a paused game holds nothing.
+            if (down_) {
+                flushDrag();
+                lines_.push_back(fmt::format("release {} {}", num(pointer_.x), num(pointer_.y)));
+                down_ = false;
+            }
+            lines_.push_back("pause");
+            pausing_ = true;
+            return;
+        }
+        if (Ref<SceneObject> back = engine_.findForTool(":OptionsBack"); back && back->activeInHierarchy())
+            lines_.push_back("tap " + pathOf(*back));
+    }
+
+    // The overlay's button the window pixel is on, as the last picture drew them, or none.
+    Ref<SceneObject> overlayButton(int wx, int wy) const {
+        if (!renderer_) return {};
+        const float u = (float(wx) - float(viewport_.x)) / float(viewport_.width);
+        const float v = (float(wy) - float(viewport_.y)) / float(viewport_.height);
+        for (const RenderButton& b : renderer_->buttons())
+            if (b.object && u >= b.x0 && u <= b.x1 && v >= b.y0 && v <= b.y1) return b.object;
+        return {};
+    }
+
+    static bool underPauseOverlay(const SceneObject& o) {
+        for (const SceneObject* p = &o; p; p = p->parent())
+            for (auto& c : p->components())
+                if (c->classInfo().name == "PauseOVLY") return true;
+        return false;
+    }
+
+    // The target an input line names the object by: its path from the scene's root, quoted when
+    // it holds a blank.
+    static std::string pathOf(const SceneObject& o) {
+        std::string path = o.path();
+        if (path.find_first_of(" \t#") != std::string::npos) path = "\"" + path + "\"";
+        return path;
     }
 
     // A scene without a camera (a menu, the results) is shown as a board; the engine's taps go
@@ -140,12 +203,7 @@ private:
         const Ray ray = screenPointToRay(view.camera, at.x, at.y, float(screen.width), float(screen.height));
         auto hit = Physics::Raycast(ray, view.farClip);
         if (!hit) return;
-        Ref<SceneObject> object = hit->object();
-        if (!object) return;
-        std::string path = object->path();
-        // The tap verb finds a path from the scene's root; a name with a space is quoted.
-        if (path.find_first_of(" \t#") != std::string::npos) path = "\"" + path + "\"";
-        lines_.push_back("tap " + path);
+        if (Ref<SceneObject> object = hit->object()) lines_.push_back("tap " + pathOf(*object));
     }
 
     // The whole screen is the look area, as on the phone: a finger that drags turns the view by
@@ -185,6 +243,7 @@ private:
         return {std::round(u * float(screen.width)), std::round((1 - v) * float(screen.height)), 0};
     }
 
+    GameSession& session_;
     Engine& engine_;
     const SceneRenderer* renderer_ = nullptr;
     Viewport viewport_;
@@ -192,6 +251,7 @@ private:
     std::set<std::string> held_;
     float stickX_ = 0, stickY_ = 0;  // as last sent
     bool down_ = false, moved_ = false, quit_ = false;
+    bool pausing_ = false;    // a pause line goes out this frame
     Vec3 pointer_{};
     float dragX_ = 0, dragY_ = 0;
 };
@@ -230,9 +290,11 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     session.useCurrentGpuContext();
     session.setOpenEnded(true);
     bool recordFailed = false, quitRecorded = false;
-    session.setInputObserver([&](double t, const std::string& line) {
+    session.setInputObserver([&](double t, int framesAfter, const std::string& line) {
         if (!record.is_open()) return;
-        record << fmt::format("{:.6f} {}\n", t, line);
+        // While game time stands still (a pause) frames share a time: the frame is said after it.
+        if (framesAfter > 0) record << fmt::format("{:.6f}+{} {}\n", t, framesAfter, line);
+        else record << fmt::format("{:.6f} {}\n", t, line);
         if (!record) recordFailed = true;
         quitRecorded = quitRecorded || line == "quit";
     });
@@ -259,7 +321,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         if (!device) err << "gloam: no sound: " << error << " (set SDL_AUDIODRIVER=dummy to play without a sound card)\n";
     }
 
-    LiveControls controls(engine);
+    LiveControls controls(session);
     controls.setRenderer(session.renderer());
     FramePacer pacer(engine.config().frameTime, !options.unpaced);
     int64_t presented = 0;
@@ -304,6 +366,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             if (!renderer->resize(screen.renderWidth, screen.renderHeight, why))
                 err << "gloam: drawing at " << screen.renderWidth << "x" << screen.renderHeight << ": " << why << "\n";
         }
+        if (renderer) renderer->setBanner(session.paused() ? kPausedBanner : "");
         // The game's own frame rate (FPSLow, the options) sets which frames are drawn and shown;
         // the engine still steps at its fixed rate, so a replay runs the same frames.
         const bool show = pacer.pictureDue(screen.targetFrameRate);

@@ -60,6 +60,12 @@ public:
             return true;
         }
         if (c.verb == Verb::Quit) return false;
+        if (c.verb == Verb::Pause || c.verb == Verb::Resume) {
+            // From the next frame on: this frame keeps the time it was stamped with.
+            if ((c.verb == Verb::Pause) == paused_) warn(c, paused_ ? "the game is paused already" : "the game is not paused");
+            else pauseNext_ = c.verb == Verb::Pause;
+            return true;
+        }
         if (c.verb == Verb::Stick) {
             // Held until the next stick line; applied to the player every frame (holdStick).
             stickX_ = c.x;
@@ -128,6 +134,23 @@ public:
         kit->setStick(on ? stickX_ : 0, on ? stickY_ : 0);
         stickApplied_ = on;
     }
+
+    /// After each frame: a pause or resume asked during it takes effect. Paused, game time stands
+    /// still (time scale 0); resumed, it runs at the scale it had before.
+    void settlePause() {
+        if (!pauseNext_) return;
+        GameClock& clock = engine_.clock();
+        if (*pauseNext_) {
+            scaleBefore_ = clock.timeScale();
+            clock.setTimeScale(0);
+        } else {
+            clock.setTimeScale(scaleBefore_);
+        }
+        paused_ = *pauseNext_;
+        pauseNext_.reset();
+    }
+    /// Paused by a pause line (or about to be, from the next frame on).
+    bool paused() const { return pauseNext_.value_or(paused_); }
 
 private:
     /// The scene has an overlay tagged "OVLY" and none of them is on. A scene without one (a test
@@ -244,6 +267,9 @@ private:
     double frameTime_ = 0;  // the game time of the frame the input belongs to
     float stickX_ = 0, stickY_ = 0;  // the stick as the last stick line left it
     bool stickApplied_ = false;      // the player was last given a stick off centre
+    bool paused_ = false;
+    std::optional<bool> pauseNext_;  // a pause (true) or resume asked this frame
+    float scaleBefore_ = 1;          // the time scale a pause stopped
 };
 
 
@@ -363,8 +389,13 @@ bool GameSession::start(std::ostream& err) {
 
     limit_ = options_.seconds.value_or(openEnded_ ? std::numeric_limits<double>::infinity()
                                                   : script_.lastTime() + kSecondsAfterLastInput);
-    // Game time stands still at a time scale of 0; a run must still end.
-    unscaledLimit_ = 2 * limit_ + 60;
+    // Game time stands still at a time scale of 0; a run must still end. A script's pauses (lines
+    // frames after a time) are allowed for.
+    double pausedFrames = 0;
+    for (size_t i = 0; i < script_.commands.size(); ++i)
+        if (i + 1 == script_.commands.size() || script_.commands[i + 1].time != script_.commands[i].time)
+            pausedFrames += script_.commands[i].frames;
+    unscaledLimit_ = 2 * limit_ + 60 + pausedFrames * engine.config().frameTime;
     player_ = std::make_unique<InputPlayer>(engine, inputName_, out_);
     return true;
 }
@@ -378,14 +409,16 @@ void GameSession::write(const TraceEvent& ev) {
     if (eventObserver_) eventObserver_(ev);
 }
 
+bool GameSession::paused() const { return player_ && player_->paused(); }
+
 double GameSession::nextFrameTime() const {
     const GameClock& clock = engine_->clock();
     return clock.time() + double(float(engine_->config().frameTime) * clock.timeScale());
 }
 
-bool GameSession::apply(const InputCommand& c, double frameTime) {
+bool GameSession::apply(const InputCommand& c, double frameTime, int framesAfter) {
     out_ << timelineNote(frameTime, "> " + inputText(c)) << "\n";
-    if (inputObserver_) inputObserver_(frameTime, inputText(c));
+    if (inputObserver_) inputObserver_(frameTime, framesAfter, inputText(c));
     if (c.verb == InputCommand::Verb::Shot) {
         // Relative to the input script's folder (a live line's: the working folder).
         const std::filesystem::path file(c.target);
@@ -424,15 +457,26 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     }
     // The game time the coming frame will have: inputs due by then belong to it.
     const double frameTime = nextFrameTime();
-    inputStamp_.emplace(frameTime, clock.frameCount() + 1);
+    const int64_t frameNo = clock.frameCount() + 1;
+    inputStamp_.emplace(frameTime, frameNo);
+    // While game time stands still frames share a time; a line says which by its frames after
+    // the first frame at its time.
+    if (anchorFrame_ < 0 || frameTime > anchorTime_ + kEpsilon) anchorTime_ = frameTime, anchorFrame_ = frameNo;
+    const int framesAfter = int(frameNo - anchorFrame_);
+    auto due = [&](const InputCommand& c) {
+        if (c.time > frameTime + kEpsilon) return false;
+        return c.frames == 0 || c.time < anchorTime_ - kEpsilon || framesAfter >= c.frames;  // an older time: overdue
+    };
     bool stopped = false;
-    while (!stopped && next_ < script_.commands.size() && script_.commands[next_].time <= frameTime + kEpsilon)
-        stopped = !apply(script_.commands[next_++], frameTime);  // quit: this frame is the last
-    for (size_t i = 0; !stopped && i < liveScript.commands.size(); ++i) stopped = !apply(liveScript.commands[i], frameTime);
+    while (!stopped && next_ < script_.commands.size() && due(script_.commands[next_]))
+        stopped = !apply(script_.commands[next_++], frameTime, framesAfter);  // quit: this frame is the last
+    for (size_t i = 0; !stopped && i < liveScript.commands.size(); ++i)
+        stopped = !apply(liveScript.commands[i], frameTime, framesAfter);
     player_->holdStick();
     inputStamp_.reset();
     if (renderer_) renderer_->setEnabled(drawing_ || !shots_.empty());
     engine_->step();
+    player_->settlePause();
     switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
     if (options_.hashEvery > 0 && clock.frameCount() % options_.hashEvery == 0)

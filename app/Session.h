@@ -52,9 +52,10 @@ public:
     /// Returns the exit status: 0, or 1 when writing the event log failed.
     int finish(std::ostream& err);
 
-    /// Told every input applied, with its frame's game time and the line without its time, in the
-    /// order applied (the recording of `gloam play --record`).
-    using InputObserver = std::function<void(double time, const std::string& line)>;
+    /// Told every input applied, with its frame's game time, the frames since the first frame at
+    /// that time (0 unless game time stands still), and the line without its time, in the order
+    /// applied (the recording of `gloam play --record`).
+    using InputObserver = std::function<void(double time, int framesAfter, const std::string& line)>;
     void setInputObserver(InputObserver fn) { inputObserver_ = std::move(fn); }
     /// Told every event after it is written (the window shakes on "vibrate").
     using EventObserver = std::function<void(const TraceEvent&)>;
@@ -74,13 +75,15 @@ public:
     void setDrawing(bool on) { drawing_ = on; }
 
     Engine& engine() { return *engine_; }
+    /// A pause line holds the game (or will from the next frame on).
+    bool paused() const;
     /// The game time the coming frame will have.
     double nextFrameTime() const;
 
 private:
     void write(const TraceEvent& ev);
     void saveShots();
-    bool apply(const InputCommand& c, double frameTime);
+    bool apply(const InputCommand& c, double frameTime, int framesAfter);
 
     RunOptions options_;
     std::ostream& out_;
@@ -95,6 +98,8 @@ private:
     size_t next_ = 0;
     double limit_ = 0, unscaledLimit_ = 0;
     std::optional<std::pair<double, int64_t>> inputStamp_;
+    double anchorTime_ = 0;     // the game time of the frame below
+    int64_t anchorFrame_ = -1;  // the first frame at the latest frame time
     SwitchFilter switches_;
     RepeatFilter repeats_;  // floods of "ai" events
     std::unique_ptr<ScriptRegistry> registry_;

@@ -282,6 +282,7 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
     out.items.clear();
     out.lights.clear();
     out.overlay.clear();
+    out.buttons.clear();
     out.culled = 0;
     out.post = {};
     captions_.clear();
@@ -444,6 +445,13 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
             hudY += float(hudPx) * (1.25f * float(lines) + 0.15f);
         }
 
+    // A window's banner (its pause): the picture dimmed and a line over its middle, under the
+    // touch controls, whose buttons stay bright to be pressed.
+    if (!banner_.empty()) {
+        solid(0, 0, W, H, {0, 0, 0, 0.6f});
+        text(banner_, std::max(8, height / 14), W * 0.5f, H * 0.5f, TextAnchor::MiddleCenter, W * 0.9f, Rgba::white(), out);
+    }
+
     // The touch controls of the overlay tagged "OVLY": the walking stick at the lower left, the
     // look area over the right half, the overlay's buttons down the upper right.
     if (touchControls_) {
@@ -456,6 +464,7 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         for (const SceneObject* b : buttons_) {
             const float bw = W * 0.12f, bh = H * 0.08f;
             solid(W * 0.97f - bw, by, W * 0.97f, by + bh, {1, 1, 1, 0.18f});
+            out.buttons.push_back({Ref<SceneObject>(const_cast<SceneObject*>(b)), (W * 0.97f - bw) / W, by / H, 0.97f, (by + bh) / H});
             const TextLabel* label = buttonLabel(*b);
             text(label ? std::string_view(label->text) : std::string_view(b->name()), std::max(8, height / 40), W * 0.97f - bw * 0.5f, by + bh * 0.5f, TextAnchor::MiddleCenter, bw,
                  {1, 1, 1, 0.7f}, out);

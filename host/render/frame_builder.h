@@ -34,6 +34,8 @@ public:
     /// Fills `out` for a frame of `width` x `height` pixels.
     void build(int width, int height, FrameDesc& out);
     void sceneUnloading() { lookOf_.clear(); }
+    /// A line drawn over the middle of every frame on a dimmed picture; empty: none.
+    void setBanner(std::string text) { banner_ = std::move(text); }
 
 private:
     const RenderLook* lookOfObject(const SceneObject& o);
@@ -68,6 +70,7 @@ private:
     Vec3 eye_{};
     Quat eyeRotation_{};
     const SceneObject* eyeObject_ = nullptr;
+    std::string banner_;
 
     // Per-frame scratch, kept between frames.
     struct Caption {

@@ -74,6 +74,7 @@ struct FrameDesc {
     std::vector<LightItem> lights;
     PostParams post;
     std::vector<OverlayQuad> overlay;  // in drawing order
+    std::vector<RenderButton> buttons;  // the overlay's buttons where they are drawn
     int culled = 0;
 };
 

@@ -39,6 +39,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(Engine& engine, int width, 
         engine.log().warning("renderer: {}; texts are not drawn", fontError);
     impl->frame.items.reserve(1024);
     impl->frame.overlay.reserve(2048);
+    impl->frame.buttons.reserve(16);
     return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(impl)));
 }
 
@@ -89,6 +90,8 @@ void SceneRenderer::readPixels(Image& out) const {
 
 RenderFrame SceneRenderer::frame() const { return impl_->gl.frame(); }
 const RenderView& SceneRenderer::view() const { return impl_->frame.from; }
+const std::vector<RenderButton>& SceneRenderer::buttons() const { return impl_->frame.buttons; }
+void SceneRenderer::setBanner(std::string text) { impl_->builder.setBanner(std::move(text)); }
 const RenderStats& SceneRenderer::stats() const { return impl_->stats; }
 int SceneRenderer::width() const { return impl_->width; }
 int SceneRenderer::height() const { return impl_->height; }

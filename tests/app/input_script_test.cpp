@@ -99,6 +99,27 @@ TEST(InputScript, PointerPressReleaseAndStick) {
     EXPECT_FLOAT_EQ(s->commands[3].y, 0.25f);
 }
 
+// While game time stands still frames share a time: "<seconds>+<frames>" says which. Lines are
+// ordered by time, then by frames, whatever order they were written in.
+TEST(InputScript, PauseResumeAndFramesAfterATime) {
+    std::string error;
+    auto s = parse("12.5+3 resume\n12.5 pause\n12.5+1 press 1 2\n1e+1 tap A\n13 tap B\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 5u);
+    EXPECT_EQ(s->commands[0].time, 10) << "an exponent's '+' is the number's own";
+    EXPECT_EQ(s->commands[0].frames, 0);
+    EXPECT_EQ(s->commands[1].verb, InputCommand::Verb::Pause);
+    EXPECT_EQ(s->commands[1].frames, 0);
+    EXPECT_EQ(s->commands[2].verb, InputCommand::Verb::Press);
+    EXPECT_EQ(s->commands[2].frames, 1);
+    EXPECT_EQ(s->commands[3].verb, InputCommand::Verb::Resume);
+    EXPECT_EQ(s->commands[3].time, 12.5);
+    EXPECT_EQ(s->commands[3].frames, 3);
+    EXPECT_EQ(s->commands[4].time, 13);
+    for (const char* bad : {"1+ pause\n", "1+x pause\n", "1+-2 pause\n", "1+2.5 pause\n", "1 pause now\n", "1 resume 2\n"})
+        EXPECT_FALSE(parse(bad, error)) << bad;
+}
+
 TEST(InputScript, ABadLineIsNamedByFileAndLine) {
     struct Case {
         const char* text;

@@ -13,6 +13,9 @@
 #include <gloam/render.h>
 #include <gloam/window.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -311,8 +314,9 @@ TEST_F(Play, TheWindowShowsTheGamesPictureAtTheResolutionTheGameSetsScaledToTheW
 }
 
 // Menus have no camera: they are shown as a board, and a click on one of its controls reaches it
-// (through the board's view), as a `tap` line that a headless replay repeats.
-TEST_F(Play, AClickOnAMenuControlTriggersIt) {
+// (through the board's view), as a `tap` line that a headless replay repeats. Escape on the
+// options panel is its back control; on the main panel it does nothing.
+TEST_F(Play, AClickOnAMenuControlTriggersItAndEscapeGoesBack) {
     const fs::path dir = tempDir();
     auto o = options(sourceDir() / "scenes", dir);
     o.run.start = "MainMenu";
@@ -331,13 +335,17 @@ TEST_F(Play, AClickOnAMenuControlTriggersIt) {
             window.inject(pointer(K::PointerDown, x, y));
             window.inject(pointer(K::PointerUp, x, y));
         };
+        auto escape = [&] { window.inject(key(K::KeyDown, "Escape")), window.inject(key(K::KeyUp, "Escape")); };
+        if (frame == 40) escape();  // the main panel: nothing
         if (frame == 60) window.inject(pointer(K::PointerDown, 2, 2)), window.inject(pointer(K::PointerUp, 2, 2));
         if (frame == 70) click("Menu/Options_F");
-        if (frame == 120) click("Options/OptionsBack");
+        if (frame == 120) escape();  // back to the main panel
+        if (frame == 140) escape();  // nothing again
     };
     ASSERT_EQ(play(o), 0) << errors;
     EXPECT_NE(timeline.find("> tap Menu/Options_F"), std::string::npos) << timeline;
     EXPECT_NE(timeline.find("> tap Options/OptionsBack"), std::string::npos) << timeline;
+    EXPECT_EQ(timeline.find("> tap Options/OptionsBack"), timeline.rfind("> tap")) << "Escape on the main panel taps nothing";
     std::vector<std::string> switches;
     for (auto& line : readLines(dir / "play.jsonl"))
         if (auto j = nlohmann::json::parse(line); j["type"] == "active" && (j["object"] == "Menu" || j["object"] == "Options"))
@@ -354,6 +362,137 @@ TEST_F(Play, AClickOnAMenuControlTriggersIt) {
         << err.str();
     EXPECT_EQ(readLines(dir / "play.jsonl"), readLines(dir / "run.jsonl"));
 }
+
+// Escape in the level: nothing during the intro (the overlay is off); with the touch controls on it
+// pauses the game under the pause menu (time stands still, keys and touches do nothing), Escape
+// again goes on; paused again, a click on the pause overlay's main-menu control leaves for
+// "MainMenu". The recording, made while game time stood still, replays headless to the same
+// event log.
+TEST_F(Play, EscapePausesTheLevelUnderItsPauseMenuAndTheRecordingReplays) {
+    const fs::path dir = tempDir();
+    auto o = options(sourceDir() / "scenes", dir);
+    o.run.start = "Level1d";
+    o.run.display = std::pair{96, 54};
+    o.renderSize.reset();
+    o.width = 96, o.height = 54;
+    o.run.seconds = 44;
+    o.run.events = dir / "play.jsonl";
+    o.record = dir / "session.txt";
+    std::vector<gloam::RenderButton> buttons;
+    o.beforePresent = [&](Window&, const SceneRenderer& renderer, int64_t) { buttons = renderer.buttons(); };
+    std::map<int64_t, double> time;        // game time before each frame
+    std::map<int64_t, gloam::Vec3> where;  // the player's place
+    o.beforeFrame = [&](Engine& engine, Window& window, int64_t frame) {
+        using K = WindowEvent::Kind;
+        time[frame] = engine.clock().time();
+        if (auto kit = gloam::FirstPersonKit::find()) where[frame] = kit->object().transform().position();
+        const auto press = [&](int64_t at, const char* name) {
+            if (frame == at) window.inject(key(K::KeyDown, name));
+            if (frame == at + 1) window.inject(key(K::KeyUp, name));
+        };
+        press(600, "Escape");  // the intro: nothing
+        press(2300, "Escape");  // 38.3 s: paused
+        if (frame == 2310) window.inject(key(K::KeyDown, "W"));
+        if (frame == 2330) window.inject(key(K::KeyUp, "W"));
+        press(2335, "Space");
+        if (frame == 2340) window.inject(pointer(K::PointerDown, 60, 30)), window.inject(pointer(K::PointerUp, 60, 30));
+        press(2400, "Escape");  // going on
+        if (frame == 2420) window.inject(key(K::KeyDown, "W"));
+        if (frame == 2450) window.inject(key(K::KeyUp, "W"));
+        press(2460, "Escape");  // paused again
+        if (frame == 2520) {
+            // The pause overlay's main-menu control, where the picture shows it.
+            const auto it = std::find_if(buttons.begin(), buttons.end(),
+                                         [](auto& b) { return b.object && b.object->name() == "MainMenuButton"; });
+            ASSERT_NE(it, buttons.end());
+            const int x = int((it->x0 + it->x1) * 0.5f * float(window.width()));
+            const int y = int((it->y0 + it->y1) * 0.5f * float(window.height()));
+            window.inject(pointer(K::PointerDown, x, y)), window.inject(pointer(K::PointerUp, x, y));
+        }
+    };
+    ASSERT_EQ(play(o), 0) << errors;
+    const size_t firstPause = timeline.find("> pause");
+    ASSERT_NE(firstPause, std::string::npos) << timeline;
+    EXPECT_EQ(timeline.substr(timeline.rfind('\n', firstPause) + 1, 8), "  38.333") << "no pause in the intro";
+    for (int64_t f = 2302; f <= 2401; ++f) ASSERT_EQ(time[f], time[2302]) << "time stands still, frame " << f;
+    EXPECT_GT(time[2403], time[2302]) << "and goes on";
+    EXPECT_EQ(where[2401], where[2302]) << "a held key does not walk a paused player";
+    EXPECT_GT(where[2452].z - where[2420].z, 0.5f) << "it walks once the game goes on";
+    for (const char* line : {"> pause", "> resume", "> tap OVLY/PauseOVLY/MainMenuButton"})
+        EXPECT_NE(timeline.find(line), std::string::npos) << line << "\n" << timeline;
+    EXPECT_EQ(timeline.find("> accel"), std::string::npos) << "no jolt while paused";
+    EXPECT_EQ(timeline.find("> press"), std::string::npos) << "no touch while paused";
+    const auto seen = scenes(readLines(dir / "play.jsonl"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().substr(0, 9), "MainMenu ") << "the pause menu's control leaves the level";
+
+    const auto recorded = readLines(dir / "session.txt");
+    EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [](auto& l) { return l.find("+100 resume") != std::string::npos; }))
+        << "the resume, 100 frames into the standing time:\n" << ::testing::PrintToString(recorded);
+    std::ostringstream out, err;
+    ASSERT_EQ(gloam::app::gloamMain({"run", "--start", "Level1d", "--display", "96x54", "--data", (dir / "replay").string(),
+                                     "--input", (dir / "session.txt").string(), "--events", (dir / "run.jsonl").string()},
+                                    out, err),
+              0)
+        << err.str();
+    const auto played = readLines(dir / "play.jsonl"), replayed = readLines(dir / "run.jsonl");
+    ASSERT_EQ(played.size(), replayed.size());
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "event " << i;
+}
+
+// Each ending played in the window from the shipped input scripts, on foot as a player does it:
+// the film ending after the 24 relics, the cut-scene ending through the totems' shrine, and death
+// by the monster. The window's run reaches the ending's screens with the event log of `gloam run`,
+// event for event. A small display keeps the software GL's pictures cheap (the event log does not
+// depend on the picture).
+struct Ending {
+    const char* script;
+    double seconds;
+    const char* screen;  // the scene the ending opens
+};
+
+class PlayEndings : public Play, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(PlayEndings, ReachTheirScreenWithTheEventLogOfTheHeadlessRun) {
+    const Ending& ending = GetParam();
+    const fs::path dir = tempDir();
+    const std::string script = (sourceDir() / "scenes" / "input" / ending.script).string();
+    const std::string seconds = fmt::format("{}", ending.seconds);
+    std::ostringstream out, err;
+    ASSERT_EQ(gloam::app::gloamMain({"run", "--start", "Level1d", "--display", "96x54", "--data", (dir / "run").string(),
+                                     "--input", script, "--seconds", seconds, "--events", (dir / "run.jsonl").string()},
+                                    out, err),
+              0)
+        << err.str();
+    auto o = options(sourceDir() / "scenes", dir);
+    o.run.start = "Level1d";
+    o.run.display = std::pair{96, 54};
+    o.renderSize.reset();  // the display's resolution: the game's own
+    o.width = 96, o.height = 54;
+    o.run.input = script;
+    o.run.seconds = ending.seconds;
+    o.run.events = dir / "play.jsonl";
+    int pictures = 0;
+    o.beforePresent = [&](Window&, const SceneRenderer&, int64_t) { ++pictures; };
+    ASSERT_EQ(play(o), 0) << errors;
+    const auto played = readLines(dir / "play.jsonl"), ran = readLines(dir / "run.jsonl");
+    const auto seen = scenes(played);
+    ASSERT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto& s) { return s.rfind(std::string(ending.screen) + " ", 0) == 0; }))
+        << ending.screen << " not reached: " << ::testing::PrintToString(seen);
+    ASSERT_EQ(played.size(), ran.size());
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], ran[i]) << "event " << i;
+    EXPECT_GT(pictures, int(ending.seconds * 3)) << "the window showed the way";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedScripts, PlayEndings,
+                         ::testing::Values(Ending{"playthrough.txt", 300, "Rezultat"}, Ending{"quests.txt", 115, "Rezultat"},
+                                           Ending{"monster-hunt.txt", 122, "DeadL"}),
+                         [](const auto& info) {
+                             std::string name = info.param.script;
+                             name = name.substr(0, name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 TEST_F(Play, ABadOptionOrNoWindowIsAClearFailure) {
     std::ostringstream out, err;

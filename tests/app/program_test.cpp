@@ -596,6 +596,30 @@ TEST_F(Program, ThePlayerWalksLooksIsPlacedHurtAndDies) {
     EXPECT_NE(r.out.find("Player died"), std::string::npos) << r.out;
 }
 
+// A pause holds game time from the next frame on; while it stands still a line's "+frames" says
+// which frame it belongs to, and a long pause does not end the run as a stuck clock would.
+TEST_F(Program, APauseHoldsGameTimeAndFramesAfterATimeSayWhichFrame) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [{"name": "A", "active": false}, {"name": "B", "active": false}]})");
+    auto input = write(dir, "in.txt", R"(
+1        pause
+1+1      pause       # paused already: a warning
+1+30     activate A
+1+7000   activate B  # two minutes of frames into the pause
+1+8000   resume
+2        quit
+)");
+    auto r = runFolder(dir, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> seen;
+    for (auto& e : ofType(r.events, "active")) seen.push_back(e["object"].get<std::string>() + " at frame " + std::to_string(e["frame"].get<int>()) + ", " + e["t"].dump() + " s");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A at frame 90, 1.0 s", "B at frame 7060, 1.0 s"}));
+    EXPECT_NE(r.out.find("in.txt:3: pause: the game is paused already"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("run ended (frame 8120)"), std::string::npos) << "a second of game time after the resume";
+    EXPECT_EQ(r.out.find("stood still"), std::string::npos);
+}
+
 TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");

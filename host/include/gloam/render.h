@@ -50,6 +50,13 @@ struct RenderView {
     float farClip = 200;  // metres
 };
 
+/// An on-screen button of the overlay tagged "OVLY" (an object with a TouchButton) where the
+/// picture shows it: fractions of the picture from its top left.
+struct RenderButton {
+    Ref<SceneObject> object;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 /// What the last frame cost the GPU side.
 struct RenderStats {
     int drawCalls = 0;     // every draw call of the frame: scene, post-effects, overlay
@@ -106,6 +113,11 @@ public:
     RenderFrame frame() const;
     /// The view of the last frame built (drawn or prepared); a default one before the first.
     const RenderView& view() const;
+    /// The overlay's buttons as the last frame built shows them (none while the overlay is off).
+    const std::vector<RenderButton>& buttons() const;
+    /// A line drawn over the middle of each frame from now on, on the picture dimmed, under the
+    /// touch controls (a window's pause); empty: none.
+    void setBanner(std::string text);
     const RenderStats& stats() const;
     int width() const;
     int height() const;
