@@ -20,6 +20,8 @@ namespace {
 constexpr Rgba kGrey{0.55f, 0.55f, 0.55f, 1};        // the greybox
 constexpr Rgba kBoardPanel{0.16f, 0.14f, 0.13f, 1};  // menu boards' panels
 constexpr float kFarLimit = 200.0f;                  // nothing is seen farther in these rooms
+constexpr float kAmbient = 0.012f, kFog = 0.1f;      // a lit view's light everywhere; its fog per metre
+constexpr float kEyeLight = 0.18f, kEyeLightRange = 6.0f;  // the viewer's own faint light, gone at 6 m
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 Rgba saturate(Rgba c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)}; }
@@ -305,8 +307,14 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
         nearClip = std::max(cam->nearClipPlane, 0.01f);
         farClip = std::clamp(cam->farClipPlane, nearClip + 0.1f, kFarLimit);
-        out.ambient = 0.025f;
-        out.fogDensity = 0.045f;
+        // Dark rooms a player can still find the way in on a phone: a little ambient light, the
+        // viewer's own faint light that shows the shape of what is within a few metres, fog
+        // towards black, and the picture encoded for the screen (without it the dark is crushed
+        // to black). Drawing only: nothing the game simulates depends on it.
+        out.ambient = kAmbient;
+        out.fogDensity = kFog;
+        out.eyeLight = kEyeLight, out.eyeLightRange = kEyeLightRange;
+        out.encode = 1 / 2.2f;
     } else {
         Bounds b;
         for (SceneObject* root : engine_.impl().roots) boardBounds(*root, b);
@@ -322,6 +330,7 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
         farClip = dist + (hi.z - lo.z) + 20;
         out.ambient = 0.9f;
         out.fogDensity = 0;
+        out.eyeLight = 0, out.encode = 1;
     }
     out.eye = eye_;
     out.from = {board_, {eye_, eyeRotation_, fov, nearClip, aspect}, farClip};

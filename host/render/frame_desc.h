@@ -69,6 +69,10 @@ struct FrameDesc {
     RenderView from;  // the same view, as a ray through the picture needs it
     float ambient = 0.01f;     // light everywhere, so the dark reads as dark but not as void
     float fogDensity = 0.05f;  // per metre, towards black
+    // The viewer's own faint light: from the eye, so near walls and floors show their shape in the
+    // dark (0: none); falls off to nothing at eyeLightRange metres.
+    float eyeLight = 0, eyeLightRange = 1;
+    float encode = 1;  // the exponent that takes lit values to the picture's (1/2.2 for a lit view, 1 for a board)
     float time = 0;            // game seconds, for the animated effects
     std::vector<DrawItem> items;
     std::vector<LightItem> lights;

@@ -301,7 +301,7 @@ TEST_F(Play, TheWindowShowsTheGamesPictureAtTheResolutionTheGameSetsScaledToTheW
         const Region dark{x0 + (x1 - x0) * 0.55f, 0.3f, x0 + (x1 - x0) * 0.95f, 0.7f};
         const double lit = pictureStats(w, pool).mean;
         EXPECT_GT(lit, 25) << "the lamp's pool, in the window";
-        EXPECT_LT(pictureStats(w, dark).mean, 8) << "the dark beside it";
+        EXPECT_LT(pictureStats(w, dark).mean, lit / 2) << "the dark beside it";
         // The window shows the renderer's frame: the same brightness where the two are compared.
         EXPECT_NEAR(lit, pictureStats(s.picture, {0.05f, 0.3f, 0.45f, 0.7f}).mean, 6);
         if (w.width > 200) {

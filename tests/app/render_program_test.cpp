@@ -68,17 +68,17 @@ TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
                     {"name": "Click", "components": [{"type": "SoundEmitter"}]}]}
     ]})");
     const Region middle{0.4f, 0.35f, 0.6f, 0.65f};
-    EXPECT_LT(pictureStats(frameAfter(2), middle).mean, 8) << "the torch starts switched off";
+    const double dark = pictureStats(frameAfter(2), middle).mean;  // the torch starts switched off
     e().input().pressKey("F");
     const Image on = frameAfter(1);
-    EXPECT_GT(pictureStats(on, middle).mean, 40) << "what the eye looks at is lit";
+    EXPECT_GT(pictureStats(on, middle).mean, 2 * dark + 40) << "what the eye looks at is lit";
     obj("Eye").transform().setLocalEulerAngles({0, 30, 0});
     const Image turned = frameAfter(1);
     // Turned right, the wall ahead is seen from an angle and the pool moved with the view: the
     // picture's middle is still lit.
-    EXPECT_GT(pictureStats(turned, middle).mean, 30);
+    EXPECT_GT(pictureStats(turned, middle).mean, 2 * dark + 30);
     e().input().pressKey("F");
-    EXPECT_LT(pictureStats(frameAfter(1), middle).mean, 8) << "switched off again";
+    EXPECT_NEAR(pictureStats(frameAfter(1), middle).mean, dark, 3) << "switched off again";
 }
 
 // ---------------------------------------------------------------- the program

@@ -32,18 +32,37 @@ TEST_F(Drawing, ALampLightsItsPoolAndTheRoomIsDarkBesideIt) {
     renderer();
     const Image lit = frameAfter();
     const PictureStats pool = pictureStats(lit, kLeft), beside = pictureStats(lit, kRight);
-    EXPECT_GT(pool.mean, 25) << "the pool under the lamp";
-    EXPECT_LT(beside.mean, 8) << "the dark beside it";
+    // The room's own dark is seen (a little ambient light), far below the lamp's pool.
+    EXPECT_GT(pool.mean, 2.5 * beside.mean + 20) << "the pool under the lamp, " << pool.mean << " against " << beside.mean;
+    EXPECT_GT(beside.mean, 5) << "the dark beside it is dark, not black";
+    EXPECT_LT(beside.mean, 45);
     EXPECT_EQ(renderer_->stats().lights, 1);
 
     obj("Lamp").getComponent<Light>()->setEnabled(false);
-    EXPECT_LT(pictureStats(frameAfter(), kLeft).mean, 8) << "switched off, the pool goes dark";
+    const double dark = pictureStats(frameAfter(), kLeft).mean;
+    EXPECT_NEAR(dark, beside.mean, 5) << "switched off, the pool goes as dark as the room beside it";
     obj("Lamp").getComponent<Light>()->setEnabled(true);
     obj("Lamp").getComponent<Light>()->intensity = 0.3f;
     const double dimmed = pictureStats(frameAfter(), kLeft).mean;
-    EXPECT_LT(dimmed, pool.mean * 0.6) << "a flickering lamp's brightness shows";
-    EXPECT_GT(dimmed, 8);
+    EXPECT_LT(dimmed, pool.mean - 0.2 * (pool.mean - dark)) << "a flickering lamp's brightness shows";
+    EXPECT_GT(dimmed, dark + 0.2 * (pool.mean - dark));
     EXPECT_EQ(renderer_->stats().glErrors, 0) << renderer_->stats().lastGlError;
+}
+
+TEST_F(Drawing, AnUnlitRoomIsDarkButWhatIsNearShowsAndTheFarFadesToBlack) {
+    // No light at all: a wall 3 m ahead on the left, another 40 m ahead on the right.
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]},
+      {"name": "Near", "position": [-15.5, 1.5, 3], "components": [{"type": "Collider", "size": [30, 6, 0.2]}]},
+      {"name": "Far", "position": [30.5, 1.5, 40], "components": [{"type": "Collider", "size": [60, 40, 0.2]}]}
+    ]})");
+    renderer();
+    const Image image = frameAfter();
+    const double nearWall = pictureStats(image, {0.1f, 0.4f, 0.4f, 0.6f}).mean;
+    const double farWall = pictureStats(image, {0.6f, 0.4f, 0.9f, 0.6f}).mean;
+    EXPECT_GT(nearWall, 15) << "a player sees the wall in front of them";
+    EXPECT_LT(nearWall, 90) << "by no more than a glimmer";
+    EXPECT_LT(farWall, 5) << "what is far off is lost in the dark";
 }
 
 TEST_F(Drawing, ManyLightsEachLightTheirOwnPool) {
@@ -66,7 +85,7 @@ TEST_F(Drawing, ManyLightsEachLightTheirOwnPool) {
         const float u = 0.5f + float(-19 + 2 * i) / (24.0f * 16.0f / 9.0f);
         const Region under{u - 0.005f, 0.48f, u + 0.005f, 0.52f};
         const Region between{u + 0.021f, 0.48f, u + 0.026f, 0.52f};  // 1 m aside
-        if (pictureStats(image, under).mean > 12 && pictureStats(image, between).mean < 4) ++lit;
+        if (pictureStats(image, under).mean > pictureStats(image, between).mean + 15) ++lit;
     }
     EXPECT_EQ(lit, 20);
 }
@@ -79,12 +98,13 @@ TEST_F(Drawing, ASpotLightsWhatItPointsAt) {
     ]})");
     renderer();
     const Image ahead = frameAfter();
-    EXPECT_GT(pictureStats(ahead, kMiddle).mean, 60) << "where the beam falls";
-    EXPECT_LT(pictureStats(ahead, {0, 0, 0.15f, 0.2f}).mean, 8) << "outside the cone it stays dark";
+    const double beam = pictureStats(ahead, kMiddle).mean;
+    EXPECT_GT(beam, 60) << "where the beam falls";
+    EXPECT_LT(pictureStats(ahead, {0, 0, 0.15f, 0.2f}).mean, beam / 3) << "outside the cone it stays dark";
     obj("Beam").transform().setLocalEulerAngles({0, 35, 0});  // turned to the right
     const Image turned = frameAfter();
-    EXPECT_LT(pictureStats(turned, kMiddle).mean, 15);
-    EXPECT_GT(pictureStats(turned, {0.75f, 0.35f, 1, 0.65f}).mean, 40);
+    EXPECT_LT(pictureStats(turned, kMiddle).mean, beam / 2);
+    EXPECT_GT(pictureStats(turned, {0.75f, 0.35f, 1, 0.65f}).mean, beam * 0.6);
 }
 
 TEST_F(Drawing, ASwitchedOffRendererIsGoneFromTheFrame) {

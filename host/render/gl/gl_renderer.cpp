@@ -117,6 +117,7 @@ bool GlRenderer::init(int width, int height, std::string& error) {
     scene_.model = u("uModel"), scene_.viewProj = u("uViewProj"), scene_.normal = u("uNormal"), scene_.color = u("uColor");
     scene_.glow = u("uGlow"), scene_.dissolve = u("uDissolve"), scene_.edge = u("uEdge"), scene_.noiseOffset = u("uNoiseOffset");
     scene_.eye = u("uEye"), scene_.ambient = u("uAmbient"), scene_.fog = u("uFog"), scene_.lightCount = u("uLightCount");
+    scene_.eyeLight = u("uEyeLight"), scene_.encode = u("uEncode");
     scene_.lightPos = u("uLightPos"), scene_.lightDir = u("uLightDir"), scene_.lightColor = u("uLightColor");
     scene_.lightCone = u("uLightCone");
     postScene_ = glGetUniformLocation(postProgram_, "uScene");
@@ -245,6 +246,8 @@ void GlRenderer::draw(const FrameDesc& f, const MeshLibrary& lib, const Font& fo
     glUniform3f(scene_.eye, f.eye.x, f.eye.y, f.eye.z);
     glUniform1f(scene_.ambient, f.ambient);
     glUniform1f(scene_.fog, f.fogDensity);
+    glUniform2f(scene_.eyeLight, f.eyeLight, std::max(f.eyeLightRange, 0.01f));
+    glUniform1f(scene_.encode, f.encode);
     const int n = std::min<int>(int(f.lights.size()), 32);
     for (int i = 0; i < n; ++i) {
         const LightItem& l = f.lights[size_t(i)];

@@ -38,7 +38,7 @@ private:
     };
     struct SceneProgram {
         uint32_t id = 0;
-        int model, viewProj, normal, color, glow, dissolve, edge, noiseOffset, eye, ambient, fog, lightCount,
+        int model, viewProj, normal, color, glow, dissolve, edge, noiseOffset, eye, ambient, fog, eyeLight, encode, lightCount,
             lightPos, lightDir, lightColor, lightCone;
     };
     void syncMeshes(const MeshLibrary& meshes);

@@ -36,6 +36,8 @@ uniform vec2 uNoiseOffset;
 uniform vec3 uEye;
 uniform float uAmbient;
 uniform float uFog;
+uniform vec2 uEyeLight;  // intensity, range
+uniform float uEncode;
 uniform int uLightCount;
 uniform vec4 uLightPos[MAX_LIGHTS];
 uniform vec4 uLightDir[MAX_LIGHTS];
@@ -71,7 +73,13 @@ void main() {
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
     if (dot(n, v) < 0.0) n = -n;
-    vec3 light = vec3(uAmbient);
+    // Ambient a little stronger from above than from below, so floors, walls and ceilings part.
+    vec3 light = vec3(uAmbient * (1.0 + 0.3 * n.y));
+    if (uEyeLight.x > 0.0) {
+        float x = clamp(eyeDist / uEyeLight.y, 0.0, 1.0);
+        float att = (1.0 - x * x);
+        light += vec3(uEyeLight.x * att * att * max(dot(n, v), 0.0));
+    }
     for (int i = 0; i < uLightCount; ++i) {
         int type = int(uLightDir[i].w);
         vec3 L;
@@ -95,7 +103,7 @@ void main() {
     vec3 col = mix(uColor.rgb * light, uColor.rgb, uGlow);
     col *= exp(-uFog * eyeDist);
     if (edge) col = uEdge.rgb * 1.5;
-    fragColor = vec4(col, 1.0);
+    fragColor = vec4(pow(max(col, vec3(0.0)), vec3(uEncode)), 1.0);
 }
 )";
 
