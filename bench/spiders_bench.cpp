@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <btBulletCollisionCommon.h>
+
 #include <gloam/engine.h>
 #include <gloam/physics_system.h>
 #include <gloam/registry.h>
@@ -82,10 +84,41 @@ void BM_SpidersCrawling(benchmark::State& state) {
 }
 BENCHMARK(BM_SpidersCrawling)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The probe rays alone: four per spider from where the spiders stand, in the same world. Mode 0
-// casts them as the spiders did (a plain ray, then its own body set aside when it was the nearest),
-// mode 1 as they do now (Physics::RaycastBy: the own body skipped at the broadphase and tested only
-// when something else was met). Both give the same answers; run them interleaved:
+// The same room's colliders in a bare Bullet collision world (boxes, as the room has), each
+// knowing its scene object: the world the probes were cast in before.
+struct BareRoom {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    explicit BareRoom(Engine& engine) {
+        engine.forEachObject([&](SceneObject& o) {
+            Ref<Collider> c = o.getComponent<Collider>();
+            if (!c || !c->participates()) return;
+            const Vec3 s = o.transform().lossyScale();
+            const Vec3 half = scale(c->size, Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) * 0.5f;
+            const Quat q = o.transform().rotation();
+            const Vec3 at = o.transform().position() + q * scale(c->center, s);
+            shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+            objects.push_back(std::make_unique<btCollisionObject>());
+            objects.back()->setCollisionShape(shapes.back().get());
+            objects.back()->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(at.x, at.y, at.z)));
+            objects.back()->setUserPointer(&o);
+            world.addCollisionObject(objects.back().get());
+        });
+        world.updateAabbs();
+        world.performDiscreteCollisionDetection();  // the broadphase settled, as in a running world
+    }
+};
+
+// The probe rays alone: four per spider from where the spiders stand. Mode 0 is the original cost:
+// each ray on bare Bullet (the same boxes where they stand, Bullet's ray test with its convex cast),
+// the nearest hit set aside when it is the spider's own body, as the spiders did; mode 1 as they do
+// now (Physics::RaycastBy: the own body skipped at the broadphase and tested only when something
+// else was met, boxes tested exactly). Both meet the same colliders; run them interleaved:
 //   --benchmark_filter=SpiderProbeRays --benchmark_enable_random_interleaving=true --benchmark_repetitions=9
 void BM_SpiderProbeRays(benchmark::State& state) {
     SpiderRoom room(int(state.range(0)));
@@ -103,18 +136,22 @@ void BM_SpiderProbeRays(benchmark::State& state) {
             probes.push_back({s.get(), p->transform().position(), p->transform().forward(), reach * size});
     }
     const bool byself = state.range(1) == 1;
+    std::unique_ptr<BareRoom> bare = byself ? nullptr : std::make_unique<BareRoom>(*room.engine);
     int hits = 0;
     for (auto _ : state)
         for (auto& p : probes) {
-            std::optional<RaycastHit> hit;
             if (byself) {
-                hit = Physics::RaycastBy(*p.spider, p.origin, p.direction, p.length);
+                std::optional<RaycastHit> hit = Physics::RaycastBy(*p.spider, p.origin, p.direction, p.length);
+                hits += hit.has_value();
+                benchmark::DoNotOptimize(hit);
             } else {
-                hit = Physics::Raycast(p.origin, p.direction, p.length);
-                if (hit && hit->object().get() == p.spider) hit.reset();
+                const Vec3 to = p.origin + p.direction.normalized() * p.length;
+                const btVector3 a(p.origin.x, p.origin.y, p.origin.z), b(to.x, to.y, to.z);
+                btCollisionWorld::ClosestRayResultCallback cb(a, b);
+                bare->world.rayTest(a, b, cb);
+                hits += cb.hasHit() && cb.m_collisionObject->getUserPointer() != p.spider;
+                benchmark::DoNotOptimize(cb.m_hitPointWorld);
             }
-            hits += hit.has_value();
-            benchmark::DoNotOptimize(hit);
         }
     state.counters["rays"] = double(probes.size());
     state.counters["hit share"] = double(hits) / double(probes.size()) / double(state.iterations());

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include <btBulletCollisionCommon.h>
+
 #include "gloam/camera_ray.h"
 #include "gloam/physics.h"
+#include "gloam/random.h"
 
 namespace gloam {
 namespace {
@@ -562,6 +565,137 @@ TEST(PhysicsQueries, RayFromInsideAConvexShapeDoesNotMeetIt) {
     auto hit = w.raycast({0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, wall);
+}
+
+// Rays against boxes are answered by an exact test of our own, not by Bullet's general convex
+// cast; the two must agree on what is met, by which face and where (Bullet's cast stops within
+// about a centimetre of the surface, from outside).
+struct BareBox {
+    btBoxShape shape;
+    btCollisionObject object;
+    BareBox(Vec3 size, Vec3 pos, Quat rot) : shape(btVector3(size.x, size.y, size.z) * 0.5f) {
+        object.setCollisionShape(&shape);
+        object.setWorldTransform(btTransform(btQuaternion(rot.x, rot.y, rot.z, rot.w), btVector3(pos.x, pos.y, pos.z)));
+    }
+};
+
+std::optional<QueryHit> bulletRay(BareBox& box, Vec3 from, Vec3 dir, float length) {
+    const Vec3 to = from + dir.normalized() * length;
+    const btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+    btCollisionWorld::ClosestRayResultCallback cb(a, b);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), a), btTransform(btQuaternion::getIdentity(), b),
+                                    &box.object, &box.shape, box.object.getWorldTransform(), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    QueryHit h;
+    h.distance = cb.m_closestHitFraction * length;
+    const btVector3 n = cb.m_hitNormalWorld.normalized();
+    h.normal = {n.x(), n.y(), n.z()};
+    h.point = {cb.m_hitPointWorld.x(), cb.m_hitPointWorld.y(), cb.m_hitPointWorld.z()};
+    return h;
+}
+
+TEST(PhysicsQueries, BoxRaysAgreeWithBulletsConvexCast) {
+    struct Case {
+        const char* what;
+        Vec3 size, pos, euler;   // the box
+        Vec3 from, dir;
+        float length;
+        bool hit;
+        float distance;          // exact, when met
+    };
+    const Case cases[] = {
+        {"straight at a face", {2, 2, 2}, {0, 0, 5}, {}, {0, 0, 0}, {0, 0, 1}, 10, true, 4},
+        {"ends short of it", {2, 2, 2}, {0, 0, 5}, {}, {0, 0, 0}, {0, 0, 1}, 3.9f, false, 0},
+        {"ends just inside", {2, 2, 2}, {0, 0, 5}, {}, {0, 0, 0}, {0, 0, 1}, 4.1f, true, 4},
+        {"passes beside it", {2, 2, 2}, {0, 0, 5}, {}, {1.5f, 0, 0}, {0, 0, 1}, 10, false, 0},
+        {"points away", {2, 2, 2}, {0, 0, 5}, {}, {0, 0, 0}, {0, 0, -1}, 10, false, 0},
+        {"starts inside", {2, 2, 2}, {0, 0, 0}, {}, {0, 0.5f, 0}, {0, 0, 1}, 10, false, 0},
+        {"from above onto a floor slab", {20, 0.2f, 20}, {0, -0.1f, 0}, {}, {3, 0.05f, -2}, {0, -1, 0}, 0.1f, true, 0.05f},
+        {"a probe's short ray onto a crate", {0.4f, 0.4f, 0.4f}, {1, 0.2f, 1}, {}, {1, 0.45f, 1.1f}, {0, -1, 0}, 0.08f, true, 0.05f},
+        {"slanting onto a face", {2, 2, 2}, {0, 0, 5}, {}, {0, 0, 0}, {0, 0.1f, 1}, 10, true, 4 * std::sqrt(1.01f)},
+        {"a turned box, at its end", {2, 1, 4}, {3, 0, 3}, {0, 45, 0}, {0, 0, 0}, {1, 0, 1}, 10, true, std::sqrt(18.0f) - 2},
+        {"a tilted box, from below", {1, 1, 1}, {0, 3, 0}, {30, 0, 20}, {0, 0, 0}, {0, 1, 0}, 10, true, 0},
+        {"a thin wall, end on", {0.1f, 3, 8}, {0, 1.5f, 0}, {}, {0, 1, -6}, {0, 0, 1}, 5, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w;
+        ColliderDesc d = staticBox(c.pos, c.size);
+        d.pose.rotation = Quat::euler(c.euler);
+        const ColliderId id = w.create(d);
+        BareBox bare(c.size, c.pos, d.pose.rotation);
+        auto ours = w.raycast(c.from, c.dir, c.length);
+        auto theirs = bulletRay(bare, c.from, c.dir, c.length);
+        ASSERT_EQ(ours.has_value(), c.hit);
+        ASSERT_EQ(theirs.has_value(), c.hit);
+        if (!c.hit) continue;
+        EXPECT_EQ(ours->collider, id);
+        if (c.distance > 0) EXPECT_NEAR(ours->distance, c.distance, 1e-5f);
+        EXPECT_NEAR(ours->distance, theirs->distance, 0.01f);
+        EXPECT_LE(theirs->distance, ours->distance + 1e-5f) << "Bullet's cast stops short, from outside";
+        EXPECT_GT(dot(ours->normal, theirs->normal), 0.999f);
+        EXPECT_NEAR(ours->normal.length(), 1, 1e-5f);
+        EXPECT_LT(dot(ours->normal, c.dir), 0) << "the face the ray enters by";
+    }
+
+    // Random rays aimed near random boxes: the same boxes met, ours on the surface, Bullet's before
+    // ours and up to a centimetre outside the box (its cast advances from outside and stops once
+    // its simplex is within 1 cm), a few of them further out on rays that graze an edge.
+    RandomSource random(7);
+    int met = 0, same = 0, diverging = 0, farOff = 0;
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 size{random.range(0.05f, 3.0f), random.range(0.05f, 3.0f), random.range(0.05f, 3.0f)};
+        const Vec3 pos{random.range(-2.0f, 2.0f), random.range(-2.0f, 2.0f), random.range(-2.0f, 2.0f)};
+        const Quat rot = random.rotation();
+        const Vec3 from{random.range(-4.0f, 4.0f), random.range(-4.0f, 4.0f), random.range(-4.0f, 4.0f)};
+        const Vec3 aim = pos + Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+        const Vec3 dir = aim - from;
+        const float length = random.range(0.5f, 1.5f) * dir.length();
+        if (dir.length() < 0.1f) continue;
+        PhysicsWorld w;
+        ColliderDesc d = staticBox(pos, size);
+        d.pose.rotation = rot;
+        w.create(d);
+        BareBox bare(size, pos, rot);
+        auto ours = w.raycast(from, dir, length);
+        auto theirs = bulletRay(bare, from, dir, length);
+        // How far a point lies outside the box (0 inside or on it).
+        auto outside = [&](Vec3 p) {
+            const Vec3 l = rot.inverse() * (p - pos);
+            const Vec3 e{std::max(0.0f, std::fabs(l.x) - size.x / 2), std::max(0.0f, std::fabs(l.y) - size.y / 2),
+                         std::max(0.0f, std::fabs(l.z) - size.z / 2)};
+            return e.length();
+        };
+        if (ours.has_value() != theirs.has_value()) {
+            // Rays that graze an edge: Bullet's cast may meet the box a little off it, or miss it.
+            ++diverging;
+            if (ours) {
+                EXPECT_LT(outside(ours->point), 1e-4f);
+            } else {
+                const Vec3 step = dir.normalized() * (length / 4000);
+                float nearest = 1e9f;
+                for (int k = 0; k <= 4000; ++k) nearest = std::min(nearest, outside(from + step * float(k)));
+                EXPECT_GT(nearest, 0) << "our ray missed a box it passes through";
+                EXPECT_LT(nearest, 0.2f) << "Bullet met a box far from the ray";
+            }
+            continue;
+        }
+        if (!ours) continue;
+        ++met;
+        EXPECT_LT(outside(ours->point), 1e-4f);
+        EXPECT_NEAR(distance(ours->point, from + dir.normalized() * ours->distance), 0, 1e-4f);
+        if (outside(theirs->point) > 0.0101f) ++farOff;
+        EXPECT_LE(theirs->distance, ours->distance + 1e-4f);
+        if (ours->distance - theirs->distance < 1e-4f) {
+            ++same;
+            EXPECT_GT(dot(ours->normal, theirs->normal), 0.99f);
+        }
+    }
+    EXPECT_GT(met, 300);
+    EXPECT_GT(same, met / 2) << "most hits agree to a tenth of a millimetre";
+    EXPECT_LE(diverging, 1000 / 100);
+    EXPECT_LE(farOff, met / 100);
 }
 
 TEST(PhysicsQueries, MeshIsMetFromTheFrontOnly) {

@@ -37,6 +37,36 @@ int clampLayer(int layer) { return std::clamp(layer, 0, kLayerCount - 1); }
 // Pairs closer than this at the start of a sweep are checked for an initial overlap.
 constexpr float kStartOverlapProbe = 0.01f;
 
+// The segment from..to against a box, exactly (slabs in the box's frame): the fraction along the
+// segment where it enters the box and the world normal of the face it enters by. A segment that
+// starts inside the box (or on its surface) does not meet it, as with Bullet's convex cast, which
+// gives the same face and fraction up to rounding at several times the cost.
+bool rayMeetsBox(const btBoxShape& box, const btTransform& where, const btVector3& from, const btVector3& to,
+                 btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 o = where.invXform(from);
+    const btVector3 d = where.getBasis().transpose() * (to - from);
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (o[i] <= -half[i] || o[i] >= half[i]) return false;
+            continue;
+        }
+        const btScalar inv = 1 / d[i];
+        btScalar t0 = (-half[i] - o[i]) * inv, t1 = (half[i] - o[i]) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) enter = t0, axis = i;
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || !(enter > 0) || enter > leave || enter > 1) return false;
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
+    normal = where.getBasis() * local;
+    return true;
+}
+
 }  // namespace
 
 // --- Shape and settings helpers ------------------------------------------------------
@@ -996,6 +1026,21 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
                 else overflow = true;
                 return false;
             }
+            // Boxes (most of a level) are tested here, exactly; Bullet would cast a general convex.
+            if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btScalar f;
+                btVector3 n;
+                if (rayMeetsBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(),
+                                m_rayFromWorld, m_rayToWorld, f, n) &&
+                    f < m_closestHitFraction) {
+                    auto* self = const_cast<Cb*>(this);
+                    self->m_closestHitFraction = f;
+                    self->m_collisionObject = o;
+                    self->m_hitNormalWorld = n;
+                    self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+                }
+                return false;
+            }
             return true;
         }
     } cb(from, to, &w, mask, group);
@@ -1022,9 +1067,12 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
             const btVector3 local = o->getWorldTransform().invXform(from);
             const btCollisionShape* shape = o->getCollisionShape();
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
-                if (std::fabs(local.x()) < half.x() && std::fabs(local.y()) < half.y() && std::fabs(local.z()) < half.z())
-                    continue;
+                btScalar f;
+                btVector3 n;
+                if (rayMeetsBox(*static_cast<const btBoxShape*>(shape), o->getWorldTransform(), from, to, f, n) &&
+                    f < cb.m_closestHitFraction)
+                    return std::nullopt;
+                continue;
             } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
                 if (local.length() < static_cast<const btSphereShape*>(shape)->getRadius()) continue;
             }
