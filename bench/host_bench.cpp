@@ -106,10 +106,72 @@ void BM_SignalsInvoked(benchmark::State& state) {
 }
 BENCHMARK(BM_SignalsInvoked)->Arg(1000);
 
-// What a sequence's whole life costs: started (its frame made, run to its first wait), stopped,
-// and its frame freed between frame phases. The frees come with a frame every 256 sequences, whose
-// time is in the figure (an empty engine's frame, under 1 ns a sequence); no timer pause.
+// Starting and stopping, each on its own: a batch of 1,024 sequences started (its frame made, its
+// record taken, run to its first wait, a time wait that parks it in the heap), then stopped; the
+// other half of each batch and the frame that frees the stopped frames run with the timer paused
+// (one pause a batch: its cost, some hundreds of nanoseconds, is under 1 ns a sequence). "per
+// sequence" is the figure: the batch's time over its 1,024 sequences.
+constexpr int kBatch = 1024;
+
+void startBatch(Sleeper& s, std::vector<SequenceHandle>& handles) {
+    for (SequenceHandle& h : handles) h = s.StartSequence(s.run());
+}
+void stopBatch(Sleeper& s, const std::vector<SequenceHandle>& handles) {
+    for (const SequenceHandle& h : handles) s.StopSequence(h);
+}
+void perSequence(benchmark::State& state) {
+    state.counters["per sequence"] = benchmark::Counter(double(state.iterations()) * kBatch,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_StartSequence(benchmark::State& state) {
+    Engine e;
+    Sleeper& s = e.createObject("s").addComponent<Sleeper>();
+    std::vector<SequenceHandle> handles(kBatch);
+    for (int i = 0; i < 2; ++i) {  // warm: the records, frame lists and wait heap exist
+        startBatch(s, handles);
+        stopBatch(s, handles);
+        e.step();
+    }
+    AllocCounter allocs;
+    for (auto _ : state) {
+        startBatch(s, handles);
+        state.PauseTiming();
+        stopBatch(s, handles);
+        e.step();  // frees the stopped frames
+        state.ResumeTiming();
+    }
+    allocs.report(state);
+    perSequence(state);
+}
+BENCHMARK(BM_StartSequence);
+
+void BM_StopSequence(benchmark::State& state) {
+    Engine e;
+    Sleeper& s = e.createObject("s").addComponent<Sleeper>();
+    std::vector<SequenceHandle> handles(kBatch);
+    for (int i = 0; i < 2; ++i) {
+        startBatch(s, handles);
+        stopBatch(s, handles);
+        e.step();
+    }
+    AllocCounter allocs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.step();
+        startBatch(s, handles);
+        state.ResumeTiming();
+        stopBatch(s, handles);
+    }
+    allocs.report(state);
+    perSequence(state);
+}
+BENCHMARK(BM_StopSequence);
+
+// A sequence's whole life: started, stopped, and its frame freed between frame phases, back to
+// back; the frees come with a frame every 256 sequences, whose time is in the figure (an empty
+// engine's frame, under 1 ns a sequence). No timer pause.
+void BM_SequenceLife(benchmark::State& state) {
     Engine e;
     Sleeper& s = e.createObject("s").addComponent<Sleeper>();
     for (int i = 0; i < 256; ++i) s.StopSequence(s.StartSequence(s.run()));
@@ -126,7 +188,7 @@ void BM_StartSequence(benchmark::State& state) {
     }
     allocs.report(state);
 }
-BENCHMARK(BM_StartSequence);
+BENCHMARK(BM_SequenceLife);
 
 // Animators fed a speed every frame, as the monster's animator bridge does: a locomotion machine
 // that keeps crossing between idle, walk and run, with an any-state strike on a trigger.

@@ -199,6 +199,7 @@ struct Engine::Impl {
     // sequences
     SequenceHandle start(ScriptComponent& owner, Sequence seq, std::string_view name);
     void resume(uint32_t record);
+    void resumed(uint32_t record, bool done);  // the rare ends of a resume: it finished or stopped itself
     void stop(uint32_t record);
     void finish(uint32_t record, bool finished);
     void wake(std::vector<std::pair<uint32_t, uint32_t>>& waiters, bool result);

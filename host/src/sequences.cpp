@@ -48,7 +48,13 @@ void detail::freeFrame(void* frame, std::size_t size) noexcept {
 }
 
 namespace {
-bool timedLater(const TimedEntry& a, const TimedEntry& b) { return std::tie(a.due, a.order) > std::tie(b.due, b.order); }
+// A functor, not a function pointer, so that the heap operations inline the comparison.
+struct TimedLater {
+    bool operator()(const TimedEntry& a, const TimedEntry& b) const {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
+};
+constexpr TimedLater timedLater{};
 constexpr double kTimeEpsilon = 1e-6;  // frame times summed in floating point must not cost a frame
 }  // namespace
 
@@ -76,7 +82,7 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
     SequenceRecord& r = records[index];
     r.handle = seq.release();
     r.owner = &owner;
-    r.name.assign(name);
+    if (!name.empty() || !r.name.empty()) r.name.assign(name);  // an unnamed one touches no string
     r.live = true;
     r.stopped = r.finished = r.onStack = false;
     r.awaitResult = true;
@@ -86,11 +92,20 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
     r.ownerSlot = uint32_t(owner.sequences_.size());
     owner.sequences_.push_back(index);
     SequenceHandle h(index, r.generation);
-    resume(index);  // runs at once up to its first wait
+    // Runs at once up to its first wait (resume() without its checks: the record is fresh).
+    Sequence::Handle co = r.handle;
+    r.onStack = true;
+    ++depth;
+    co.resume();  // may start sequences, so `records` may grow: look the record up again below
+    --depth;
+    SequenceRecord& after = records[index];
+    after.onStack = false;
+    if (co.done() || after.stopped) resumed(index, co.done());
     return h;
 }
 
-void Engine::Impl::resume(uint32_t index) {
+// Inline in the wait passes; what follows a resume that ended or stopped is out of line.
+inline void Engine::Impl::resume(uint32_t index) {
     SequenceRecord& r0 = records[index];
     if (!r0.live || r0.stopped || r0.finished || r0.onStack) return;
     Sequence::Handle h = r0.handle;
@@ -100,8 +115,13 @@ void Engine::Impl::resume(uint32_t index) {
     --depth;
     SequenceRecord& r = records[index];
     r.onStack = false;
-    if (h.done()) finish(index, true);
-    else if (r.stopped) reapList.push_back(index);
+    if (h.done() || r.stopped) [[unlikely]]
+        resumed(index, h.done());
+}
+
+void Engine::Impl::resumed(uint32_t index, bool done) {
+    if (done) finish(index, true);
+    else reapList.push_back(index);
 }
 
 void Sequence::promise_type::unhandled_exception() {
@@ -146,9 +166,11 @@ void Engine::Impl::finish(uint32_t index, bool finished) {
             list.pop_back();
         }
     }
-    auto waiters = std::move(r.waiters);
-    r.waiters.clear();
-    wake(waiters, finished);
+    if (!r.waiters.empty()) {
+        auto waiters = std::move(r.waiters);
+        r.waiters.clear();
+        wake(waiters, finished);
+    }
     reapList.push_back(index);
 }
 
@@ -218,13 +240,19 @@ void Engine::Impl::runSequencePass() {
 namespace {
 // The bucket of a due time: whole frame lengths of game time (a frame of scaled time is at most
 // one length at time scales up to 1; faster clocks take several buckets a frame).
-int64_t timedKey(double due, double width) { return int64_t(std::floor(due / width)); }
+// Rounded down by hand: without SSE4.1 std::floor is a library call.
+int64_t timedKey(double due, double width) {
+    const double q = due / width;
+    const auto k = int64_t(q);
+    return double(k) > q ? k - 1 : k;
+}
 }  // namespace
 
 void Engine::Impl::addTimed(const TimedEntry& e) {
     const double width = timedWidth();
-    if (width > 0 && std::isfinite(e.due)) {
-        const int64_t key = std::max(timedKey(e.due, width), timedCursor);
+    // Far waits (and not-a-number) go to the heap without a division.
+    if (width > 0 && e.due < double(timedCursor + kTimedBuckets) * width) {
+        const int64_t key = e.due <= double(timedCursor) * width ? timedCursor : std::max(timedKey(e.due, width), timedCursor);
         if (key - timedCursor < kTimedBuckets) {
             timedBuckets[size_t(key % kTimedBuckets)].push_back(e);
             return;
@@ -262,7 +290,7 @@ void Engine::Impl::takeDueTimed(double now) {
         timedCursor = std::max(timedCursor, last);
     }
     // Earliest first, as one heap would give them; they usually come sorted already.
-    auto earlier = [](const TimedEntry& a, const TimedEntry& b) { return std::tie(a.due, a.order) < std::tie(b.due, b.order); };
+    auto earlier = [](const TimedEntry& a, const TimedEntry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
     if (!std::is_sorted(dueScratch.begin(), dueScratch.end(), earlier)) std::sort(dueScratch.begin(), dueScratch.end(), earlier);
 }
 
@@ -277,34 +305,38 @@ void Engine::Impl::runEndOfFrame() {
 // ---------------------------------------------------------------- awaitables
 
 namespace {
-SequenceRecord* waitingRecord(Sequence::Handle h) {
-    Engine* e = Engine::current();
+// The record of the sequence about to wait, its wait begun in this frame; none without an engine.
+SequenceRecord* waitingRecord(Engine* e, Sequence::Handle h) {
     if (!e) return nullptr;
     SequenceRecord& r = e->impl().records[h.promise().record];
     r.waitFrame = e->clock().frameCount();
     return &r;
 }
+SequenceRecord* waitingRecord(Sequence::Handle h) { return waitingRecord(Engine::current(), h); }
 }  // namespace
 
 bool WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
-    SequenceRecord* r = waitingRecord(h);
+    Engine* e = Engine::current();
+    SequenceRecord* r = waitingRecord(e, h);
     if (!r || r->stopped) return true;  // stopped: suspend for good
-    auto& im = engine().impl();
-    im.addTimed(TimedEntry{engine().clock().time() + seconds, im.order++, h.promise().record, r->generation});
+    auto& im = e->impl();
+    im.addTimed(TimedEntry{e->clock().time() + seconds, im.order++, h.promise().record, r->generation});
     return true;
 }
 
 bool WaitFrame::await_suspend(Sequence::Handle h) const noexcept {
-    SequenceRecord* r = waitingRecord(h);
+    Engine* e = Engine::current();
+    SequenceRecord* r = waitingRecord(e, h);
     if (!r || r->stopped) return true;
-    engine().impl().frameWaits.emplace_back(h.promise().record, r->generation);
+    e->impl().frameWaits.emplace_back(h.promise().record, r->generation);
     return true;
 }
 
 bool WaitEndOfFrame::await_suspend(Sequence::Handle h) const noexcept {
-    SequenceRecord* r = waitingRecord(h);
+    Engine* e = Engine::current();
+    SequenceRecord* r = waitingRecord(e, h);
     if (!r || r->stopped) return true;
-    engine().impl().endWaits.emplace_back(h.promise().record, r->generation);
+    e->impl().endWaits.emplace_back(h.promise().record, r->generation);
     return true;
 }
 
