@@ -141,8 +141,11 @@ void AudioMixer::follow(Voice& v, Vec3 listener, Vec3 listenerVelocity, Vec3 lis
     }
     const float timeScale = engine_ ? engine_->clock().timeScale() : 1.0f;
     v.rate = float(v.clip->rate) / float(rate_) * pitch * timeScale * dopplerFactor;
-    v.targetLeft = volume * gainLeft;
-    v.targetRight = volume * gainRight;
+    // A held sound (pitch 0, a paused game) is silent, not a standing level: it fades out over one
+    // mix and back in when it moves on again.
+    const float held = v.rate > 0 ? 1.0f : 0.0f;
+    v.targetLeft = volume * gainLeft * held;
+    v.targetRight = volume * gainRight * held;
 }
 
 void AudioMixer::update() {

@@ -363,6 +363,37 @@ TEST_F(Play, AClickOnAMenuControlTriggersItAndEscapeGoesBack) {
     EXPECT_EQ(readLines(dir / "play.jsonl"), readLines(dir / "run.jsonl"));
 }
 
+// A first run played by mouse alone, from the boot scene: the language, the new game and the
+// loading screen's control clicked where the pictures show them, as a player would; the intro
+// then opens the level.
+TEST_F(Play, FromTheBootSceneToTheLevelByClicksAlone) {
+    const fs::path dir = tempDir();
+    auto o = options(sourceDir() / "scenes", dir);
+    o.run.display = std::pair{96, 54};
+    o.renderSize.reset();
+    o.width = 96, o.height = 54;
+    o.run.seconds = 72;  // the intro hands over to "Level1d" at 71
+    o.run.events = dir / "play.jsonl";
+    std::optional<gloam::RenderView> view;
+    o.beforePresent = [&](Window&, const SceneRenderer& renderer, int64_t) { view = renderer.view(); };
+    const std::map<int64_t, const char*> clicks = {{450, "ENGLEN"}, {630, "StartGame"}, {990, "LoadLevel"}};
+    o.beforeFrame = [&](Engine& engine, Window& window, int64_t frame) {
+        auto it = clicks.find(frame);
+        if (it == clicks.end()) return;
+        auto control = engine.findForTool(it->second);
+        ASSERT_TRUE(view && view->board && control) << it->second;
+        const auto [x, y] = windowPixel(*view, control->transform().position(), window);
+        window.inject(pointer(WindowEvent::Kind::PointerDown, x, y));
+        window.inject(pointer(WindowEvent::Kind::PointerUp, x, y));
+    };
+    ASSERT_EQ(play(o), 0) << errors;
+    std::vector<std::string> names;
+    for (const std::string& s : scenes(readLines(dir / "play.jsonl"))) names.push_back(s.substr(0, s.find(' ')));
+    EXPECT_EQ(names, (std::vector<std::string>{"Boot", "Leng", "MainMenu", "LoadGame", "IntroS", "Level1d"})) << timeline;
+    for (const char* tap : {"> tap Canvas/ENGLEN", "> tap Menu/StartGame", "> tap BattnLogo/LoadLevel"})
+        EXPECT_NE(timeline.find(tap), std::string::npos) << tap;
+}
+
 // Escape in the level: nothing during the intro (the overlay is off); with the touch controls on it
 // pauses the game under the pause menu (time stands still, keys and touches do nothing), Escape
 // again goes on; paused again, a click on the pause overlay's main-menu control leaves for

@@ -133,6 +133,20 @@ TEST_F(AudioMixerTest, FartherIsQuieterAndASoundOnTheRightIsLouderThere) {
     EXPECT_TRUE(silent(frame())) << "volume 0";
 }
 
+// A paused game (time scale 0) holds every sound where it was, silent, and it goes on from there.
+TEST_F(AudioMixerTest, APauseHoldsTheSoundSilentAndItGoesOnAfter) {
+    radio().loop = true;
+    radio().Play();
+    EXPECT_GT(rms(frame()), 0.01);
+    e().clock().setTimeScale(0);
+    frame();  // the level glides down over one mix
+    for (int i = 0; i < 30; ++i) EXPECT_TRUE(silent(frame())) << "paused, frame " << i;
+    EXPECT_EQ(mixer->voiceCount(), 1u) << "held, not dropped";
+    e().clock().setTimeScale(1);
+    frame();
+    EXPECT_GT(rms(frame()), 0.01) << "and it plays on";
+}
+
 // How long a 1 s clip lasts says how fast it plays: the emitter's pitch, and Doppler as it moves
 // along the line to the listener (34.3 m/s is a tenth of the speed of sound).
 TEST_F(AudioMixerTest, PitchAndDopplerSetHowFastTheClipPlays) {

@@ -11,10 +11,11 @@
 // stand-in plays.
 //
 // What an emitter sets applies: volume (times a one-shot's scale), pitch (its magnitude; 0 holds
-// the sound) and the game's time scale, looping for its own clip (one-shots never loop), 3D
-// distance attenuation (full within kMinDistance, then kMinDistance / d, silent beyond
-// kMaxDistance), a left-right pan from the listener's right, and Doppler (the speeds along the line
-// between emitter and listener at kSpeedOfSound, scaled by dopplerLevel, held within 0.5 to 2).
+// the sound, silent) and the game's time scale (0, a pause, holds every sound), looping for its own
+// clip (one-shots never loop), 3D distance attenuation (full within kMinDistance, then kMinDistance
+// / d, silent beyond kMaxDistance), a left-right pan from the listener's right, and Doppler (the
+// speeds along the line between emitter and listener at kSpeedOfSound, scaled by dopplerLevel, held
+// within 0.5 to 2).
 // Gains glide over one mix call, so a sound that moves does not click.
 
 #include <gloam/math.h>
