@@ -350,6 +350,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         ++presented;
     };
 
+    bool bannerShown = false;
     pacer.start(Window::now());
     while (!session.over()) {
         if (options.beforeFrame) options.beforeFrame(engine, *window, engine.clock().frameCount() + 1);
@@ -366,7 +367,10 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             if (!renderer->resize(screen.renderWidth, screen.renderHeight, why))
                 err << "gloam: drawing at " << screen.renderWidth << "x" << screen.renderHeight << ": " << why << "\n";
         }
-        if (renderer) renderer->setBanner(session.paused() ? kPausedBanner : "");
+        if (renderer && session.paused() != bannerShown) {
+            bannerShown = session.paused();
+            renderer->setBanner(bannerShown ? kPausedBanner : "");
+        }
         // The game's own frame rate (FPSLow, the options) sets which frames are drawn and shown;
         // the engine still steps at its fixed rate, so a replay runs the same frames.
         const bool show = pacer.pictureDue(screen.targetFrameRate);
