@@ -284,7 +284,9 @@ void PhysicsSystem::restFallen() {
         const Vec3 p = r.collider->transform().position();
         if (p.y > *levelBottom_ - kRestDepth) continue;
         world_->setEnabled(r.id, false);
-        engine_.log().warning("{}: fell more than {:.0f} m below the level with its collider off; put to rest at ({:.2f}, {:.2f}, {:.2f})",
+        // Only a body whose collider a script switched off falls through everything (a prop that
+        // drops out of the scene, as it is meant to): a plain line, not a warning.
+        engine_.log().info("{}: fell more than {:.0f} m below the level with its collider off; put to rest at ({:.2f}, {:.2f}, {:.2f})",
                               r.collider->object().name(), kRestDepth, p.x, p.y, p.z);
     }
 }

@@ -98,6 +98,11 @@ TEST_F(Check, EachMistakeIsNamedOnALineOfItsOwn) {
         {"a Destructable above full health",
          R"({"name": "Jar", "components": [{"type": "Decorations.Destructable", "currentHealthPercent": 150}]})",
          "error: <scenes>/Level.json: object 'Jar': component 'Decorations.Destructable': field 'currentHealthPercent': 150 is outside 0 to 100"},
+        {"a translated text with two variants placed on",
+         R"({"name": "Task", "components": [{"type": "RUSENG", "thisObjectENG": "Task/ENG", "thisObjectRU": "Task/RU", "thisObjectPOR": "Task/POR"}],
+             "children": [{"name": "ENG"}, {"name": "RU"}, {"name": "POR", "active": false}]})",
+         "warning: <scenes>/Level.json: object 'Task': component 'RUSENG': its variants 'Task/ENG', 'Task/RU' are all placed "
+         "switched on: with no language stored they show at once"},
         {"a waypoint off the mesh", join({kFloor, kMonster, R"({"name": "WP", "position": [0, 0, 30], "components": [{"type": "AI.Waypoint"}]})"}),
          "error: <scenes>/Level.json: object 'Monster': component 'AI.MonsterAI': waypoint 'WP' at (0.00, 0.00, 30.00) is off the navigation mesh"},
         {"a waypoint no path reaches",

@@ -105,16 +105,9 @@ TEST_F(PlaythroughScript, TheLevelIsPlayedFromTheHallToTheMenuInOrder) {
     ASSERT_EQ(ending.size(), 1u);
     for (auto& ev : r.events)
         if (ev["type"] == "damage") EXPECT_LT(ev["t"].get<double>(), ending[0]) << "hurt after the ending began: " << ev.dump();
-    // The workshop's cursed jar drops through the floor by chance and is put to rest below: the
-    // one warning a playthrough may give.
-    std::string others;
-    for (size_t at = 0, end; at < r.timeline.size(); at = end + 1) {
-        end = std::min(r.timeline.find('\n', at), r.timeline.size());
-        const std::string line = r.timeline.substr(at, end - at);
-        if (line.find("warning:") != std::string::npos && line.find("warning: CursedJar: fell more than 50 m below the level") == std::string::npos)
-            others += line + "\n";
-    }
-    EXPECT_EQ(others, "") << r.timeline;
+    // The workshop's cursed jar drops through the floor by chance and is put to rest below, as a
+    // plain line: a playthrough gives no warning.
+    EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
 }
 

@@ -242,7 +242,7 @@ TEST_F(PhysicsSystemTest, BodyWithItsColliderOffFallsThroughEverything) {
 }
 
 // Falling through everything does not go on for ever: 50 m below the level's lowest static
-// collider the body is put to rest, named in a warning once, and its collider switched on again
+// collider the body is put to rest, named in a plain log line once, and its collider switched on again
 // brings it back.
 TEST_F(PhysicsSystemTest, ABodyFallenFarBelowTheLevelIsPutToRest) {
     load(R"({"objects": [
@@ -257,8 +257,8 @@ TEST_F(PhysicsSystemTest, ABodyFallenFarBelowTheLevelIsPutToRest) {
     EXPECT_GT(y, -56.0f) << "stopped soon after it passed the depth";
     steps(50);
     EXPECT_EQ(obj("Jar").transform().position().y, y) << "at rest";
-    EXPECT_EQ(complaints().size(), 1u);
-    EXPECT_TRUE(logged(LogLevel::Warning, "Jar: fell more than 50 m below the level with its collider off; put to rest at ("))
+    EXPECT_TRUE(complaints().empty()) << "it is where a prop that drops out of the scene ends: " << logText();
+    EXPECT_TRUE(logged(LogLevel::Info, "Jar: fell more than 50 m below the level with its collider off; put to rest at ("))
         << logText();
     obj("Jar").transform().setPosition({0, 2, 0});
     obj("Jar").getComponent<Rigidbody>()->setVelocity({});
