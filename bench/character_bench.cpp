@@ -1,17 +1,24 @@
-// The walking capsule (PhysicsWorld::moveCharacter) beside the bare Bullet queries it makes.
+// The walking capsule (PhysicsWorld::moveCharacter) beside the bare Bullet queries it makes, both
+// sides timed in the same loop, batch for batch, so that the machine's load falls on both alike.
 //
 // A 60 m floor with 484 one-metre boxes on a 2.5 m grid; the capsule (r 0.35, h 1.8) walks the
-// lanes between them at 4 m/s, one 60 Hz move per iteration, from a fixed list of positions so both
+// lanes between them at 4 m/s, one 60 Hz move per step, from a fixed list of positions so both
 // sides do the same work. On the ground with nothing ahead a move is three queries:
 //   Ours: moveCharacter (recovery contact test, the sweep across the ground, the sweep down onto it,
 //         with our filters and the sliding and stepping logic that finds nothing to do).
 //   Bare: the same contactTest, convexSweepTest across and convexSweepTest down, with Bullet's
 //         default callbacks, on a world whose static boxes have settled in the broadphase.
+// One iteration is a batch of kBatch moves on each side; the counters are per move (ns) and the
+// ratio ours / bare. BM_CharacterStanding times what a player standing still costs: the kit's
+// check that nothing around it changed (changedSince, with a collider moving elsewhere, as
+// creatures do) against the move it skips (a still moveCharacter: the contact test and the sweep
+// down).
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,10 +27,12 @@
 namespace {
 
 using namespace gloam;
+using Clock = std::chrono::steady_clock;
 
 constexpr float kStep = 4.0f / 60;
 constexpr CharacterShape kShape{0.35f, 1.8f, 0.3f, 45.0f};
 constexpr float kSkin = 0.01f;  // the character's own skin, to stand the bare capsule where ours stands
+constexpr int kBatch = 64;
 
 std::vector<Vec3> boxes() {
     std::vector<Vec3> out;
@@ -40,53 +49,35 @@ std::vector<Vec3> walk() {
     return out;
 }
 
-void BM_CharacterMove_Ours(benchmark::State& state) {
+struct Ours {
     PhysicsWorld w;
-    ColliderDesc floor;
-    floor.shape = Shape::box({60, 1, 60});
-    floor.pose.position = {25, -0.5f, 25};
-    w.create(floor);
-    for (Vec3 p : boxes()) {
-        ColliderDesc d;
-        d.shape = Shape::box({1, 1, 1});
-        d.pose.position = p;
-        w.create(d);
+    Ours() {
+        ColliderDesc floor;
+        floor.shape = Shape::box({60, 1, 60});
+        floor.pose.position = {25, -0.5f, 25};
+        w.create(floor);
+        for (Vec3 p : boxes()) {
+            ColliderDesc d;
+            d.shape = Shape::box({1, 1, 1});
+            d.pose.position = p;
+            w.create(d);
+        }
     }
-    const std::vector<Vec3> path = walk();
-    std::size_t i = 0, grounded = 0;
-    for (auto _ : state) {
-        CharacterMove m = w.moveCharacter(kShape, path[i++ % path.size()], {0, 0, kStep}, true);
-        grounded += m.grounded;
-        benchmark::DoNotOptimize(m);
-    }
-    state.counters["grounded"] = benchmark::Counter(double(grounded) / double(i));
-}
-BENCHMARK(BM_CharacterMove_Ours);
+    bool move(Vec3 feet, float dz) { return w.moveCharacter(kShape, feet, {0, 0, dz}, true).grounded; }
+};
 
-void BM_CharacterMove_BareBullet(benchmark::State& state) {
+struct Bare {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    auto add = [&](btVector3 half, btVector3 at) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        world.addRigidBody(bodies.back().get());
-    };
-    add({30, 0.5f, 30}, {25, -0.5f, 25});
-    for (Vec3 p : boxes()) add({0.5f, 0.5f, 0.5f}, {p.x, p.y, p.z});
-    world.setForceUpdateAllAabbs(false);
-    for (int k = 0; k < 20; ++k) world.performDiscreteCollisionDetection();
-
     const float height = kShape.height - kSkin;
-    btCapsuleShape capsule(kShape.radius, height - 2 * kShape.radius);
+    btCapsuleShape capsule{kShape.radius, height - 2 * kShape.radius};
     btCollisionObject probe;
-    probe.setCollisionShape(&capsule);
+
     struct Contacts : btCollisionWorld::ContactResultCallback {
         int n = 0;
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -95,29 +86,114 @@ void BM_CharacterMove_BareBullet(benchmark::State& state) {
             return 0;
         }
     };
-    const std::vector<Vec3> path = walk();
-    const btScalar lift = kSkin + height * 0.5f, down = kShape.stepHeight + kSkin;
-    std::size_t i = 0, grounded = 0;
-    for (auto _ : state) {
-        const Vec3 f = path[i++ % path.size()];
+
+    Bare() {
+        auto add = [&](btVector3 half, btVector3 at) {
+            shapes.push_back(std::make_unique<btBoxShape>(half));
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+            world.addRigidBody(bodies.back().get());
+        };
+        add({30, 0.5f, 30}, {25, -0.5f, 25});
+        for (Vec3 p : boxes()) add({0.5f, 0.5f, 0.5f}, {p.x, p.y, p.z});
+        world.setForceUpdateAllAabbs(false);
+        for (int k = 0; k < 20; ++k) world.performDiscreteCollisionDetection();
+        probe.setCollisionShape(&capsule);
+    }
+
+    // The contact test, then the sweep across (none when standing) and the sweep down.
+    bool move(Vec3 f, float dz) {
+        const btScalar lift = kSkin + height * 0.5f, down = kShape.stepHeight + kSkin;
         const btVector3 c(f.x, f.y + lift, f.z);
         probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
         Contacts contacts;
         world.contactTest(&probe, contacts);
-        const btVector3 ahead = c + btVector3(0, 0, kStep);
-        btCollisionWorld::ClosestConvexResultCallback across(c, ahead);
-        world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), c),
-                              btTransform(btQuaternion::getIdentity(), ahead), across, 0);
+        const btVector3 ahead = c + btVector3(0, 0, dz);
+        if (dz != 0) {
+            btCollisionWorld::ClosestConvexResultCallback across(c, ahead);
+            world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), c),
+                                  btTransform(btQuaternion::getIdentity(), ahead), across, 0);
+            benchmark::DoNotOptimize(across.m_closestHitFraction);
+        }
         const btVector3 below = ahead - btVector3(0, down, 0);
         btCollisionWorld::ClosestConvexResultCallback ground(ahead, below);
         world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), ahead),
                               btTransform(btQuaternion::getIdentity(), below), ground, 0);
-        grounded += ground.hasHit();
         benchmark::DoNotOptimize(contacts.n);
-        benchmark::DoNotOptimize(across.m_closestHitFraction);
+        return ground.hasHit();
     }
-    state.counters["grounded"] = benchmark::Counter(double(grounded) / double(i));
+};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_CharacterMove(benchmark::State& state) {
+    Ours ours;
+    Bare bare;
+    const std::vector<Vec3> path = walk();
+    std::size_t i = 0, moves = 0, grounded = 0;
+    double tOurs = 0, tBare = 0;
+    for (auto _ : state) {
+        // Alternate which side goes first, so neither always runs on a warmer cache.
+        double spent = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool oursNow = (side == 0) == (moves / kBatch % 2 == 0);
+            const auto t0 = Clock::now();
+            for (int k = 0; k < kBatch; ++k) {
+                const Vec3 f = path[(i + k) % path.size()];
+                grounded += oursNow ? ours.move(f, kStep) : bare.move(f, kStep);
+            }
+            const double t = seconds(Clock::now() - t0);
+            (oursNow ? tOurs : tBare) += t;
+            spent += t;
+        }
+        i += kBatch;
+        moves += kBatch;
+        state.SetIterationTime(spent);
+    }
+    state.counters["ours_ns"] = tOurs / double(moves) * 1e9;
+    state.counters["bare_ns"] = tBare / double(moves) * 1e9;
+    state.counters["x_bare"] = tBare > 0 ? tOurs / tBare : 0;
+    state.counters["grounded"] = double(grounded) / double(2 * moves);
 }
-BENCHMARK(BM_CharacterMove_BareBullet);
+BENCHMARK(BM_CharacterMove)->UseManualTime()->Iterations(4000);
+
+void BM_CharacterStanding(benchmark::State& state) {
+    Ours ours;
+    const std::vector<Vec3> path = walk();
+    const float reach = kShape.radius + kShape.stepHeight + 0.1f;
+    // Something moves elsewhere in the level every frame (a creature): the check must look.
+    ColliderDesc d;
+    d.shape = Shape::box({1, 1, 1});
+    d.pose.position = {100, 0.5f, 100};
+    d.motion = Motion::Kinematic;
+    const ColliderId elsewhere = ours.w.create(d);
+    std::size_t i = 0, moves = 0, changed = 0;
+    double tCheck = 0, tMove = 0;
+    for (auto _ : state) {
+        const uint64_t stamp = ours.w.changeStamp();
+        d.pose.position.x = 100 + float(moves % 7);
+        ours.w.setPose(elsewhere, d.pose);
+        auto t0 = Clock::now();
+        for (int k = 0; k < kBatch; ++k) {
+            const Vec3 f = path[(i + k) % path.size()];
+            changed += ours.w.changedSince(stamp, f - Vec3{reach, reach, reach},
+                                           f + Vec3{reach, kShape.height + reach, reach});
+        }
+        const double check = seconds(Clock::now() - t0);
+        tCheck += check;
+        t0 = Clock::now();
+        for (int k = 0; k < kBatch; ++k) changed += !ours.move(path[(i + k) % path.size()], 0);
+        const double t = seconds(Clock::now() - t0);
+        tMove += t;
+        i += kBatch;
+        moves += kBatch;
+        state.SetIterationTime(check + t);
+    }
+    state.counters["check_ns"] = tCheck / double(moves) * 1e9;
+    state.counters["move_ns"] = tMove / double(moves) * 1e9;
+    state.counters["changed"] = double(changed);  // 0: every check said skip, every move stood
+}
+BENCHMARK(BM_CharacterStanding)->UseManualTime()->Iterations(4000);
 
 }  // namespace

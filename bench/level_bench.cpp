@@ -76,6 +76,9 @@ void BM_Frame_ShippedLevel(benchmark::State& state) {
 BENCHMARK(BM_Frame_ShippedLevel)->Unit(benchmark::kMicrosecond);
 
 // Level1d after the hand-over with the player standing still: the level's own life alone.
+// Argument 1 puts the player down where it stands before every frame, so that its capsule is
+// moved every frame as it was before the kit skipped a standing player's move (0: as shipped);
+// run with --benchmark_enable_random_interleaving to interleave the two.
 void BM_Frame_Level1dIdle(benchmark::State& state) {
     ShippedLevel level(false);
     if (!level.ready()) {
@@ -83,12 +86,17 @@ void BM_Frame_Level1dIdle(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 120; ++i) level.engine->step();
+    Ref<FirstPersonKit> kit = FirstPersonKit::find();
+    const bool everyFrame = state.range(0) != 0;
     bench::AllocCounter allocs;
-    for (auto _ : state) level.engine->step();
+    for (auto _ : state) {
+        if (everyFrame) kit->place(kit->transform().position());
+        level.engine->step();
+    }
     allocs.report(state);
     state.counters["sim s/s"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Frame_Level1dIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Level1dIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One state hash of the level after the hand-over (what `gloam run --hash-every N` adds every N
 // frames): every object, component, field and stream. Beside BM_Frame_Level1dIdle, a frame.

@@ -101,22 +101,40 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
     motion.y = -fallSpeed_ * dt;
     // The centre of the capsule sits `center` above the pivot; the feet are its bottom.
     Vec3 lift = cc ? Vec3{cc->center.x, cc->center.y - cc->height * 0.5f, cc->center.z} : Vec3{};
-    CharacterMove m = physics.world().moveCharacter(shape, start + lift, motion, grounded_, self, mask);
+    PhysicsWorld& world = physics.world();
+    // Standing still where nothing around changed since the last move, the move would find the
+    // capsule where it is: skip its queries (the velocity is still the real one, zero).
+    const float reach = shape.radius + shape.stepHeight + 0.1f;
+    const Vec3 lo = start + lift - Vec3{reach, reach, reach};
+    const Vec3 hi = start + lift + Vec3{reach, shape.height + reach, reach};
+    if (still_ && motion.x == 0 && motion.z == 0 && grounded_ && start == still_->feet &&
+        shape.radius == still_->shape.radius && shape.height == still_->shape.height &&
+        shape.stepHeight == still_->shape.stepHeight && shape.slopeLimit == still_->shape.slopeLimit &&
+        lift == still_->lift && mask == still_->mask && !world.changedSince(still_->stamp, lo, hi, self, mask)) {
+        blocked_.reset();
+        if (cc) cc->setVelocity({});
+        return;
+    }
+    CharacterMove m = world.moveCharacter(shape, start + lift, motion, grounded_, self, mask);
     Vec3 feet = m.feet - lift;
     bool atEdge = false;
-    auto somethingBelow = [&](Vec3 p) {
+    // Standing square on a floor the capsule touches it under its axis: only a touch off the
+    // axis (an edge, a slope) or none at all may mean that nothing lies below, which a ray finds.
+    auto supported = [&](const CharacterMove& t) {
+        const Vec3 p = t.feet - lift;
+        if (t.grounded && Vec3{t.groundPoint.x - t.feet.x, 0, t.groundPoint.z - t.feet.z}.length() <= 0.02f) return true;
         return physics.raycast(p + Vec3{0, shape.radius, 0}, Vec3{0, -1, 0}, 1000.0f, mask).has_value();
     };
-    if ((motion.x != 0 || motion.z != 0) && grounded_ && !onPlane_ && !somethingBelow(feet)) {
+    if ((motion.x != 0 || motion.z != 0) && grounded_ && !onPlane_ && !supported(m)) {
         // The level ends where its floors end: a step from a floor to where nothing at all lies
         // below is refused as a wall's would be, keeping what of it runs along the edge.
         Vec3 keptFeet = start + lift;
         bool keptGrounded = true;
         for (Vec3 along : {Vec3{motion.x, motion.y, 0}, Vec3{0, motion.y, motion.z}}) {
             if (along.x == 0 && along.z == 0) continue;
-            CharacterMove t = physics.world().moveCharacter(shape, start + lift, along, grounded_, self, mask);
+            CharacterMove t = world.moveCharacter(shape, start + lift, along, grounded_, self, mask);
             const Vec3 d = t.feet - keptFeet;
-            if (d.x * d.x + d.z * d.z > 0 && somethingBelow(t.feet - lift)) {
+            if (d.x * d.x + d.z * d.z > 0 && supported(t)) {
                 keptFeet = t.feet;
                 keptGrounded = t.grounded;
                 break;
@@ -146,6 +164,8 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
     }
     transform().setPosition(feet);
     if (cc) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
+    still_.reset();
+    if (grounded_ && !onPlane_) still_ = Still{feet, world.changeStamp(), shape, lift, mask};
 }
 
 // ---------------------------------------------------------------------------
@@ -190,6 +210,7 @@ void PlayerDamageReceiver::die() {
 // FirstPersonKit
 
 void FirstPersonKit::Activated() {
+    still_.reset();
     walker_.reset();
     boundMesh_ = nullptr;
     fallSpeed_ = 0;
@@ -240,6 +261,7 @@ void FirstPersonKit::place(Vec3 position) {
     fallSpeed_ = 0;
     grounded_ = false;
     onPlane_ = false;
+    still_.reset();
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity({});
     if (walker_ && !walker_->warp(position)) walker_.reset(), boundMesh_ = nullptr;
     blocked_.reset();

@@ -138,7 +138,9 @@ TEST_F(LevelSolid, EveryShutDoorGrateBarsAndBoardsStopsThePlayerAndWalkersUntilT
         ASSERT_TRUE(w.blockedBy) << "walked through to (" << w.at.x << ", " << w.at.z << ")";
         EXPECT_EQ(w.blockedBy->rfind(s.by, 0), 0u) << "stopped by " << *w.blockedBy;
         EXPECT_GT((w.at - s.far).length(), 0.25f);
-        if (s.walkers) EXPECT_FALSE(walkerPasses(s.near, s.far));
+        if (s.walkers) {
+            EXPECT_FALSE(walkerPasses(s.near, s.far));
+        }
         if (!s.open) continue;
         s.open(*this);
         engine->stepSeconds(3);  // the slowest door's motion
@@ -149,7 +151,9 @@ TEST_F(LevelSolid, EveryShutDoorGrateBarsAndBoardsStopsThePlayerAndWalkersUntilT
         }
         EXPECT_FALSE(w.blockedBy) << "stopped by " << w.blockedBy.value_or("") << " at (" << w.at.x << ", " << w.at.z << ")";
         EXPECT_NEAR((w.at - s.far).length(), 0, 0.05f);
-        if (s.walkers) EXPECT_TRUE(walkerPasses(s.near, s.far));
+        if (s.walkers) {
+            EXPECT_TRUE(walkerPasses(s.near, s.far));
+        }
     }
 }
 

@@ -197,5 +197,61 @@ TEST_F(CharacterTest, StartingInsideABoxItIsPushedOutAndItsOwnColliderNeverStops
     EXPECT_NEAR(free.feet.x, 5.1f, 1e-3);
 }
 
+// What a walker standing still would meet is watched by change stamps: what changes in its box
+// counts, what changes elsewhere, volumes and its own collider do not.
+TEST_F(CharacterTest, ChangesAroundAStandingWalkerAreSeenAndOthersAreNot) {
+    const Vec3 lo{-1, -0.5f, -1}, hi{1, 2.5f, 1};
+    ColliderDesc own;
+    own.shape = Shape::capsule(0.35f, 1.8f, 1, {0, 0.9f, 0});
+    own.motion = Motion::Kinematic;
+    ColliderId self = world->create(own);
+    uint64_t stamp = world->changeStamp();
+    auto changed = [&] {
+        const bool c = world->changedSince(stamp, lo, hi, self, LayerMask::all().without(5));
+        stamp = world->changeStamp();
+        return c;
+    };
+    world->step();
+    EXPECT_FALSE(changed()) << "a step with nothing awake";
+    box({15, 0.5f, 15}, {1, 1, 1});
+    Pose p;
+    p.position = {0.1f, 0, 0};
+    world->setPose(self, p);
+    box({0.5f, 1, 0}, {0.2f, 0.2f, 0.2f}, {}, true);
+    ColliderDesc hidden;
+    hidden.shape = Shape::box({0.2f, 0.2f, 0.2f});
+    hidden.pose.position = {-0.5f, 1, 0};
+    hidden.layer = 5;
+    world->create(hidden);
+    EXPECT_FALSE(changed()) << "far away, its own collider, a volume, a layer it ignores";
+
+    ColliderId door = box({0, 1.5f, 0.9f}, {2, 3, 0.2f}, {}, false, Motion::Kinematic);
+    EXPECT_TRUE(changed()) << "a collider came";
+    EXPECT_FALSE(changed());
+    Pose shut;
+    shut.position = {0, 1.5f, 0.8f};
+    world->setPose(door, shut);
+    EXPECT_TRUE(changed()) << "it moved";
+    world->setEnabled(door, false);
+    EXPECT_TRUE(changed()) << "it went";
+    world->setEnabled(door, true);
+    world->destroy(door);
+    EXPECT_TRUE(changed()) << "destroyed";
+
+    ColliderDesc ball;
+    ball.shape = Shape::box({0.3f, 0.3f, 0.3f});
+    ball.pose.position = {0.75f, 2, 0.75f};
+    ball.motion = Motion::Dynamic;
+    ColliderId b = world->create(ball);
+    EXPECT_TRUE(changed());
+    world->step();
+    EXPECT_TRUE(changed()) << "a body falling beside it";
+    for (int i = 0; i < 600; ++i) world->step();
+    ASSERT_TRUE(world->isSleeping(b));
+    stamp = world->changeStamp();
+    world->step();
+    EXPECT_FALSE(changed()) << "the body asleep on the floor";
+}
+
 }  // namespace
 }  // namespace gloam

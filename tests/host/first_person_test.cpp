@@ -248,6 +248,38 @@ TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough
     EXPECT_LT(feet().z, 6.0f - 0.39f);
 }
 
+// Standing still its move is skipped while nothing around it changes, and not a frame longer: a
+// slab that moves into it pushes it out, a platform switched off under it lets it fall, and the
+// velocity the sensors hear is what it really does.
+TEST_F(FirstPersonTest, StandingStillItStillFeelsWhatMovesAroundIt) {
+    nlohmann::json scene = nlohmann::json::parse(room());
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Slab", "position": [5, 1.5, 8],
+        "components": [{"type": "Collider", "size": [3, 3, 0.4]}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Platform", "position": [15, 0.45, 2],
+        "components": [{"type": "Collider", "size": [2, 0.1, 2]}]})"));
+    load(scene.dump());
+    auto& cc = *player().getComponent<CharacterController>();
+    kit().place({5, 0, 5});
+    seconds(1);
+    EXPECT_EQ(cc.velocity(), Vec3{});
+    kit().walkTo(5, 3);
+    frames(10);
+    EXPECT_NEAR(cc.velocity().length(), kit().walkSpeed, 1e-3);
+    seconds(2);
+    EXPECT_EQ(cc.velocity(), Vec3{});
+    const Vec3 at = feet();
+    e().find("Slab")->transform().setPosition({5, 1.5f, at.z + 0.5f});  // 0.1 m into the capsule
+    frames(3);
+    EXPECT_NEAR(feet().z, at.z - 0.1f, 0.02f) << "pushed out";
+
+    kit().place({15, 0.5f, 2});
+    seconds(1);
+    EXPECT_NEAR(feet().y, 0.5f, 1e-3);
+    e().find("Platform")->getComponent<Collider>()->setEnabled(false);
+    seconds(1);
+    EXPECT_NEAR(feet().y, 0, 1e-3) << "fell to the floor";
+}
+
 // Handles and items are on the touch layer: the walk passes through them, rays (taps, the gaze)
 // still meet them, and they shield the player from no strike.
 TEST_F(FirstPersonTest, TheTouchLayerIsTouchedAndLookedAtButNeverStopsAWalk) {

@@ -16,6 +16,7 @@
 // and stands on the first collider a ray finds below it (with a physics system), or on the plane
 // y = 0. Above the ground it falls with gravity. The object's pivot is at the feet.
 
+#include <gloam/physics.h>
 #include <gloam/script_component.h>
 
 #include <memory>
@@ -98,6 +99,16 @@ private:
     float fallSpeed_ = 0;
     bool grounded_ = false;
     bool onPlane_ = false;  // standing on the plane y = 0 where nothing at all lies below
+    /// Where the last move left the player standing on the ground, and the world's change stamp
+    /// then: while it stands there and nothing near it changed, its move is skipped.
+    struct Still {
+        Vec3 feet;
+        uint64_t stamp;
+        CharacterShape shape;
+        Vec3 lift;
+        LayerMask mask;
+    };
+    std::optional<Still> still_;
     std::optional<Blocked> blocked_;  // what stopped the last move across the ground
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet

@@ -179,6 +179,7 @@ struct CharacterMove {
     Vec3 feet{};               // where the feet ended
     bool grounded = false;     // standing on walkable ground
     Vec3 groundNormal{0, 1, 0};
+    Vec3 groundPoint{};        // where the capsule touches that ground (while grounded)
     /// The horizontal motion met a collider it could neither climb nor wholly slide along:
     /// the first one met, where, and its surface normal. None when the way was free.
     ColliderId blocker{};
@@ -319,6 +320,16 @@ public:
     /// not itself in the world: the owner moves its own collider (if any) to the result.
     CharacterMove moveCharacter(const CharacterShape& shape, Vec3 feet, Vec3 motion, bool snap,
                                 ColliderId self = {}, LayerMask mask = LayerMask::all()) const;
+
+    /// A count that goes up whenever the world changes; give it back to changedSince.
+    uint64_t changeStamp() const;
+    /// Whether anything a character would meet (solid, on `mask`, not `self` nor its group) in
+    /// the box `lo`..`hi` changed since `stamp`: a collider came or went (created, destroyed,
+    /// switched on or off, its layer, trigger flag, motion or shape changed), was moved, or is a
+    /// body awake in the simulation. A walker standing still where nothing changed would be moved
+    /// nowhere, so its move can be skipped. Broadphase bounds only: it may answer true for a
+    /// change that would not have touched the capsule, never false for one that would.
+    bool changedSince(uint64_t stamp, Vec3 lo, Vec3 hi, ColliderId self = {}, LayerMask mask = LayerMask::all()) const;
 
     /// The colliders on `mask` that a sphere at `center` overlaps, in collider order.
     std::vector<ColliderId> overlapSphere(Vec3 center, float radius,

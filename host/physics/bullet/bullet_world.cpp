@@ -247,6 +247,7 @@ struct Slot {
     Motion motion = Motion::Static;
     BodySettings bodySettings;
     uint64_t userData = 0;
+    uint64_t changed = 0;  // the world's change stamp when it last came, moved or was awake
     // Pre-step snapshot for contact velocities.
     btVector3 snapLinear{0, 0, 0}, snapAngular{0, 0, 0}, snapCom{0, 0, 0};
 };
@@ -344,6 +345,17 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> freeSlots;
     uint32_t nextSerial = 1;
     std::size_t liveCount = 0;
+
+    // Change stamps (PhysicsWorld::changedSince): the latest, and the bounds of the colliders
+    // that left the world after `goneFloor`, the latest kGoneKept of them.
+    uint64_t stamp = 0;
+    struct Gone {
+        uint64_t stamp;
+        btVector3 lo, hi;
+    };
+    static constexpr std::size_t kGoneKept = 64;
+    std::vector<Gone> gone;
+    uint64_t goneFloor = 0;
 
     std::vector<Pair> overlaps;   // sorted, after the last step
     std::vector<Pair> contacts;   // sorted, after the last step
@@ -475,10 +487,18 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(s.body.get(), group(s), mask(s));
         applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
         s.inWorld = true;
+        s.changed = ++stamp;
     }
 
     void remove(Slot& s) {
         if (!s.inWorld) return;
+        if (gone.size() == kGoneKept) {
+            goneFloor = gone.front().stamp;
+            gone.erase(gone.begin());
+        }
+        Gone g{++stamp, {}, {}};
+        s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), g.lo, g.hi);
+        gone.push_back(g);
         world.removeRigidBody(s.body.get());
         s.inWorld = false;
     }
@@ -842,6 +862,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
     }
     if (s->motion == Motion::Dynamic) s->body->activate(true);
     if (s->inWorld) w.world.updateSingleAabb(s->body.get());
+    s->changed = ++w.stamp;
 }
 
 std::optional<Pose> PhysicsWorld::pose(ColliderId id) const {
@@ -964,6 +985,11 @@ void PhysicsWorld::step() {
     Impl& w = *impl_;
     // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
     w.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    // The bodies still awake have moved (or may have): one stamp for the step.
+    const uint64_t moved = w.stamp + 1;
+    for (Slot& s : w.slots)
+        if (s.live && s.inWorld && s.motion == Motion::Dynamic && s.body->isActive()) s.changed = moved;
+    w.stamp = std::max(w.stamp, moved);
     w.recountDynamicPairs();
     w.scanManifolds();
     w.emitVolumeEvents();
@@ -1388,6 +1414,39 @@ btVector3 flat(btVector3 v) { return {v.x(), 0, v.z()}; }
 
 }  // namespace
 
+uint64_t PhysicsWorld::changeStamp() const { return impl_->stamp; }
+
+bool PhysicsWorld::changedSince(uint64_t stamp, Vec3 lo, Vec3 hi, ColliderId self, LayerMask mask) const {
+    const Impl& w = *impl_;
+    if (stamp >= w.stamp) return false;
+    if (stamp < w.goneFloor) return true;
+    const btVector3 a = toBt(lo), b = toBt(hi);
+    for (const Impl::Gone& g : w.gone)
+        if (g.stamp > stamp && TestAabbAgainstAabb2(a, b, g.lo, g.hi)) return true;
+    const Slot* me = w.get(self);
+    struct Cb : btBroadphaseAabbCallback {
+        const Impl* w;
+        uint64_t since;
+        const btCollisionObject* self;
+        uint64_t group;
+        LayerMask mask;
+        bool found = false;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (characterMeets(o, self, group, mask) && w->slots[static_cast<const Body*>(o)->slot].changed > since)
+                found = true;
+            return !found;
+        }
+    } cb;
+    cb.w = &w;
+    cb.since = stamp;
+    cb.self = me ? me->body.get() : nullptr;
+    cb.group = me ? me->body->group : 0;
+    cb.mask = mask;
+    const_cast<btDbvtBroadphase&>(w.broadphase).aabbTest(a, b, cb);
+    return cb.found;
+}
+
 CharacterMove PhysicsWorld::moveCharacter(const CharacterShape& shape, Vec3 feet, Vec3 motion, bool snap,
                                           ColliderId self, LayerMask mask) const {
     const Impl& w = *impl_;
@@ -1453,6 +1512,7 @@ CharacterMove PhysicsWorld::moveCharacter(const CharacterShape& shape, Vec3 feet
             c.setY(c.y() - std::clamp<btScalar>(down.fraction * len - kSkin, 0, reach));
             out.grounded = true;
             out.groundNormal = fromBt(n);
+            out.groundPoint = fromBt(down.point);
         } else if (down.object) {
             // Too steep to stand on: slide down it by the fall alone.
             c = wk.slide(c, btVector3(0, dy, 0), false, nullptr);
