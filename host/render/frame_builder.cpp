@@ -185,7 +185,7 @@ void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
     const Renderer* renderer = nullptr;
     const Collider* firstCollider = nullptr;
     const Light* ownLight = nullptr;
-    bool anyShape = false, uiControl = false;
+    bool anyShape = false;
     for (auto& c : o.components()) {
         ScriptComponent* s = c.get();
         if (auto* r = dynamic_cast<Renderer*>(s)) {
@@ -219,7 +219,6 @@ void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
             }
         } else if (auto* button = dynamic_cast<TouchButton*>(s)) {
             if (button->isActiveAndEnabled() && inSubtreeTagged(o, "OVLY")) buttons_.push_back(&o);
-            uiControl = true;
         }
     }
     if (o.compareTag("OVLY")) touchControls_ = true;
@@ -236,9 +235,10 @@ void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
     // show nothing of themselves.
     for (const SceneObject* p = eyeObject_; p; p = p->parent())
         if (p == &o) return;
-    // On-screen controls are drawn as controls, not as things in the room; a board (a menu)
-    // shows its buttons where they are.
-    if (!board_ && (uiControl || inSubtreeTagged(o, "OVLY"))) return;
+    // The overlay's controls are drawn as controls, not as things in the room; a board (a menu)
+    // shows its buttons where they are. A touch target in the room (a handle, a totem, a note)
+    // is a thing in the room.
+    if (!board_ && inSubtreeTagged(o, "OVLY")) return;
     if (!renderer && !anyShape && !(look && look->shape != RenderShape::None)) return;
     if (renderer && !renderer->isVisible()) return;  // a switched-off renderer hides its object
 
@@ -246,7 +246,15 @@ void FrameBuilder::addObject(SceneObject& o, FrameDesc& out) {
     const Vec3 scale = t.lossyScale();
     const Quat rotation = t.rotation();
     const Mat4 world = trs(t.position(), rotation, scale);
-    Rgba color = look ? look->color : board_ ? kBoardPanel : kGrey;
+    // A part without a look of its own (a totem's lying form, a drawer's handle) takes the colour
+    // of the nearest holder whose look is a colour alone.
+    const RenderLook* tint = look;
+    for (const SceneObject* p = o.parent(); !tint && p; p = p->parent())
+        if (const RenderLook* l = lookOfObject(*p)) {
+            if (l->shape != RenderShape::None || l->lightsFollowCamera) break;  // a figure's part keeps its own
+            tint = l;
+        }
+    Rgba color = tint ? tint->color : board_ ? kBoardPanel : kGrey;
     const float glow = look && look->glows ? 1.0f : 0.0f;
     if (renderer)
         if (const Material* m = renderer->sharedMaterial(); m && m->colors.contains("_Color")) color = m->getColor("_Color");

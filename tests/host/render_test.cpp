@@ -222,6 +222,30 @@ TEST_F(Drawing, AnOverlayButtonShowsItsLabelOnItselfNotItsName) {
     EXPECT_GT(differingShare(labelled, named, 60), 0.001);
 }
 
+TEST_F(Drawing, ATouchTargetInTheRoomIsDrawnInItsHoldersColourAnOverlayControlIsNot) {
+    // A totem's lying form (a collider to touch, no look of its own) under the holder whose script
+    // has the look; the overlay's control stands in the room to the right but is a control.
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}],
+       "children": [{"name": "Lamp", "components": [{"type": "Light", "range": 12}]}]},
+      {"name": "Totem", "position": [0, 1.6, 3], "components": [{"type": "SoundEmitter"}],
+       "children": [{"name": "Lying", "components": [{"type": "Collider", "size": [1, 1, 0.2]}, {"type": "TouchButton"}]}]},
+      {"name": "OVLY", "tag": "OVLY", "position": [2, 1.6, 3],
+       "children": [{"name": "Control", "components": [{"type": "Collider", "size": [1, 1, 0.2]}, {"type": "TouchButton"}]}]}
+    ]})");
+    RenderLook amber;
+    amber.color = {0.9f, 0.5f, 0.15f, 1};
+    renderer(320, 180).setLook("SoundEmitter", amber);
+    const Image image = frameAfter();
+    double red = 0, blue = 0;
+    int n = 0;
+    for (int y = 80; y < 100; ++y)
+        for (int x = 150; x < 170; ++x, ++n) red += image.pixel(x, y)[0], blue += image.pixel(x, y)[2];
+    EXPECT_GT(red / n, 60) << "the totem is drawn";
+    EXPECT_GT(red, 2 * blue) << "in its holder's amber";
+    EXPECT_LT(pictureStats(image, {0.76f, 0.4f, 0.88f, 0.6f}).mean, 10) << "the overlay's control is not a thing in the room";
+}
+
 TEST_F(Drawing, TheFadersBlackCoversEverythingAtItsOpacity) {
     // The overlay's draw list: a black texture over the whole screen, as the fader draws it.
     load(R"({"objects": [{"name": "Figure", "components": [{"type": "Renderer", "shape": "box", "size": [3, 3, 3],
