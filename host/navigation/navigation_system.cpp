@@ -8,6 +8,7 @@
 #include <gloam/state_hash.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -58,7 +59,7 @@ void collect(NavGeometry& g, const SceneObject& o, NavSurface surface, bool chil
 
 // The world box of a collider's shape (spheres and capsules as their bounding boxes) as a centre,
 // half extents and rotation; none for a mesh.
-std::optional<NavGeometry::Cut> boxOf(const Collider& c) {
+std::optional<NavBox> boxOf(const Collider& c) {
     const TransformNode& t = c.transform();
     Vec3 half;
     switch (c.shape) {
@@ -68,11 +69,11 @@ std::optional<NavGeometry::Cut> boxOf(const Collider& c) {
         case ColliderShape::Mesh: return std::nullopt;
     }
     const Vec3 sc = t.lossyScale();
-    return NavGeometry::Cut{t.transformPoint(c.center), {std::fabs(half.x * sc.x), std::fabs(half.y * sc.y), std::fabs(half.z * sc.z)},
+    return NavBox{t.transformPoint(c.center), {std::fabs(half.x * sc.x), std::fabs(half.y * sc.y), std::fabs(half.z * sc.z)},
                             t.rotation()};
 }
 
-void boundsOf(const NavGeometry::Cut& b, Vec3& lo, Vec3& hi) {
+void boundsOf(const NavBox& b, Vec3& lo, Vec3& hi) {
     lo = hi = b.centre;
     for (int i = 0; i < 8; ++i) {
         Vec3 p = b.centre + b.rotation * Vec3{(i & 1) ? b.halfExtents.x : -b.halfExtents.x,
@@ -97,44 +98,105 @@ bool hasComponentNamed(const SceneObject& o, bool (*test)(const std::string&)) {
     return false;
 }
 
+// How far apart two boxes' farthest corners are.
+float cornerDistance(const NavBox& a, const NavBox& b) {
+    float d2 = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto corner = [i](const NavBox& x) {
+            return x.centre + x.rotation * Vec3{(i & 1) ? x.halfExtents.x : -x.halfExtents.x,
+                                                (i & 2) ? x.halfExtents.y : -x.halfExtents.y,
+                                                (i & 4) ? x.halfExtents.z : -x.halfExtents.z};
+        };
+        d2 = std::max(d2, (corner(a) - corner(b)).lengthSquared());
+    }
+    return std::sqrt(d2);
+}
+
 }  // namespace
 
 void NavigationSystem::addCarver(Collider& c) {
     auto box = boxOf(c);
-    if (!box || geometry_.cuts.size() >= size_t(kMaxNavCuts)) {
-        if (box) engine_.log().warning("{}: more than {} colliders cut the navigation mesh; this one is left out",
-                                       c.ScriptComponent::describe(), kMaxNavCuts);
-        return;
-    }
-    Carver k{Ref<Collider>(&c), {}, {}, NavCutState::Shut};
+    if (!box) return;
+    Carver k;
+    k.collider = Ref<Collider>(&c);
+    k.built = *box;
     boundsOf(*box, k.lo, k.hi);
-    for (const SceneObject* o = &c.object(); o; o = o->parent())
-        if (hasComponentNamed(*o, [](const std::string& n) { return n == "DoorMonstrOpen"; })) k.shutState = NavCutState::ShutButMonstersPass;
-    geometry_.cuts.push_back(*box);
+    for (const SceneObject* o = &c.object(); o; o = o->parent()) {
+        if (hasComponentNamed(*o, [](const std::string& n) { return n == "DoorMonstrOpen"; }))
+            k.kind = Carver::Kind::MonsterDoor;
+        else if (k.kind == Carver::Kind::Prop && hasComponentNamed(*o, isDoorScript))
+            k.kind = Carver::Kind::Door;
+    }
+    if (k.kind == Carver::Kind::MonsterDoor) {
+        if (geometry_.cuts.size() >= size_t(kMaxNavCuts)) {
+            engine_.log().warning("{}: more than {} doors opened for the monster cut the navigation mesh; this one is left out",
+                                  c.ScriptComponent::describe(), kMaxNavCuts);
+            return;
+        }
+        k.cut = int(geometry_.cuts.size());
+        geometry_.cuts.push_back(*box);
+    }
     carvers_.push_back(k);
 }
 
-// A cut is shut while its collider takes part and still covers at least half of the ground and
-// half of the height it covered at the build (a door swung open on its hinge covers a sliver, a
-// raised shutter hangs above the way).
+// A door stands in its doorway while its collider covers at least half of the ground and half of
+// the height it covered at the build (a door swung open on its hinge covers a sliver, a raised
+// shutter hangs above the way).
+bool NavigationSystem::coversItsPlace(const Carver& k, const NavBox& now) {
+    Vec3 lo, hi;
+    boundsOf(now, lo, hi);
+    const float ox = std::min(hi.x, k.hi.x) - std::max(lo.x, k.lo.x);
+    const float oz = std::min(hi.z, k.hi.z) - std::max(lo.z, k.lo.z);
+    const float oy = std::min(hi.y, k.hi.y) - std::max(lo.y, k.lo.y);
+    const float area = std::max(1e-6f, (k.hi.x - k.lo.x) * (k.hi.z - k.lo.z));
+    return ox > 0 && oz > 0 && ox * oz >= 0.5f * area && oy >= 0.5f * (k.hi.y - k.lo.y);
+}
+
+// Every frame, before the agents step: each carver's cut follows its collider. Only carvers are
+// looked at, one box each; the mesh rebuilds the tiles of the cuts that changed, once for all.
 void NavigationSystem::syncCuts() {
     if (!mesh_) return;
-    for (size_t i = 0; i < carvers_.size(); ++i) {
-        const Carver& k = carvers_[i];
-        bool shut = false;
-        if (Collider* c = k.collider.get(); c && c->participates()) {
-            if (auto box = boxOf(*c)) {
-                Vec3 lo, hi;
-                boundsOf(*box, lo, hi);
-                const float ox = std::min(hi.x, k.hi.x) - std::max(lo.x, k.lo.x);
-                const float oz = std::min(hi.z, k.hi.z) - std::max(lo.z, k.lo.z);
-                const float oy = std::min(hi.y, k.hi.y) - std::max(lo.y, k.lo.y);
-                const float area = std::max(1e-6f, (k.hi.x - k.lo.x) * (k.hi.z - k.lo.z));
-                shut = ox > 0 && oz > 0 && ox * oz >= 0.5f * area && oy >= 0.5f * (k.hi.y - k.lo.y);
+    const float moveTolerance = 0.5f * settings_.cellSize;
+    for (Carver& k : carvers_) {
+        std::optional<NavBox> now;
+        if (Collider* c = k.collider.get(); c && c->participates()) now = boxOf(*c);
+        auto uncut = [&] {
+            if (k.obstacle) mesh_->removeObstacle(k.obstacle);
+            k.obstacle = 0;
+            k.refused = false;
+        };
+        auto cut = [&](const NavBox& box) {
+            if (k.refused) return;
+            k.obstacle = mesh_->addObstacle(box);
+            k.cutBox = box;
+            if (!k.obstacle) {
+                k.refused = true;
+                engine_.log().warning("{}: the navigation mesh holds no more obstacles; this one does not cut it",
+                                      k.collider ? k.collider->ScriptComponent::describe() : std::string("a collider"));
             }
+        };
+        switch (k.kind) {
+            case Carver::Kind::MonsterDoor:
+                mesh_->setCut(k.cut, now && coversItsPlace(k, *now) ? NavCutState::ShutButMonstersPass : NavCutState::Open);
+                break;
+            case Carver::Kind::Door:
+                if (now && coversItsPlace(k, *now)) {
+                    if (!k.obstacle) cut(k.built);
+                } else {
+                    uncut();
+                }
+                break;
+            case Carver::Kind::Prop:
+                if (!now) {
+                    uncut();
+                } else if (!k.obstacle || cornerDistance(k.cutBox, *now) > moveTolerance) {
+                    uncut();
+                    cut(*now);
+                }
+                break;
         }
-        mesh_->setCut(int(i), shut ? k.shutState : NavCutState::Open);
     }
+    mesh_->updateObstacles();
 }
 
 // ---------------------------------------------------------------------------
@@ -151,6 +213,7 @@ NavBuildSettings NavMeshSettings::buildSettings() const {
     s.minRegionArea = minRegionArea;
     s.snapDistance = snapDistance;
     s.searchDistance = searchDistance;
+    s.tileSize = tileSize;
     return s;
 }
 
@@ -219,13 +282,13 @@ bool NavigationSystem::rebuild() {
         std::string error;
         mesh_ = NavMesh::build(geometry_, settings_, &error);
         if (mesh_) {
-            engine_.log().info("navigation mesh: {} polygons from {} triangles", mesh_->polygonCount(),
-                               geometry_.triangles.size());
+            syncCuts();
+            engine_.log().info("navigation mesh: {} polygons in {} x {} tiles from {} triangles", mesh_->polygonCount(),
+                               mesh_->tilesX(), mesh_->tilesZ(), geometry_.triangles.size());
         } else {
             engine_.log().error("navigation mesh not built: {}", error);
         }
     }
-    syncCuts();
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->bind(mesh_);
     return mesh_ != nullptr;

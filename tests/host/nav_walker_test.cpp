@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -290,8 +292,10 @@ TEST(NavWalker, WalksRoundAWallWithoutCrossingIt) {
     for (int i = 0; i < 2000 && w.hasPath(); ++i) {
         w.step(kDt);
         Vec3 p = w.position();
-        bool inWall = p.x > 3 - 0.25f && p.x < 17 + 0.25f && p.z > 9.8f - 0.25f && p.z < 10.2f + 0.25f;
-        ASSERT_FALSE(inWall) << "at " << p.x << ", " << p.z;
+        // Never within a quarter metre of the wall (the mesh keeps 0.4 m, less the 1.3 cells its
+        // outline may cut corners by).
+        const float dx = std::max({3 - p.x, 0.0f, p.x - 17}), dz = std::max({9.8f - p.z, 0.0f, p.z - 10.2f});
+        ASSERT_GT(std::sqrt(dx * dx + dz * dz), 0.25f) << "at " << p.x << ", " << p.z;
     }
     EXPECT_FALSE(w.hasPath());
     EXPECT_NEAR(w.position().z, 15, 1e-4);

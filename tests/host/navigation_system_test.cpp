@@ -87,9 +87,8 @@ protected:
 TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItComesAndGoes) {
     loadRoomWithDoor();
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
-    ASSERT_EQ(mesh.cutCount(), 1);
-    EXPECT_GT(mesh.cutPolygons(0), 0);
-    EXPECT_EQ(mesh.cutState(0), NavCutState::Shut);
+    EXPECT_EQ(mesh.cutCount(), 0) << "a door for everyone is an obstacle, not a cut";
+    EXPECT_EQ(mesh.obstacleCount(), 1);
 
     agent().setDestination({5, 0, 15});
     frames(1);
@@ -98,7 +97,7 @@ TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItCome
 
     e().find("Door")->transform().setPosition({1.5f, 1.5f, -30});  // swung away
     frames(1);
-    EXPECT_EQ(mesh.cutState(0), NavCutState::Open);
+    EXPECT_EQ(mesh.obstacleCount(), 1) << "a prop cuts wherever it stands";
     EXPECT_LT(agent().remainingDistance(), 12.0f) << "through the west doorway";
 
     e().find("Door")->transform().setPosition({1.5f, 1.5f, 10});  // shut again
@@ -107,24 +106,77 @@ TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItCome
 
     e().find("Door")->getComponent<Collider>()->setEnabled(false);  // or taken away
     frames(1);
+    EXPECT_EQ(mesh.obstacleCount(), 0);
     EXPECT_LT(agent().remainingDistance(), 12.0f);
     seconds(5);
     EXPECT_LT(distance(at(), Vec3{5, 0, 15}), 0.05f);
 }
 
-// The doors a level opens for its monster stay open to the walkers that pass them.
-TEST_F(NavigationSystemTest, ACutShutButForMonstersIsOpenToTheWalkersThatPassMonsterDoors) {
-    loadRoomWithDoor();
+// A crate pushed into the west doorway cuts it where it now stands, and only the tiles about it are
+// rebuilt; pushed on through and out of the way, the doorway is free again. Standing still, it
+// costs no rebuild.
+TEST_F(NavigationSystemTest, APropPushedIntoAPassageCutsItAndMovedAwayUncutsIt) {
+    nlohmann::json scene = nlohmann::json::parse(kRoom);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Crate", "position": [1.5, 0.6, 4],
+        "components": [{"type": "Collider", "size": [2.4, 1.2, 1.2], "carve": true}]})"));
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Nav", "components": [{"type": "NavMeshSettings", "tileSize": 32}]})"));
+    scene["objects"][2]["position"] = {5, 0, 5};
+    load(scene.dump());
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
-    mesh.setCut(0, NavCutState::ShutButMonstersPass);
-    EXPECT_GT(mesh.findPath({5, 0, 5}, {5, 0, 15}).length(), 24.0f);
-    NavWalker monster(e().system<NavigationSystem>()->mesh(), {5, 0, 5});
-    monster.setPassesMonsterDoors(true);
-    ASSERT_TRUE(monster.setDestination({5, 0, 15}));
-    EXPECT_LT(monster.remainingDistance(), 12.0f);
-    monster.setPassesMonsterDoors(false);
-    monster.step(1.0f / 60);
-    EXPECT_GT(monster.remainingDistance(), 20.0f) << "the same walker, told it is no monster, goes round";
+    ASSERT_GT(mesh.tilesX() * mesh.tilesZ(), 4);
+    agent().setDestination({5, 0, 15});
+    frames(1);
+    EXPECT_LT(agent().remainingDistance(), 12.0f) << "the crate stands aside";
+    const std::uint32_t still = mesh.cutChanges();
+    frames(3);
+    EXPECT_EQ(mesh.cutChanges(), still) << "nothing moved, nothing rebuilt";
+
+    e().find("Crate")->transform().setPosition({1.5f, 0.6f, 10});  // pushed into the doorway
+    frames(1);
+    EXPECT_GT(agent().remainingDistance(), 20.0f) << "round by the east doorway";
+    const NavTile a = mesh.tileAt({1.5f - 2.0f, 0, 10 - 1.2f}), b = mesh.tileAt({1.5f + 2.0f, 0, 10 + 1.2f});
+    for (NavTile t : mesh.rebuiltTiles()) {
+        EXPECT_TRUE(t.x >= a.x && t.x <= b.x && t.z >= a.z - 1 && t.z <= b.z) << t.x << ", " << t.z;
+    }
+
+    e().find("Crate")->transform().setPosition({1.5f, 0.6f, 10.04f});  // nudged less than half a cell
+    frames(1);
+    EXPECT_TRUE(mesh.rebuiltTiles().empty());
+
+    e().find("Crate")->transform().setPosition({1.5f, 0.6f, 16});  // pushed on through
+    frames(1);
+    EXPECT_LT(agent().remainingDistance(), 12.0f);
+    seconds(5);
+    EXPECT_LT(distance(at(), Vec3{5, 0, 15}), 0.05f);
+}
+
+// Stands for the door script the level opens for its monster (the real one is a game script).
+struct DoorMonstrOpen : ScriptComponent {};
+
+// The doors a level opens for its monster are shut to every walker but those that pass monster
+// doors, which walk to them and through; opened, they are open to all.
+TEST_F(NavigationSystemTest, ADoorOpenedForTheMonsterLetsOnlyTheMonsterThrough) {
+    registry.add<DoorMonstrOpen>("DoorMonstrOpen");
+    nlohmann::json scene = nlohmann::json::parse(kRoom);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        "components": [{"type": "DoorMonstrOpen"}, {"type": "Collider", "size": [3, 3, 0.2]}]})"));
+    scene["objects"][2]["position"] = {5, 0, 5};
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Monster", "position": [5, 0, 5],
+        "components": [{"type": "NavAgent", "speed": 4, "passesMonsterDoors": true}]})"));
+    load(scene.dump());
+    const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
+    ASSERT_EQ(mesh.cutCount(), 1);
+    EXPECT_EQ(mesh.cutState(0), NavCutState::ShutButMonstersPass);
+    EXPECT_EQ(mesh.obstacleCount(), 0);
+    agent().setDestination({5, 0, 15});
+    agent("Monster").setDestination({5, 0, 15});
+    frames(1);
+    EXPECT_GT(agent().remainingDistance(), 24.0f);
+    EXPECT_LT(agent("Monster").remainingDistance(), 12.0f);
+    e().find("Door")->getComponent<Collider>()->setEnabled(false);  // opened
+    frames(1);
+    EXPECT_EQ(mesh.cutState(0), NavCutState::Open);
+    EXPECT_LT(agent().remainingDistance(), 12.0f);
 }
 
 TEST_F(NavigationSystemTest, BuildsTheMeshFromMarkedCollidersWhenTheSceneLoads) {

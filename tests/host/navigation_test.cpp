@@ -68,9 +68,15 @@ TEST(NavMeshBuild, ObstaclesAreNotFloorButLowStepsAre) {
     addBlock(g, 2, 2, 6, 6, 0.3f);       // a low step: walked onto
     auto mesh = buildOrDie(g);
     EXPECT_FALSE(mesh->heightAt({10, 1.0f, 10}).has_value()) << "crate top is not walkable";
+    // The step's top is floor, walked straight across. Its height is the polygon's, made from
+    // the corners of the area about it (tiles rebuilt at run time carry no finer height mesh):
+    // within the climb height of the step.
     auto step = mesh->heightAt({4, 0.5f, 4});
     ASSERT_TRUE(step.has_value());
-    EXPECT_NEAR(*step, 0.3f, 0.11f);
+    EXPECT_NEAR(*step, 0.3f, mesh->settings().agentMaxClimb);
+    NavPath over = mesh->findPath({1, 0, 1}, {7, 0, 7});
+    EXPECT_TRUE(over.complete());
+    EXPECT_NEAR(over.length(), distance(Vec3{1, 0, 1}, Vec3{7, 0, 7}), 0.5f);
     // The path from one side of the crate to the other goes round it.
     NavPath p = mesh->findPath({10, 0, 5}, {10, 0, 15});
     EXPECT_EQ(p.status, NavPathStatus::Complete);

@@ -30,20 +30,26 @@ enum class NavSurface : std::uint8_t {
     Obstacle,
 };
 
+/// A box that blocks walkers while it stands (a door, a grate, boards, a prop): world centre, half
+/// extents along its own axes, and its turn. Turns about the vertical cut as turned boxes; any
+/// other tilt cuts the box's upright bounds.
+struct NavBox {
+    Vec3 centre;
+    Vec3 halfExtents;
+    Quat rotation;
+};
+
 /// Triangle soup fed to the mesh builder.
 struct NavGeometry {
     struct Triangle {
         int a = 0, b = 0, c = 0;
         NavSurface surface = NavSurface::Walkable;
     };
-    /// A place where a blocker (a door, a grate, boards) stands that may come and go: the mesh
-    /// gets polygons of its own under the box (grown by the agent radius), which NavMesh::setCut
-    /// closes and opens without a rebuild.
-    struct Cut {
-        Vec3 centre;
-        Vec3 halfExtents;
-        Quat rotation;
-    };
+    /// A place where a door opened for the monster stands: the mesh gets polygons of its own under
+    /// the box (grown by the agent radius), which NavMesh::setCut closes and opens by their flags,
+    /// without a rebuild, to every walker or to all but the monster. Blockers that close the way to
+    /// everyone are obstacles instead (NavMesh::addObstacle).
+    using Cut = NavBox;
     std::vector<Vec3> vertices;
     std::vector<Triangle> triangles;
     std::vector<Cut> cuts;  ///< at most kMaxNavCuts; later ones are left out
@@ -67,6 +73,20 @@ struct NavGeometry {
 
 /// How many cuts one mesh holds (each takes one of Recast's area ids).
 inline constexpr int kMaxNavCuts = 60;
+
+/// How many pieces the obstacles of one mesh are cut into at most (a box spanning many tiles is
+/// cut in several).
+inline constexpr int kMaxNavObstaclePieces = 1024;
+
+/// An obstacle of a mesh (NavMesh::addObstacle); 0 is none.
+using NavObstacleId = std::uint32_t;
+
+/// A tile of a mesh by its column (x) and row (z) on the tile grid.
+struct NavTile {
+    int x = 0, z = 0;
+    friend bool operator==(NavTile a, NavTile b) { return a.x == b.x && a.z == b.z; }
+    friend bool operator<(NavTile a, NavTile b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
+};
 
 /// How a cut stands: open, shut to every walker, or shut to all but the walkers that pass
 /// monster doors (the level opens those doors for its monster).
@@ -94,8 +114,11 @@ struct NavBuildSettings {
     float mergeRegionArea = 8.0f;     ///< regions smaller than this merge into neighbours
     int maxVertsPerPoly = 6;          ///< 3..6
     float detailSampleDistance = 1.2f;    ///< height sampling step of the detail mesh (0: none)
-    float detailSampleMaxError = 0.1f;    ///< height error allowed in the detail mesh
-    NavPartition partition = NavPartition::Watershed;
+    float detailSampleMaxError = 0.1f;    ///< unused: tiles rebuilt at run time have no detail mesh
+    NavPartition partition = NavPartition::Watershed;  ///< the region filter's partition (minRegionArea)
+    /// Tile width and depth in cells (8..200): the mesh is built tile by tile, and an obstacle
+    /// rebuilds only the tiles it touches. Bigger tiles build a level faster and re-cut slower.
+    int tileSize = 64;
 
     /// Query reach. A point counts as on the mesh when the mesh passes within
     /// `snapDistance` of it horizontally and within `agentHeight` vertically.
@@ -144,7 +167,8 @@ struct NavTrace {
     float distance = 0;
 };
 
-/// A navigation mesh built from triangle soup. Immutable once built.
+/// A navigation mesh built from triangle soup, in tiles. Its walkable area is fixed at the build;
+/// what changes are its cuts (flags, no rebuild) and its obstacles (the touched tiles rebuilt).
 class NavMesh {
 public:
     /// Builds a mesh. Returns none, with a reason in `error` (when given), if the
@@ -157,27 +181,52 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     const NavBuildSettings& settings() const;
+    /// Polygons and vertices of every tile as they stand now (obstacles change them).
     int polygonCount() const;
     int vertexCount() const;
+
+    /// The tile grid: tiles of `tileWidth()` metres from the geometry's lowest x and z corner,
+    /// `tilesX()` by `tilesZ()` of them; `tileAt` of a point off the grid is clamped onto it.
+    float tileWidth() const;
+    int tilesX() const;
+    int tilesZ() const;
+    NavTile tileAt(Vec3 point) const;
 
     /// Full path query from `from` to `to` over all areas. The start must be on the
     /// mesh (see `NavBuildSettings::snapDistance`); the end is replaced by the nearest
     /// point of the mesh within `snapDistance`, or when there is none within
     /// `searchDistance`, and the status tells whether that stand-in is the asked point
     /// (Complete) or only the closest one can get (Partial). Shut cuts are kept out of the
-    /// path unless `throughCuts` (a check of what can be reached once the doors open).
+    /// path unless `throughCuts` (a check of what can be reached once the doors open);
+    /// obstacles always are.
     NavPath findPath(Vec3 from, Vec3 to, bool throughCuts = false) const;
 
     /// The cuts the mesh was built with (NavGeometry::cuts) and how many polygons each has.
     int cutCount() const;
     int cutPolygons(int cut) const;
-    /// Opens or shuts a cut for every query and walker of this mesh: the one piece of a built mesh
-    /// that changes (a shared mesh changes for all its holders, hence const). Paths through a cut
-    /// that shut are found again by the walkers on their next step. Unknown cuts are ignored.
+    /// Opens or shuts a cut for every query and walker of this mesh (a shared mesh changes for all
+    /// its holders, hence const). Paths through a cut that shut are found again by the walkers on
+    /// their next step. Unknown cuts are ignored.
     void setCut(int cut, NavCutState state) const;
     NavCutState cutState(int cut) const;
-    /// Counts every change of a cut's state, so that walkers can tell that their path may be stale.
+    /// Counts every change of a cut's state and every rebuild of tiles, so that walkers can tell
+    /// that their path may be stale.
     std::uint32_t cutChanges() const;
+
+    /// Adds an obstacle: the mesh is cut under `box` grown by the agent radius (and a cell), for
+    /// the floors from `agentMaxClimb` below its bottom up to its top. Long boxes are cut in
+    /// pieces. Takes effect at the next updateObstacles(). Returns 0 (nothing cut) when the mesh
+    /// holds as many obstacle pieces as it can (kMaxNavObstaclePieces).
+    NavObstacleId addObstacle(const NavBox& box) const;
+    /// Takes an obstacle away at the next updateObstacles(); unknown ids are ignored.
+    void removeObstacle(NavObstacleId id) const;
+    /// Rebuilds every tile the obstacles added and removed since the last call touch, and returns
+    /// how many tile layers were rebuilt (0: nothing changed).
+    int updateObstacles() const;
+    /// Obstacles standing (added and not removed).
+    int obstacleCount() const;
+    /// The tiles the last updateObstacles() rebuilt, each once, in grid order.
+    const std::vector<NavTile>& rebuiltTiles() const;
 
     /// Straight trace along the surface from `from` toward `to`. A start that is not
     /// over the mesh (within `snapDistance`'s vertical reach) meets an edge at once:

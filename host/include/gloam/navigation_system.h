@@ -5,10 +5,11 @@
 //
 // The mesh is made from the colliders of objects that carry a NavMeshSource: "walkable" ones
 // (floors, stairs, ramps) and "obstacle" ones (walls, furniture). Colliders that come and go
-// (`carve`, and those of hinged and scripted doors) get polygons of their own, shut while the
-// collider stands where it stood at the build and open once it has moved away or is switched off;
-// walkers whose paths cross a cut that changed find their paths again (docs/navigation.md). The build settings come from
-// the scene's first NavMeshSettings component, or are the defaults (docs/navigation.md).
+// (`carve`, and those of hinged and scripted doors) cut the mesh while they stand in the way: a
+// door while it stands where it stood at the build, a prop wherever it stands now; switched off or
+// moved away, the cut goes. Only the tiles a cut touches are rebuilt, and walkers whose paths a
+// change may touch find their paths again (docs/navigation.md). The build settings come from the
+// scene's first NavMeshSettings component, or are the defaults (docs/navigation.md).
 
 #include <gloam/engine.h>
 #include <gloam/nav_agent.h>
@@ -56,6 +57,7 @@ public:
     float minRegionArea = 0.64f;
     float snapDistance = 1.0f;
     float searchDistance = 8.0f;
+    int tileSize = 64;  ///< tile width and depth in cells
 
     /// The settings to build with: these fields over NavBuildSettings' defaults.
     NavBuildSettings buildSettings() const;
@@ -70,6 +72,7 @@ public:
         c.field("minRegionArea", &NavMeshSettings::minRegionArea);
         c.field("snapDistance", &NavMeshSettings::snapDistance);
         c.field("searchDistance", &NavMeshSettings::searchDistance);
+        c.field("tileSize", &NavMeshSettings::tileSize);
     }
 };
 
@@ -100,14 +103,26 @@ private:
     void add(NavAgent& agent);
     void remove(NavAgent& agent);
 
-    // A carving collider and the ground box it stood on when the mesh was built.
+    // A collider that cuts the mesh while it stands in the way.
     struct Carver {
+        enum class Kind : std::uint8_t {
+            Prop,         // cut where it stands now, again wherever it is moved
+            Door,         // cut where it stood at the build, while it still covers that place
+            MonsterDoor,  // as a door, by a cut's flags, open to the walkers that pass monster doors
+        };
         Ref<Collider> collider;
-        Vec3 lo, hi;             // its world bounds then
-        NavCutState shutState;   // Shut, or ShutButMonstersPass on a door opened for the monster
+        Kind kind = Kind::Prop;
+        NavBox built;                  // doors: the box it stood as at the build
+        Vec3 lo, hi;                   // and its world bounds then
+        int cut = -1;                  // a monster door's cut
+        NavObstacleId obstacle = 0;    // the cut of a door or prop standing now
+        NavBox cutBox;                 // where a prop's obstacle stands
+        bool refused = false;          // the mesh had no room for its obstacle (warned once)
     };
     void addCarver(Collider& c);
     void syncCuts();
+    // Whether a door still covers half of the ground and height it covered at the build.
+    static bool coversItsPlace(const Carver& k, const NavBox& now);
 
     Engine& engine_;
     std::shared_ptr<const NavMesh> mesh_;

@@ -5,6 +5,10 @@
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+
+#include <map>
 
 namespace gloam {
 
@@ -18,6 +22,26 @@ struct DtNavMeshDeleter {
 struct DtNavMeshQueryDeleter {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
+struct DtTileCacheDeleter {
+    void operator()(dtTileCache* c) const { dtFreeTileCache(c); }
+};
+
+// Tile layers are kept as they are: compressing them (LZ4) would save memory, but costs a package
+// and time on every rebuild.
+struct PlainTileCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(int bufferSize) override { return bufferSize; }
+    dtStatus compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed, int maxCompressedSize,
+                      int* compressedSize) override;
+    dtStatus decompress(const unsigned char* compressed, int compressedSize, unsigned char* buffer, int maxBufferSize,
+                        int* bufferSize) override;
+};
+
+// Sets the flags of every polygon of a tile the cache (re)builds: walkable, and a cut's state on
+// the cut's polygons; lowers the tile by the half cell the voxels add (see the build).
+struct TileMeshProcess final : dtTileCacheMeshProcess {
+    NavMesh::Impl* mesh = nullptr;
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
+};
 
 // Polygon flag set on every walkable polygon; queries include it. Polygons with
 // flags 0 are invisible to queries, so it must never be left out.
@@ -30,17 +54,54 @@ inline constexpr unsigned char kCutArea0 = 1;
 
 struct NavMesh::Impl {
     NavBuildSettings settings;
+    // Declared before the mesh and the cache: freed after them.
+    PlainTileCompressor compressor;
+    dtTileCacheAlloc alloc;
+    TileMeshProcess process;
     std::unique_ptr<dtNavMesh, DtNavMeshDeleter> mesh;
+    std::unique_ptr<dtTileCache, DtTileCacheDeleter> cache;
     // Scratch state for every query of this mesh (main thread only).
     std::unique_ptr<dtNavMeshQuery, DtNavMeshQueryDeleter> query;
+    // The mesh as built, before any obstacle: what can be reached once every door, grate and
+    // prop is out of the way (findPath through cuts). Its tiles are never rebuilt.
+    std::unique_ptr<dtNavMesh, DtNavMeshDeleter> openMesh;
+    std::unique_ptr<dtNavMeshQuery, DtNavMeshQueryDeleter> openQuery;
     dtQueryFilter filter;          // every walker: shut cuts of both kinds excluded
     dtQueryFilter monsterFilter;   // walkers that pass monster doors
     dtQueryFilter openFilter;      // as if every cut were open
-    std::vector<std::vector<dtPolyRef>> cutPolys;
     std::vector<NavCutState> cutStates;
+    std::vector<std::pair<NavTile, NavTile>> cutTiles;  // the tile range each cut's polygons lie in
     std::uint32_t cutChanges = 0;
-    int polygons = 0;
-    int vertices = 0;
+
+    // The tile grid.
+    float origin[3] = {};
+    float tileWidth = 0;
+    int tilesX = 0, tilesZ = 0;
+
+    // Obstacles: each of ours is one or more of the cache's (pieces of a long box).
+    struct Piece {
+        bool turned = false;         // an upright box turned about the vertical, else axis-aligned
+        float a[3] = {}, b[3] = {};  // bounds; centre and half extents when turned
+        float yaw = 0;               // radians, the cache's sense
+    };
+    struct Obstacle {
+        std::vector<Piece> pieces;
+        std::vector<dtObstacleRef> refs;  // the cache's, once its add requests went out
+    };
+    std::map<NavObstacleId, Obstacle> obstacles;
+    NavObstacleId nextObstacle = 1;
+    int pieces = 0;                           // pieces standing or asked for
+    std::vector<NavObstacleId> toAdd;         // in the order asked
+    std::vector<dtObstacleRef> toRemove;
+    std::vector<NavTile> rebuilt;             // by the last update, in grid order
+
+    // Sends the queued requests to the cache and rebuilds tiles until it is up to date.
+    int update();
+    // The pieces for `box`, grown and cut so that none touches more tiles than the cache can
+    // record for one obstacle.
+    std::vector<Piece> piecesOf(const NavBox& box) const;
+    // Cuts of this mesh: flag of the polygons of area `area` by the cut's state.
+    unsigned short flagsOf(unsigned char area) const;
 
     static constexpr int kMaxPathPolys = 1024;
     static constexpr int kMaxNodes = 4096;
@@ -53,13 +114,18 @@ struct NavMesh::Impl {
     // Nearest polygon and point within `horizontal` metres sideways and the agent's
     // height up and down. The box search can return points in its corners, so the
     // horizontal distance is checked again here.
-    Snap snap(Vec3 p, float horizontal) const;
+    Snap snap(Vec3 p, float horizontal, bool open = false) const;
     // A destination's stand-in: the nearest mesh point within the snap distance, or if there
     // is none, within the search distance (the wide search costs many times more).
-    Snap snapDestination(Vec3 p) const {
-        Snap s = snap(p, settings.snapDistance);
-        return s.ref ? s : snap(p, settings.searchDistance);
+    Snap snapDestination(Vec3 p, bool open = false) const {
+        Snap s = snap(p, settings.snapDistance, open);
+        return s.ref ? s : snap(p, settings.searchDistance, open);
     }
+    // The end of a path that cannot reach `end`: the polygon of the path (its first `n`) that
+    // comes nearest to it, and that point. Detour ends such a path where its search got
+    // nearest by its estimate, which on a tile's edge can be a polygon beside the nearest one.
+    // Returns how many polygons the path keeps.
+    int partialEnd(const dtPolyRef* polys, int n, Vec3 end, Vec3& point, bool open = false) const;
     // Whether a snapped stand-in counts as the asked point itself.
     bool closeEnough(Vec3 asked, Vec3 snapped) const;
     // Surface height at `p` on polygon `ref`, falling back to the closest point of

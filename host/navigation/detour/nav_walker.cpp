@@ -50,6 +50,7 @@ struct NavWalker::Impl {
     const dtQueryFilter* filter() const { return passesMonsterDoors ? &m().monsterFilter : &m().filter; }
 
     void standAt(dtPolyRef ref, Vec3 p) {
+        stalled = false;
         corridor.reset(ref, dt(p));
         position = p;
         velocity = {};
@@ -68,12 +69,13 @@ struct NavWalker::Impl {
     }
 
     float fullRemaining() const {
+        auto& self = const_cast<Impl&>(*this);
+        self.catchUp();
         if (!hasPath) return 0;
         if (remainingKnown) return remaining;
         thread_local float verts[kMaxCorners * 3];
         thread_local unsigned char flags[kMaxCorners];
         thread_local dtPolyRef polys[kMaxCorners];
-        auto& self = const_cast<Impl&>(*this);
         int n = self.corridor.findCorners(verts, flags, polys, kMaxCorners, m().query.get(), filter());
         float sum = 0;
         Vec3 prev = position;
@@ -85,6 +87,47 @@ struct NavWalker::Impl {
         remaining = sum;
         remainingKnown = true;
         return sum;
+    }
+
+    // A tile rebuilt under the walker (an obstacle came or went) takes its polygons with it: find
+    // the one it stands on again, or the nearest one when an obstacle now covers its place.
+    void refresh() {
+        if (!onMesh || m().mesh->isValidPolyRef(corridor.getFirstPoly())) return;
+        NavMesh::Impl::Snap sn = m().snapDestination(position);
+        if (!sn.ref) return;  // nothing near any more: it stands until an obstacle goes
+        const bool had = hasPath;
+        standAt(sn.ref, sn.point);
+        hasPath = had;  // the path is found again below or on the next step
+        if (had) cutChanges = m().cutChanges - 1;
+    }
+
+    // A step that cut a corner of the path can slide along the wall before it and stop short of
+    // the corner by less than the centimetre within which the corridor no longer lists it; from
+    // there the way to the next corner runs into the wall, and the walker would stay. After a step
+    // that got less than half as far as it was meant to, it is put on such a corner first.
+    bool stalled = false;
+    void onTheCorner() {
+        stalled = false;
+        float verts[3 * 3];
+        int n = 0;
+        const dtStatus st = m().query->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
+                                                        corridor.getPathCount(), verts, nullptr, nullptr, &n, 3);
+        if (dtStatusFailed(st) || n < 2) return;
+        const Vec3 corner = fromDt(verts + 3);
+        const float d = horizontalLength(corner - position);
+        if (d > 1e-6f && d <= kArriveEpsilon) {
+            corridor.movePosition(dt(corner), m().query.get(), filter());
+            takeCorridorPosition();
+        }
+    }
+
+    // Plans a path to `destination` from where the walker stands.
+    bool plan(Vec3 destination);
+
+    // Brings the path up to date with the mesh: found again when a cut changed since.
+    void catchUp() {
+        refresh();
+        if (enabled && onMesh && hasPath && cutChanges != m().cutChanges) plan(asked);
     }
 
     void arrive() {
@@ -127,6 +170,12 @@ bool NavWalker::enabled() const { return impl_->enabled; }
 bool NavWalker::setDestination(Vec3 destination) {
     Impl& w = *impl_;
     if (!w.enabled || !w.onMesh) return false;
+    w.refresh();
+    return w.plan(destination);
+}
+
+bool NavWalker::Impl::plan(Vec3 destination) {
+    Impl& w = *this;
     // The same point again (scripts set it every frame) keeps the path it has, unless a cut
     // opened or shut since it was found.
     const NavMesh::Impl& m = w.m();
@@ -151,7 +200,7 @@ bool NavWalker::setDestination(Vec3 destination) {
     }
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != end.ref;
     Vec3 target = end.point;
-    if (partial) m.query->closestPointOnPoly(polys[npolys - 1], dt(end.point), dt(target), nullptr);
+    if (partial) npolys = m.partialEnd(polys, npolys, end.point, target);
     if (!m.closeEnough(destination, end.point)) partial = true;
 
     w.corridor.setCorridor(dt(target), polys, npolys);
@@ -190,6 +239,7 @@ void NavWalker::setRotation(Quat rotation) { impl_->rotation = rotation; }
 void NavWalker::move(Vec3 offset) {
     Impl& w = *impl_;
     if (!w.enabled || !w.onMesh) return;
+    w.refresh();
     Vec3 target = w.position + offset;
     w.corridor.movePosition(dt(target), w.m().query.get(), w.filter());
     w.takeCorridorPosition();
@@ -220,12 +270,13 @@ void NavWalker::step(float dtime) {
     Impl& w = *impl_;
     // A cut that opened or shut may have closed the corridor ahead, or opened a shorter way: the
     // path is found again (cuts change rarely, so this costs little).
-    if (w.enabled && w.onMesh && w.hasPath && w.cutChanges != w.m().cutChanges) setDestination(w.asked);
+    w.catchUp();
     if (!w.enabled || !w.onMesh || !w.hasPath || w.halted || !(dtime > 0)) {
         w.velocity = {};
         return;
     }
     const NavMesh::Impl& m = w.m();
+    if (w.stalled) w.onTheCorner();
 
     float verts[kStepCorners * 3];
     unsigned char flags[kStepCorners];
@@ -294,6 +345,7 @@ void NavWalker::step(float dtime) {
     w.corridor.movePosition(dt(target), m.query.get(), w.filter());
     w.takeCorridorPosition();
     w.velocity = (w.position - before) / dtime;
+    w.stalled = distance(w.position, before) < 0.5f * distance(target, before);
 
     if (updateRotation) {
         Vec3 want{w.velocity.x, 0, w.velocity.z};
