@@ -121,10 +121,13 @@ void NavigationSystem::addCarver(Collider& c) {
     k.collider = Ref<Collider>(&c);
     k.built = *box;
     boundsOf(*box, k.lo, k.hi);
+    // A door script, or clips that move it (a scripted door's leaf), on its object or above: it
+    // is a door, which swings or slides between its shut place and out of the way.
     for (const SceneObject* o = &c.object(); o; o = o->parent()) {
         if (hasComponentNamed(*o, [](const std::string& n) { return n == "DoorMonstrOpen"; }))
             k.kind = Carver::Kind::MonsterDoor;
-        else if (k.kind == Carver::Kind::Prop && hasComponentNamed(*o, isDoorScript))
+        else if (k.kind == Carver::Kind::Prop &&
+                 (hasComponentNamed(*o, isDoorScript) || hasComponentNamed(*o, [](const std::string& n) { return n == "ClipPlayer"; })))
             k.kind = Carver::Kind::Door;
     }
     if (k.kind == Carver::Kind::MonsterDoor) {

@@ -107,7 +107,7 @@ private:
     struct Carver {
         enum class Kind : std::uint8_t {
             Prop,         // cut where it stands now, again wherever it is moved
-            Door,         // cut where it stood at the build, while it still covers that place
+            Door,         // a door script or clips move it: cut where it stood at the build, while it covers that place
             MonsterDoor,  // as a door, by a cut's flags, open to the walkers that pass monster doors
         };
         Ref<Collider> collider;
