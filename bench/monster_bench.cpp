@@ -1,19 +1,24 @@
 // Monsters: 20 of them patrolling and hunting 10 wandering players in a 100 m x 100 m level of
-// 20 m rooms, one 60 Hz frame at a time, beside the bare sphere sweeps (Bullet) and Detour calls
-// those frames make.
+// 20 m rooms, one 60 Hz frame at a time, beside the same world and the same queries on bare
+// Bullet and Detour, interleaved frame by frame.
 //
-// "Ours" is the frame minus the physics steps and the navigation system's agent stepping, timed
-// by stopwatch systems around them: what is left is the monsters' own work (their sequences, the
-// sway traces and path plans they ask for, their sensors' sweeps and polls) and the engine's
-// running of it. "Bare" replays, for the same frames, the sweeps and the Detour calls that work
-// issued, straight on Bullet and Detour: one sphere sweep per visibility point inside a sight
-// volume, one surface raycast per swaying monster (and the move along the surface when it is
-// clear), one path plan per chasing monster.
+// "Ours" is the whole engine frame: the monsters' sequences, their sensors' sweeps and polls, the
+// sway traces and path plans they ask for, the navigation system stepping their agents, and the
+// physics steps (their 60 sight, hearing and touch volumes moving through the walls and the
+// players, the events those raise). "Bare" is, for the same frame, a bare Bullet world of the same
+// floor, walls, players and volumes, the volumes and players moved to where ours has them and
+// stepped as many times as ours stepped; one sphere sweep per visibility point inside a sight
+// volume; one surface raycast per swaying monster (and the move along the surface when it is
+// clear); a Detour corridor per walking monster, planned again (nearest polygon, findPath) when its
+// destination changed and stepped as the walker steps (corners, move along the surface, surface
+// height). What ours does beyond that (the scripts' own logic, hooks and events, the engine's frame)
+// has no bare counterpart and is ours to pay.
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
 
 #include <gloam/character_controller.h>
 #include <gloam/engine.h>
@@ -27,6 +32,7 @@
 #include "MonsterScripts.h"
 #include "PerceptionScripts.h"
 #include "VisualSensor.h"
+#include "bare_bullet.h"
 #include "detour_mesh.h"
 
 #include <fmt/format.h>
@@ -113,18 +119,11 @@ std::string levelJson() {
     return R"({"objects": [)" + objects + "]}";
 }
 
-// Times what runs between the fixed steps / updates of the systems installed between a pair.
-struct Stopwatch : EngineSystem {
-    Clock::time_point* mark;
-    double* total;
-    bool start;
-    Stopwatch(Clock::time_point* m, double* t, bool s) : mark(m), total(t), start(s) {}
-    void tick() {
-        if (start) *mark = Clock::now();
-        else *total += std::chrono::duration<double>(Clock::now() - *mark).count();
-    }
-    void fixedStep(float) override { tick(); }
-    void update(float) override { tick(); }
+// Counts the engine's fixed steps, so that the bare world steps as often.
+struct StepCounter : EngineSystem {
+    int64_t* steps;
+    explicit StepCounter(int64_t* s) : steps(s) {}
+    void fixedStep(float) override { ++*steps; }
 };
 
 // One query the monsters' frame issued, for the bare replay.
@@ -134,20 +133,27 @@ struct Sweep {
 struct Trace {
     Vec3 from, to;
 };
-struct Plan {
-    Vec3 from, to;
+// A monster's agent after the frame: walking or not, where to, and where it stands.
+struct Walk {
+    bool walking = false;
+    Vec3 destination, position;
+};
+// A collider's pose after the frame.
+struct Placed {
+    Vec3 position;
+    Quat rotation;
 };
 struct FrameQueries {
     std::vector<Sweep> sweeps;
     std::vector<Trace> traces;
-    std::vector<Plan> plans;
+    std::vector<Walk> walks;
+    std::vector<Placed> volumes, players;
 };
 
 struct MonsterLevel {
     ScriptRegistry registry = ScriptRegistry::withHostComponents();
     std::unique_ptr<Engine> engine;
-    Clock::time_point mark;
-    double engineSystems = 0;  // seconds spent in physics steps and agent stepping
+    int64_t steps = 0;  // fixed steps so far
     std::vector<SceneObject*> monsters, players;
 
     MonsterLevel() {
@@ -157,10 +163,9 @@ struct MonsterLevel {
         registerPerceptionScripts(registry);
         registerMonsterScripts(registry);
         engine = std::make_unique<Engine>(EngineConfig{}, &registry);
-        engine->addSystem(std::make_unique<Stopwatch>(&mark, &engineSystems, true));
         installPhysics(*engine);
         installNavigation(*engine);
-        engine->addSystem(std::make_unique<Stopwatch>(&mark, &engineSystems, false));
+        engine->addSystem(std::make_unique<StepCounter>(&steps));
         if (!engine->loadSceneFromString(levelJson(), "monster-bench")) std::abort();
         for (int m = 0; m < kMonsters; ++m) monsters.push_back(engine->find(fmt::format("Monster{}", m)).get());
         for (int p = 0; p < kPlayers; ++p) players.push_back(engine->find(fmt::format("Player{}", p)).get());
@@ -181,7 +186,8 @@ struct MonsterLevel {
     }
 
     // The queries the frame just run issued, read from the monsters' state after it: a sweep per
-    // player inside a sight volume, a sway trace per walking monster, a path plan per chase.
+    // player inside a sight volume, a sway trace per walking monster, each agent's walk; and where
+    // the volumes and players stand.
     FrameQueries queries() const {
         FrameQueries q;
         for (SceneObject* m : monsters) {
@@ -200,8 +206,13 @@ struct MonsterLevel {
                 const Vec3 side = cross(Vec3::up(), agent->velocity()).normalized() * 0.02f;
                 q.traces.push_back({at + side, agent->nextPosition()});
             }
-            if (agent->speed > 1.5f + 1e-3f && agent->hasPath()) q.plans.push_back({at, agent->destination()});
+            q.walks.push_back({agent->hasPath(), agent->destination(), at});
+            for (const char* child : {"Eyes", "Ears", "Skin"}) {
+                const auto& t = m->findChild(child)->transform();
+                q.volumes.push_back({t.position(), t.rotation()});
+            }
         }
+        for (SceneObject* p : players) q.players.push_back({p->transform().position(), p->transform().rotation()});
         return q;
     }
 };
@@ -211,33 +222,51 @@ MonsterLevel& level() {
     return l;
 }
 
-// The same walls on a bare Bullet world, for the bare sweeps.
+// The same world on bare Bullet: floor, walls (layer 8), the players' kinematic capsules and the
+// monsters' volumes (sight and hearing boxes, touch spheres), with our pair filter and bounds
+// refresh (bare_bullet.h). The volumes are kinematic, as ours makes a collider its object moves.
 struct BareWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    bench::BareBullet b;
+    std::vector<btRigidBody*> volumes, players;
+    std::vector<btVector3> volumeCentres;  // each volume's centre in its object's frame
     btSphereShape sphere{kMinHole};
     BareWorld() {
-        for (const Wall& w : walls()) {
-            auto s = std::make_unique<btBoxShape>(btVector3(w.size.x / 2, w.size.y / 2, w.size.z / 2));
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(s.get());
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(w.centre.x, w.centre.y, w.centre.z)));
-            world.addCollisionObject(o.get(), 1 << 8, -1);
-            shapes.push_back(std::move(s));
-            objects.push_back(std::move(o));
+        constexpr int volume = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b.add(std::make_unique<btBoxShape>(btVector3(50, 0.1f, 50)), btVector3(50, -0.1f, 50),
+              btCollisionObject::CF_STATIC_OBJECT);
+        for (const Wall& w : walls())
+            b.add(std::make_unique<btBoxShape>(btVector3(w.size.x / 2, w.size.y / 2, w.size.z / 2)),
+                  btVector3(w.centre.x, w.centre.y, w.centre.z), btCollisionObject::CF_STATIC_OBJECT, 1 << 8);
+        for (int m = 0; m < kMonsters; ++m) {
+            volumes.push_back(b.add(std::make_unique<btBoxShape>(btVector3(kEyeBox.x / 2, kEyeBox.y / 2, kEyeBox.z / 2)),
+                                    btVector3(0, -50, 0), volume));
+            volumeCentres.push_back(btVector3(0, 0, kEyeBox.z / 2));
+            volumes.push_back(b.add(std::make_unique<btBoxShape>(btVector3(4, 1.5f, 3)), btVector3(0, -50, 0), volume));
+            volumeCentres.push_back(btVector3(0, 0, 0));
+            volumes.push_back(b.add(std::make_unique<btSphereShape>(0.3f), btVector3(0, -50, 0), volume));
+            volumeCentres.push_back(btVector3(0, 0, 0));
         }
-        world.updateAabbs();
+        for (int p = 0; p < kPlayers; ++p)
+            players.push_back(b.add(std::make_unique<btCapsuleShape>(0.4f, 1.0f), btVector3(0, -50, 0),
+                                    btCollisionObject::CF_KINEMATIC_OBJECT));
+        b.settle();
+    }
+    static btTransform at(const Placed& p, const btVector3& centre) {
+        const btQuaternion q(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w);
+        return btTransform(q, btVector3(p.position.x, p.position.y, p.position.z) + quatRotate(q, centre));
+    }
+    // The frame's physics: the volumes and players moved where ours has them, then the steps.
+    void step(const FrameQueries& q, int64_t steps) {
+        for (size_t i = 0; i < volumes.size(); ++i) b.move(volumes[i], at(q.volumes[i], volumeCentres[i]));
+        for (size_t i = 0; i < players.size(); ++i) b.move(players[i], at(q.players[i], btVector3(0, 0.9f, 0)));
+        for (int64_t k = 0; k < steps; ++k) b.world.stepSimulation(kFixedStep, 0, kFixedStep);
     }
     bool sweep(const Sweep& s) {
         btTransform from(btQuaternion::getIdentity(), btVector3(s.from.x, s.from.y, s.from.z));
         btTransform to(btQuaternion::getIdentity(), btVector3(s.to.x, s.to.y, s.to.z));
         btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
         cb.m_collisionFilterMask = 1 << 8;
-        world.convexSweepTest(&sphere, from, to, cb);
+        b.world.convexSweepTest(&sphere, from, to, cb);
         return cb.hasHit();
     }
 };
@@ -245,7 +274,6 @@ struct BareWorld {
 struct BareDetour {
     const NavMesh::Impl& m;
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(NavMesh::Impl::kMaxPathPolys);
-    std::vector<float> corners = std::vector<float>(256 * 3);
     explicit BareDetour(const NavMesh& mesh) : m(mesh.impl()) {}
     float snap[3] = {1, 2, 1};
     void trace(const Trace& t) {
@@ -263,54 +291,93 @@ struct BareDetour {
             benchmark::DoNotOptimize(result[0]);
         }
     }
-    void plan(const Plan& q) {
-        dtPolyRef a = 0, b = 0;
-        float pa[3], pb[3];
-        m.query->findNearestPoly(dt(q.from), snap, &m.filter, &a, pa);
-        m.query->findNearestPoly(dt(q.to), snap, &m.filter, &b, pb);
-        int n = 0, nc = 0;
-        m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
-        m.query->findStraightPath(pa, pb, polys.data(), n, corners.data(), nullptr, nullptr, &nc, 256);
-        benchmark::DoNotOptimize(nc);
+    // A corridor per monster, planned again when the destination changed, stepped to where ours
+    // stands after the frame: the walker's calls.
+    struct Corridor {
+        dtPathCorridor corridor;
+        bool walking = false;
+        Vec3 destination;
+    };
+    std::vector<Corridor> corridors = std::vector<Corridor>(kMonsters);
+    int64_t plans = 0;
+    void place(int index, Vec3 at) {
+        Corridor& c = corridors[size_t(index)];
+        c.corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
+        dtPolyRef ref = 0;
+        float p[3];
+        m.query->findNearestPoly(dt(at), snap, &m.filter, &ref, p);
+        c.corridor.reset(ref, p);
+    }
+    void walk(int index, const Walk& w) {
+        Corridor& c = corridors[size_t(index)];
+        if (!w.walking) {
+            c.walking = false;
+            return;
+        }
+        if (!c.walking || !(w.destination == c.destination)) {
+            dtPolyRef b = 0;
+            float pb[3];
+            m.query->findNearestPoly(dt(w.destination), snap, &m.filter, &b, pb);
+            int n = 0;
+            m.query->findPath(c.corridor.getFirstPoly(), b, c.corridor.getPos(), pb, &m.filter, polys.data(), &n,
+                              NavMesh::Impl::kMaxPathPolys);
+            c.corridor.setCorridor(pb, polys.data(), n);
+            c.walking = true;
+            c.destination = w.destination;
+            ++plans;
+        }
+        float verts[4 * 3];
+        unsigned char flags[4];
+        dtPolyRef cp[4];
+        benchmark::DoNotOptimize(c.corridor.findCorners(verts, flags, cp, 4, m.query.get(), &m.filter));
+        c.corridor.movePosition(dt(w.position), m.query.get(), &m.filter);
+        float closest[3];
+        m.query->closestPointOnPoly(c.corridor.getFirstPoly(), c.corridor.getPos(), closest, nullptr);
+        benchmark::DoNotOptimize(closest[1]);
     }
 };
 
 // Ours and bare in alternating blocks of one frame each, timed on their own, so that the shared
-// machine's load falls on both alike. The bare block replays the queries of the frame just run.
+// machine's load falls on both alike. The bare block replays the frame just run; what it needs is
+// read from the engine between the blocks, untimed.
 void BM_MonsterPair_Frame(benchmark::State& state) {
     MonsterLevel& l = level();
     static BareWorld bare;
     BareDetour detour(*NavigationSystem::current()->mesh());
+    for (int m = 0; m < kMonsters; ++m) detour.place(m, l.monsters[size_t(m)]->transform().position());
     double ours = 0, bareTime = 0;
-    size_t sweeps = 0, traces = 0, plans = 0, chases = 0;
-    int64_t frames = 0;
+    size_t sweeps = 0, traces = 0, chases = 0;
+    int64_t frames = 0, steps = 0;
+    const int64_t plansBefore = detour.plans;
     for (auto _ : state) {
         l.movePlayers();
-        const double systemsBefore = l.engineSystems;
+        const int64_t stepsBefore = l.steps;
         const auto t0 = Clock::now();
         l.engine->step();
-        const double frame = std::chrono::duration<double>(Clock::now() - t0).count();
-        ours += frame - (l.engineSystems - systemsBefore);
+        ours += std::chrono::duration<double>(Clock::now() - t0).count();
 
         const FrameQueries q = l.queries();
+        const int64_t frameSteps = l.steps - stepsBefore;
         const auto t1 = Clock::now();
+        bare.step(q, frameSteps);
         for (const Sweep& s : q.sweeps) benchmark::DoNotOptimize(bare.sweep(s));
         for (const Trace& t : q.traces) detour.trace(t);
-        for (const Plan& p : q.plans) detour.plan(p);
+        for (size_t m = 0; m < q.walks.size(); ++m) detour.walk(int(m), q.walks[m]);
         bareTime += std::chrono::duration<double>(Clock::now() - t1).count();
         sweeps += q.sweeps.size();
         traces += q.traces.size();
-        plans += q.plans.size();
+        steps += frameSteps;
         ++frames;
     }
     for (SceneObject* m : l.monsters) chases += m->getComponent<NavAgent>()->speed > 1.5f + 1e-3f;
     const double n = double(std::max<int64_t>(frames, 1));
-    state.counters["ours_us"] = ours / n * 1e6;
-    state.counters["bare_us"] = bareTime / n * 1e6;
+    state.counters["ours_ns"] = ours / n * 1e9;
+    state.counters["bare_ns"] = bareTime / n * 1e9;
     state.counters["ratio"] = bareTime > 0 ? ours / bareTime : 0;
     state.counters["sweeps"] = double(sweeps) / n;
     state.counters["traces"] = double(traces) / n;
-    state.counters["plans"] = double(plans) / n;
+    state.counters["plans"] = double(detour.plans - plansBefore) / n;
+    state.counters["steps"] = double(steps) / n;
     state.counters["hunting_at_end"] = double(chases);
 }
 BENCHMARK(BM_MonsterPair_Frame)->Unit(benchmark::kMicrosecond)->Iterations(1200);

@@ -1,5 +1,6 @@
 // Navigation: our layer beside the bare Detour calls it makes, on a 100 m x 100 m
-// level of rooms, doorways and crates.
+// level of rooms, doorways and crates. Every comparison is a pair interleaved in one run
+// (pair_bench.h): separate runs of the two sides wander too far to be divided.
 
 #include <gloam/nav_walker.h>
 #include <gloam/navigation.h>
@@ -10,8 +11,9 @@
 #include <DetourPathCorridor.h>
 #include <benchmark/benchmark.h>
 
+#include "pair_bench.h"
+
 #include <cfloat>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -26,54 +28,10 @@ const std::shared_ptr<NavMesh>& bigLevel() {
 constexpr Vec3 kFrom{1.5f, 0, 1.5f};
 constexpr Vec3 kTo{98.5f, 0, 97.5f};
 
-void BM_NavPath_Gloam(benchmark::State& state) {
-    const NavMesh& mesh = *bigLevel();
-    for (auto _ : state) {
-        NavPath p = mesh.findPath(kFrom, kTo);
-        benchmark::DoNotOptimize(p.corners.data());
-    }
-    NavPath p = mesh.findPath(kFrom, kTo);
-    state.counters["corners"] = static_cast<double>(p.corners.size());
-    state.counters["complete"] = p.complete();
-}
-BENCHMARK(BM_NavPath_Gloam);
-
-// The same calls made bare: two nearest-polygon searches, the polygon path and its
-// straight corners.
-void BM_NavPath_Detour(benchmark::State& state) {
-    const NavMesh::Impl& m = bigLevel()->impl();
-    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
-    std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
-    std::vector<float> corners(256 * 3);
-    for (auto _ : state) {
-        dtPolyRef a = 0, b = 0;
-        float pa[3], pb[3];
-        m.query->findNearestPoly(&kFrom.x, snap, &m.filter, &a, pa);
-        m.query->findNearestPoly(&kTo.x, snap, &m.filter, &b, pb);  // on the mesh: the small search finds it
-        int n = 0;
-        m.query->findPath(a, b, pa, pb, &m.filter, polys.data(), &n, NavMesh::Impl::kMaxPathPolys);
-        int nc = 0;
-        m.query->findStraightPath(pa, pb, polys.data(), n, corners.data(), nullptr, nullptr, &nc, 256);
-        benchmark::DoNotOptimize(nc);
-    }
-}
-BENCHMARK(BM_NavPath_Detour);
-
 // A 6 m trace inside a room (reaches its end) and one into a wall (meets an edge).
 constexpr Vec3 kTraceFrom{41.5f, 0, 45};
 constexpr Vec3 kTraceOpen{47.5f, 0, 48.5f};
 constexpr Vec3 kTraceWall{41.5f, 0, 55};
-
-void BM_NavTrace_Gloam(benchmark::State& state) {
-    const NavMesh& mesh = *bigLevel();
-    Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
-    for (auto _ : state) {
-        NavTrace t = mesh.trace(kTraceFrom, to);
-        benchmark::DoNotOptimize(t);
-    }
-    state.counters["reached"] = mesh.trace(kTraceFrom, to).reachedEnd;
-}
-BENCHMARK(BM_NavTrace_Gloam)->Arg(0)->Arg(1);
 
 // Bare: the start polygon, the raycast, and the surface height where it stopped.
 void bareTrace(const NavMesh::Impl& m, const float* snap, std::vector<dtPolyRef>& path, Vec3 to) {
@@ -92,15 +50,6 @@ void bareTrace(const NavMesh::Impl& m, const float* snap, std::vector<dtPolyRef>
     m.query->closestPointOnPoly(hit.pathCount ? path[hit.pathCount - 1] : a, end, closest, nullptr);
     benchmark::DoNotOptimize(closest);
 }
-
-void BM_NavTrace_Detour(benchmark::State& state) {
-    const NavMesh::Impl& m = bigLevel()->impl();
-    Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
-    const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
-    std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
-    for (auto _ : state) bareTrace(m, snap, path, to);
-}
-BENCHMARK(BM_NavTrace_Detour)->Arg(0)->Arg(1);
 
 // 50 agents walking: each iteration is one 60 Hz frame of all 50. Each walks to and
 // fro between the middle of its room and a room 3 rooms further on, replanning on arrival.
@@ -152,12 +101,6 @@ void BM_NavWalkers50_Chasing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavWalkers50_Chasing);
-
-void BM_NavWalkers50_Gloam(benchmark::State& state) {
-    Walkers50 walkers;
-    for (auto _ : state) walkers.frame();
-}
-BENCHMARK(BM_NavWalkers50_Gloam);
 
 // Bare: a path corridor per agent, stepped with the calls the walker makes (corners,
 // move along the surface, surface height), replanned with findPath on arrival.
@@ -226,12 +169,6 @@ struct BareWalkers50 {
     }
 };
 
-void BM_NavWalkers50_Detour(benchmark::State& state) {
-    BareWalkers50 walkers;
-    for (auto _ : state) walkers.frame();
-}
-BENCHMARK(BM_NavWalkers50_Detour);
-
 void BM_NavBuild_BigLevel(benchmark::State& state) {
     NavGeometry g = testing::bigLevelGeometry();
     NavBuildSettings s;
@@ -247,38 +184,13 @@ void BM_NavBuild_BigLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBuild_BigLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Ours and bare side by side in one run: blocks of calls alternate, each timed on
-// its own, so that the load of a shared machine falls on both alike. Counters:
-// gloam_ns and detour_ns per call, and their ratio.
-template <class Ours, class Bare>
-void pairBench(benchmark::State& state, Ours&& ours, Bare&& bare) {
-    using clock = std::chrono::steady_clock;
-    constexpr int kBlock = 16;
-    double tOurs = 0, tBare = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            bool runOurs = (pass == 0) == oursFirst;
-            auto t0 = clock::now();
-            for (int i = 0; i < kBlock; ++i) runOurs ? ours() : bare();
-            double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
-            (runOurs ? tOurs : tBare) += ns;
-        }
-        oursFirst = !oursFirst;
-    }
-    double calls = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["gloam_ns"] = tOurs / calls;
-    state.counters["detour_ns"] = tBare / calls;
-    state.counters["ratio"] = tOurs / tBare;
-}
-
 void BM_NavPair_Path(benchmark::State& state) {
     const NavMesh& mesh = *bigLevel();
     const NavMesh::Impl& m = mesh.impl();
     const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
     std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
     std::vector<float> corners(256 * 3);
-    pairBench(
+    bench::pairBench(
         state, [&] { benchmark::DoNotOptimize(mesh.findPath(kFrom, kTo).corners.size()); },
         [&] {
             dtPolyRef a = 0, b = 0;
@@ -300,7 +212,7 @@ void BM_NavPair_Trace(benchmark::State& state) {
     Vec3 to = state.range(0) ? kTraceWall : kTraceOpen;
     const float snap[3] = {m.settings.snapDistance, m.settings.agentHeight, m.settings.snapDistance};
     std::vector<dtPolyRef> path(NavMesh::Impl::kMaxPathPolys);
-    pairBench(
+    bench::pairBench(
         state, [&] { benchmark::DoNotOptimize(mesh.trace(kTraceFrom, to)); },
         [&] { bareTrace(m, snap, path, to); });
 }
@@ -309,7 +221,7 @@ BENCHMARK(BM_NavPair_Trace)->Arg(0)->Arg(1);
 void BM_NavPair_Walkers50(benchmark::State& state) {
     Walkers50 ours;
     BareWalkers50 bare;
-    pairBench(state, [&] { ours.frame(); }, [&] { bare.frame(); });
+    bench::pairBench(state, [&] { ours.frame(); }, [&] { bare.frame(); });
 }
 BENCHMARK(BM_NavPair_Walkers50);
 
@@ -383,18 +295,12 @@ struct EngineAgents50 {
     }
 };
 
-void BM_NavAgents50_Engine(benchmark::State& state) {
-    EngineAgents50 agents;
-    for (auto _ : state) agents.e.step();
-}
-BENCHMARK(BM_NavAgents50_Engine);
-
 // The engine frame with 50 NavAgents (and the 50 scripts that give them destinations) beside
-// 50 bare NavWalkers on the same walks, in lockstep.
+// 50 bare Detour corridors on the same walks (the calls the agents' walkers make), in lockstep.
 void BM_NavPair_EngineAgents50(benchmark::State& state) {
     EngineAgents50 agents;
-    Walkers50 walkers;
-    pairBench(state, [&] { agents.e.step(); }, [&] { walkers.frame(); });
+    BareWalkers50 bare;
+    bench::pairBench(state, [&] { agents.e.step(); }, [&] { bare.frame(); });
 }
 BENCHMARK(BM_NavPair_EngineAgents50);
 

@@ -1,6 +1,6 @@
 // VisualSensor: one sweep over 10 providers with 3 visibility points each, in a world of 500
 // boxes on the blocking layer, beside the same 30 sphere sweeps issued on a bare Bullet world
-// holding the same boxes (the floor the sensor cannot beat).
+// holding the same boxes and providers (the floor the sensor cannot beat), interleaved in one run.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,8 @@
 #include <gloam/registry.h>
 
 #include "PerceptionScripts.h"
+#include "bare_bullet.h"
+#include "pair_bench.h"
 #include "VisualSensor.h"
 #include "VisualSensorDataProvider.h"
 
@@ -74,59 +76,51 @@ struct SensorScene {
     }
 };
 
-void BM_VisualSensorSweep_Ours(benchmark::State& state) {
-    SensorScene s;
-    for (auto _ : state) s.sensor->Sweep();
-    state.counters["seen"] = s.sensor->VisibleCount();
-    state.counters["sweeps"] = kProviders * 3;
-}
-BENCHMARK(BM_VisualSensorSweep_Ours)->Unit(benchmark::kMicrosecond);
-
-void BM_VisualSensorSweep_BareBullet(benchmark::State& state) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btCapsuleShape capsule(0.3f, 1.4f);
-    // Boxes on the blocking layer 8, providers on layer 0: the sweeps filter on Bullet's own bits.
-    auto add = [&](btCollisionShape* shape, Vec3 p, int group) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(shape);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-        o->setActivationState(ISLAND_SLEEPING);  // static: its bounds settle in the broadphase
-        world.addCollisionObject(o.get(), group, -1);
-        objects.push_back(std::move(o));
-    };
-    for (Vec3 p : layout().boxes) add(&box, p, 1 << 8);
-    for (Vec3 p : layout().providers) add(&capsule, p, 1);
-    // Static objects' bounds are not refreshed, so the broadphase settles them into its fixed
-    // tree, as in our world; Bullet at its best is the floor.
-    world.setForceUpdateAllAabbs(false);
-    for (int i = 0; i < 20; ++i) world.performDiscreteCollisionDetection();
-    btSphereShape sphere(kMinHole);
-    btVector3 from(kEye.x, kEye.y, kEye.z);
+// The bare side: the same boxes and providers in a bare Bullet world, and the sweeps from the
+// sensor to every visibility point, filtered to the blocking layer with Bullet's own bits.
+struct BareSensorWorld {
+    bench::BareBullet b;
+    btSphereShape sphere{kMinHole};
     std::vector<btVector3> targets;
-    for (Vec3 p : layout().providers)
-        for (Vec3 q : kPoints) targets.push_back(btVector3(p.x + q.x, p.y + q.y, p.z + q.z));
-    int hits = 0;
-    for (auto _ : state) {
-        hits = 0;
+    int blocked = 0;
+    const btVector3 from{kEye.x, kEye.y, kEye.z};
+    BareSensorWorld() {
+        // The sensor's volume, boxes on the blocking layer 8, providers (kinematic capsules) on layer 0.
+        b.add(std::make_unique<btBoxShape>(btVector3(20, 5, 20)), from,
+              btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        for (Vec3 p : layout().boxes)
+            b.add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z),
+                  btCollisionObject::CF_STATIC_OBJECT, 1 << 8);
+        for (Vec3 p : layout().providers)
+            b.add(std::make_unique<btCapsuleShape>(0.3f, 1.4f), btVector3(p.x, p.y, p.z),
+                  btCollisionObject::CF_KINEMATIC_OBJECT, 1);
+        b.settle();
+        for (Vec3 p : layout().providers)
+            for (Vec3 q : kPoints) targets.push_back(btVector3(p.x + q.x, p.y + q.y, p.z + q.z));
+    }
+    void sweep() {
+        blocked = 0;
         for (const btVector3& to : targets) {
             btCollisionWorld::ClosestConvexResultCallback cb(from, to);
             cb.m_collisionFilterGroup = -1;
             cb.m_collisionFilterMask = 1 << 8;
-            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                                  btTransform(btQuaternion::getIdentity(), to), cb);
-            hits += cb.hasHit();
+            b.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), cb);
+            blocked += cb.hasHit();
         }
-        benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(blocked);
     }
-    state.counters["blocked"] = hits;
-    state.counters["sweeps"] = double(targets.size());
+};
+
+void BM_VisualSensorSweepPair(benchmark::State& state) {
+    SensorScene s;
+    BareSensorWorld bare;
+    bench::pairBench(state, [&] { s.sensor->Sweep(); }, [&] { bare.sweep(); }, 4);
+    state.counters["seen"] = s.sensor->VisibleCount();
+    state.counters["bare blocked"] = bare.blocked;
+    state.counters["sweeps"] = kProviders * 3;
 }
-BENCHMARK(BM_VisualSensorSweep_BareBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisualSensorSweepPair)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
-// PhysicsWorld beside bare Bullet doing the same work.
+// PhysicsWorld beside bare Bullet doing the same work, each pair interleaved in one run
+// (pair_bench.h).
 //
 // Trigger step: 500 box volumes, 50 kinematic spheres moved through them every step.
 //   Ours: setPose for each mover, step() (manifold scan, enter/stay/exit), takeEvents().
-//   Bare: setWorldTransform for each mover, stepSimulation with the same objects and
-//   filter bits, nothing read back.
+//   Bare: setWorldTransform for each mover, stepSimulation on the same objects with the same
+//   filter bits, the same pair filter and the same bounds refresh (bare_bullet.h); nothing read back.
 // Sphere sweeps: 0.3 m spheres swept 5 m in a world of 500 static boxes.
 //   Ours: sphereCast (layer mask, trigger rule, start-overlap rule).
-//   Bare: convexSweepTest with Bullet's ClosestConvexResultCallback.
+//   Bare: convexSweepTest with Bullet's ClosestConvexResultCallback, the boxes settled in the
+//   broadphase.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,9 @@
 #include <random>
 #include <vector>
 
+#include "bare_bullet.h"
 #include "gloam/physics.h"
+#include "pair_bench.h"
 
 namespace {
 
@@ -38,86 +42,68 @@ Vec3 moverAt(int i, long step) {
 
 // --- trigger step --------------------------------------------------------------------
 
-void BM_TriggerStep_Ours(benchmark::State& state) {
+struct OursTriggers {
     PhysicsWorld w;
-    for (int i = 0; i < kVolumes; ++i) {
-        ColliderDesc d;
-        d.shape = Shape::box({2, 2, 2});
-        d.pose.position = volumeAt(i);
-        d.trigger = true;
-        w.create(d);
-    }
     std::vector<ColliderId> movers;
-    for (int i = 0; i < kMovers; ++i) {
-        ColliderDesc d;
-        d.shape = Shape::sphere(0.5f);
-        d.pose.position = moverAt(i, 0);
-        d.motion = Motion::Kinematic;
-        movers.push_back(w.create(d));
-    }
     long step = 0;
     std::size_t events = 0;
-    for (auto _ : state) {
+    OursTriggers() {
+        for (int i = 0; i < kVolumes; ++i) {
+            ColliderDesc d;
+            d.shape = Shape::box({2, 2, 2});
+            d.pose.position = volumeAt(i);
+            d.trigger = true;
+            w.create(d);
+        }
+        for (int i = 0; i < kMovers; ++i) {
+            ColliderDesc d;
+            d.shape = Shape::sphere(0.5f);
+            d.pose.position = moverAt(i, 0);
+            d.motion = Motion::Kinematic;
+            movers.push_back(w.create(d));
+        }
+    }
+    void run() {
         ++step;
         for (int i = 0; i < kMovers; ++i) w.setPose(movers[i], Pose{moverAt(i, step)});
         w.step();
         events += w.takeEvents().size();
     }
-    state.counters["events/step"] = benchmark::Counter(double(events) / double(step));
-}
-BENCHMARK(BM_TriggerStep_Ours)->Unit(benchmark::kMicrosecond);
-
-struct BareWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-    BareWorld() { world.setGravity(btVector3(0, -9.81f, 0)); }
-    ~BareWorld() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
-    }
-    btRigidBody* add(std::unique_ptr<btCollisionShape> shape, btVector3 at, int flags) {
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        body->setCollisionFlags(flags);
-        if (flags & (btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get(), 1, -1);  // the game's layer bits, explicitly
-        shapes.push_back(std::move(shape));
-        bodies.push_back(std::move(body));
-        return bodies.back().get();
-    }
 };
 
-void BM_TriggerStep_BareBullet(benchmark::State& state) {
-    BareWorld b;
-    for (int i = 0; i < kVolumes; ++i) {
-        Vec3 p = volumeAt(i);
-        b.add(std::make_unique<btBoxShape>(btVector3(1, 1, 1)), btVector3(p.x, p.y, p.z),
-              btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    }
+struct BareTriggers {
+    bench::BareBullet b;
     std::vector<btRigidBody*> movers;
-    for (int i = 0; i < kMovers; ++i) {
-        Vec3 p = moverAt(i, 0);
-        movers.push_back(b.add(std::make_unique<btSphereShape>(0.5f), btVector3(p.x, p.y, p.z),
-                               btCollisionObject::CF_KINEMATIC_OBJECT));
-    }
     long step = 0;
-    for (auto _ : state) {
+    BareTriggers() {
+        for (int i = 0; i < kVolumes; ++i) {
+            Vec3 p = volumeAt(i);
+            b.add(std::make_unique<btBoxShape>(btVector3(1, 1, 1)), btVector3(p.x, p.y, p.z),
+                  btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
+        for (int i = 0; i < kMovers; ++i) {
+            Vec3 p = moverAt(i, 0);
+            movers.push_back(b.add(std::make_unique<btSphereShape>(0.5f), btVector3(p.x, p.y, p.z),
+                                   btCollisionObject::CF_KINEMATIC_OBJECT));
+        }
+    }
+    void run() {
         ++step;
         for (int i = 0; i < kMovers; ++i) {
             Vec3 p = moverAt(i, step);
-            movers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            b.move(movers[i], btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         b.world.stepSimulation(kFixedStep, 0, kFixedStep);
     }
+};
+
+void BM_TriggerStepPair(benchmark::State& state) {
+    OursTriggers ours;
+    BareTriggers bare;
+    bench::pairBench(state, [&] { ours.run(); }, [&] { bare.run(); }, 4);
+    state.counters["events/step"] = double(ours.events) / double(ours.step);
 }
-BENCHMARK(BM_TriggerStep_BareBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStepPair)->Unit(benchmark::kMicrosecond);
 
 // --- sphere sweeps -------------------------------------------------------------------
 
@@ -141,7 +127,7 @@ const SweepScene& sweepScene() {
 constexpr float kSweepRadius = 0.3f;
 constexpr float kSweepLength = 5.0f;
 
-void BM_SphereSweep_Ours(benchmark::State& state) {
+void BM_SphereSweepPair(benchmark::State& state) {
     const SweepScene& scene = sweepScene();
     PhysicsWorld w;
     for (Vec3 p : scene.boxes) {
@@ -150,42 +136,38 @@ void BM_SphereSweep_Ours(benchmark::State& state) {
         d.pose.position = p;
         w.create(d);
     }
-    std::size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        auto& [o, dir] = scene.sweeps[i++ % scene.sweeps.size()];
-        auto hit = w.sphereCast(o, kSweepRadius, dir, kSweepLength);
-        hits += hit.has_value();
-        benchmark::DoNotOptimize(hit);
-    }
-    state.counters["hit ratio"] = benchmark::Counter(double(hits) / double(i));
-}
-BENCHMARK(BM_SphereSweep_Ours);
-
-void BM_SphereSweep_BareBullet(benchmark::State& state) {
-    const SweepScene& scene = sweepScene();
-    BareWorld b;
+    for (int k = 0; k < 20; ++k) w.step();  // the boxes settled in the broadphase, as on the bare side
+    bench::BareBullet b;
     for (Vec3 p : scene.boxes)
         b.add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), btVector3(p.x, p.y, p.z),
               btCollisionObject::CF_STATIC_OBJECT);
-    // Static boxes sleep and their bounds are not refreshed, so the broadphase settles them into
-    // its fixed tree as in our world: Bullet at its best.
-    b.world.setForceUpdateAllAabbs(false);
-    for (int i = 0; i < 20; ++i) b.world.performDiscreteCollisionDetection();
+    b.settle();
     btSphereShape sphere(kSweepRadius);
-    std::size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        auto& [o, dir] = scene.sweeps[i++ % scene.sweeps.size()];
-        btVector3 from(o.x, o.y, o.z);
-        btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * kSweepLength;
-        btCollisionWorld::ClosestConvexResultCallback cb(from, to);
-        b.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                                btTransform(btQuaternion::getIdentity(), to), cb);
-        hits += cb.hasHit();
-        benchmark::DoNotOptimize(cb.m_closestHitFraction);
-    }
-    state.counters["hit ratio"] = benchmark::Counter(double(hits) / double(i));
+    // Each side walks the same list of sweeps.
+    std::size_t i = 0, j = 0, oursHits = 0, bareHits = 0;
+    bench::pairBench(
+        state,
+        [&] {
+            auto& [o, dir] = scene.sweeps[i++ % scene.sweeps.size()];
+            auto hit = w.sphereCast(o, kSweepRadius, dir, kSweepLength);
+            oursHits += hit.has_value();
+            benchmark::DoNotOptimize(hit);
+        },
+        [&] {
+            auto& [o, dir] = scene.sweeps[j++ % scene.sweeps.size()];
+            btVector3 from(o.x, o.y, o.z);
+            btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * kSweepLength;
+            btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+            b.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), cb);
+            bareHits += cb.hasHit();
+            benchmark::DoNotOptimize(cb.m_closestHitFraction);
+        },
+        64);
+    state.counters["ours hit ratio"] = double(oursHits) / double(std::max<std::size_t>(i, 1));
+    state.counters["bare hit ratio"] = double(bareHits) / double(std::max<std::size_t>(j, 1));
 }
-BENCHMARK(BM_SphereSweep_BareBullet);
+BENCHMARK(BM_SphereSweepPair);
 
 // --- a pile at one point ---------------------------------------------------------------
 
