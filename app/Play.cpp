@@ -26,8 +26,15 @@ namespace {
 
 // Seconds a vibration shakes the picture.
 constexpr double kShakeSeconds = 0.3;
-// Over the picture while the game is paused.
-constexpr const char* kPausedBanner = "Paused\nEscape: go on";
+// Over the picture while the game is paused, in the language the player chose (the stored
+// "NewLeng": 1 Russian, 3 Portuguese, else English).
+const char* pausedBanner(Engine& engine) {
+    switch (engine.settings().getInt("NewLeng")) {
+        case 1: return "Пауза\nEscape: продолжить";
+        case 3: return "Pausa\nEscape: continuar";
+        default: return "Paused\nEscape: go on";
+    }
+}
 
 /// Where the game's picture sits in the window: the screen's shape, as large as fits, centred.
 struct Viewport {
@@ -369,7 +376,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         }
         if (renderer && session.paused() != bannerShown) {
             bannerShown = session.paused();
-            renderer->setBanner(bannerShown ? kPausedBanner : "");
+            renderer->setBanner(bannerShown ? pausedBanner(engine) : "");
         }
         // The game's own frame rate (FPSLow, the options) sets which frames are drawn and shown;
         // the engine still steps at its fixed rate, so a replay runs the same frames.

@@ -9,9 +9,10 @@
 
 namespace gloam {
 
-/// What happened at the window. Pointer positions are window pixels, origin at the top left as
-/// the platform reports them; keys are named "A" to "Z", "Up", "Down", "Left", "Right", "Escape",
-/// "Space", "Return" (others by the platform's name).
+/// What happened at the window. Pointer positions are pixels of the drawable (as width() and
+/// height() count them, also on a high-density display), origin at the top left; keys are named
+/// "A" to "Z", "Up", "Down", "Left", "Right", "Escape", "Space", "Return" (others by the
+/// platform's name).
 struct WindowEvent {
     enum class Kind { Quit, Resized, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
     Kind kind = Kind::Quit;

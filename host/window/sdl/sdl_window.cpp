@@ -95,11 +95,11 @@ public:
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button != SDL_BUTTON_LEFT) break;
                     out.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
-                    out.x = e.button.x, out.y = e.button.y;
+                    toPixels(e.button.x, e.button.y, out);
                     return true;
                 case SDL_MOUSEMOTION:
                     out.kind = WindowEvent::Kind::PointerMove;
-                    out.x = e.motion.x, out.y = e.motion.y;
+                    toPixels(e.motion.x, e.motion.y, out);
                     return true;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
@@ -111,6 +111,24 @@ public:
             }
         }
         return false;
+    }
+
+    // The mouse counts in the window's points; the drawable (and WindowEvent) in pixels, more of
+    // them on a high-density display.
+    void toPixels(int x, int y, WindowEvent& out) const {
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window_, &pw, &ph);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        out.x = ww > 0 ? int(int64_t(x) * pw / ww) : x;
+        out.y = wh > 0 ? int(int64_t(y) * ph / wh) : y;
+    }
+
+    void toPoints(int x, int y, Sint32& px, Sint32& py) const {
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window_, &pw, &ph);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        px = pw > 0 ? Sint32(int64_t(x) * ww / pw) : x;
+        py = ph > 0 ? Sint32(int64_t(y) * wh / ph) : y;
     }
 
     void inject(const WindowEvent& in) override {
@@ -131,12 +149,12 @@ public:
                 e.button.button = SDL_BUTTON_LEFT;
                 e.button.state = in.kind == WindowEvent::Kind::PointerDown ? SDL_PRESSED : SDL_RELEASED;
                 e.button.clicks = 1;
-                e.button.x = in.x, e.button.y = in.y;
+                toPoints(in.x, in.y, e.button.x, e.button.y);
                 break;
             case WindowEvent::Kind::PointerMove:
                 e.type = SDL_MOUSEMOTION;
                 e.motion.windowID = id;
-                e.motion.x = in.x, e.motion.y = in.y;
+                toPoints(in.x, in.y, e.motion.x, e.motion.y);
                 break;
             case WindowEvent::Kind::KeyDown:
             case WindowEvent::Kind::KeyUp:
