@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 using namespace gloam;
 
 namespace {
@@ -23,8 +25,10 @@ constexpr int kStallTicks = 100;
 constexpr float kUpsideDown = 0.2f;
 // Ticks in a row with no probe touching after which the spider is falling, not crossing an edge.
 constexpr int kAirTicks = 3;
-// Physics ticks after a fall's landing in which the body's speed along the surface is taken away.
+// Physics ticks after a fall's landing in which the body's speed along the surface is taken away
+// and it is held belly down; and the most it keeps of the fall's speed into the surface (m/s).
 constexpr int kLandingTicks = 15;
+constexpr float kLandingSpeed = 1.0f;
 }  // namespace
 
 void SpiderMove::FirstTick() {
@@ -65,23 +69,34 @@ void SpiderMove::Upright() {
 
 void SpiderMove::Land() { _landing = kLandingTicks; }
 
+float SpiderMove::surfaceSpeedLimit() const {
+    return 1.7f * std::max(MaxSpeed, MinSpeed) * std::max(1.0f, _size * 0.5f);
+}
+
 void SpiderMove::PhysicsTick() {
     if (!_touchsomething) return;
     Rigidbody* b = body.get();
     if (!b) return;
     b->addRelativeForce(kClingForce);
+    const Vec3 n = transform().up();
+    const Vec3 v = b->velocity();
+    const Vec3 across = v - n * dot(v, n);
     if (_landing > 0) {
         // Just down from a fall (its probes feel the ground a little before its body does): what
-        // it keeps of the fall's speed along the surface goes, what presses it on stays.
+        // it keeps of the fall's speed along the surface goes, what presses it on stays, and no
+        // faster than it would land on its feet (faster, it sinks in, and its probes, starting
+        // inside the ground, find nothing).
         --_landing;
-        const Vec3 n = transform().up();
-        const Vec3 v = b->velocity();
-        b->setVelocity(n * dot(v, n));
+        b->setVelocity(n * std::max(dot(v, n), -kLandingSpeed));
+    } else if (const float room = std::max(0.0f, surfaceSpeedLimit() - _crawl); across.length() > room) {
+        // Knocked or sliding along its surface: no faster, with its crawl, than it could run.
+        b->setVelocity(n * dot(v, n) + across * (room / across.length()));
     }
 }
 
 void SpiderMove::CheckMovement() {
     const char* clipToPace = "Walk";
+    _crawl = 0;
     if (!CanProduceSilk || !_silkCreated) {
         _touchsomething = false;
 
@@ -119,6 +134,9 @@ void SpiderMove::CheckMovement() {
             if (_airTicks >= kAirTicks) Land();
             _airTicks = 0;
             _heading = transform().forward();
+            // Coming down, its probes feel the ground before its feet are on it; until they are,
+            // the probes' turns (which read that ground as an edge to follow over) would tip it.
+            if (_landing > 0) Upright();
         } else if (++_airTicks >= kAirTicks) {
             Upright();
         }
@@ -235,6 +253,7 @@ void SpiderMove::PaceClip(std::string_view clip) {
 }
 
 void SpiderMove::Move(float speed) {
+    _crawl += speed;
     transform().translate(transform().forward() * (speed * engine().clock().deltaTime()), Space::World);
 }
 

@@ -10,7 +10,13 @@
 // While some probe touches a surface, gravity is off and a small force in the spider's own frame
 // presses it onto that surface; with no surface found it falls, turned belly down so that it lands
 // on its feet, and keeps nothing of the fall's speed along the ground it lands on. A descent starts
-// only with the belly against a ceiling. During a descent the spider hangs
+// only with the belly against a ceiling.
+//
+// Along a surface a spider never goes faster than its size allows: surfaceSpeedLimit(), its own
+// crawl at the fastest its dice can roll for its size (all three belly probes on the surface at
+// MaxSpeed, scaled by size / 2 for a spider larger than 2). Its crawl keeps within that by its
+// rolls; what its body is given along the surface besides (a knock from another spider or a
+// prop, a slide) is cut so that the two together keep within it. During a descent the spider hangs
 // below the point where its thread is attached and is lowered at its speed until its belly probe
 // meets a surface, or until its height stalls for more than 100 ticks.
 //
@@ -47,6 +53,8 @@ public:
     /// reach (red) and a white line of 0.3 x size straight up from the spider. Nothing in the game
     /// calls it.
     void DrawLinesAndIcons();
+    /// The most it moves along a surface, in m/s: 1.7 x max(MaxSpeed, MinSpeed) x max(1, size / 2).
+    float surfaceSpeedLimit() const;
 
     static void describe(auto& c) {
         c.field("SpiderModel", &SpiderMove::SpiderModel);
@@ -88,6 +96,7 @@ private:
     gloam::Vec3 _heading = gloam::Vec3::forward();  // its facing on its last surface
     float _speed = 0;
     float _size = 1;
+    float _crawl = 0;                       // m/s along its surface that its probes moved it this tick
     gloam::RaycastHit _hit;
     bool _silkCreated = false;
     gloam::Vec3 _silkStringStartPosition{};

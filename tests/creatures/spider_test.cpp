@@ -6,7 +6,11 @@
 #include <gloam/overlay.h>
 #include <gloam/rigidbody.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace gloam;
 using namespace creature_test;
@@ -252,27 +256,74 @@ TEST_F(CreatureTest, FallsWhenNoProbeFindsASurfaceAndCrawlsOnceLanded) {
     EXPECT_GT(at().z, z + 0.5f) << "crawling on after the fall";
 }
 
-// Knocked onto its side and thrown forward a metre up: it lands on its feet within a few frames of
+// Knocked over and thrown forward a metre up: it lands on its feet within a few frames of
 // touching and crawls on at its crawl speed (1.7 times its speed on a floor) without skating on
-// what it kept of the throw.
+// what it kept of the throw, whatever way up it fell and whatever its size.
 TEST_F(CreatureTest, AFallingSpiderLandsUprightAndCrawlsAtItsSpeed) {
-    SpiderSpec s;
-    s.position = {0, 1, 0};
-    s.rotation = {0, 0, 70};  // knocked onto its side as it went over
-    s.fields = kSteady;
-    build(floorBox() + "," + s.json());
-    obj("Spider").getComponent<Rigidbody>()->setVelocity({0, 0, 3});  // thrown forward
-    ASSERT_TRUE(runUntil([&] { return access().touching(); }, 2));  // its probes feel the floor
-    frames(10);  // and its body is down on it
-    const Vec3 up = obj("Spider").transform().up();
-    EXPECT_GT(up.y, 0.99f) << "upright";
-    const Vec3 v = obj("Spider").getComponent<Rigidbody>()->velocity();
-    EXPECT_LT(std::hypot(v.x, v.z), 0.05f) << "no skating on the fall's speed";
-    const Vec3 before = at();
-    seconds(1);
-    const Vec3 moved = at() - before;
-    EXPECT_NEAR(std::hypot(moved.x, moved.z), 1.7f * access().speed(), 0.1f) << "1.7 times its speed (1 m/s)";
-    EXPECT_LT(at().y, 0.1f);
+    struct Case {
+        const char* what;
+        Vec3 rotation;
+        float size;
+    } cases[] = {
+        {"on its side", {0, 0, 70}, 1},
+        {"on its back", {180, 0, 0}, 1},
+        {"nose down", {60, 0, 0}, 1},
+        {"small, on its side", {0, 0, -110}, 0.5f},
+        {"large, on its back", {170, 30, 0}, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpiderSpec s;
+        s.position = {0, 1, 0};
+        s.rotation = c.rotation;
+        s.fields = fmt::format(R"(, "MinSize": {0}, "MaxSize": {0}, "MinSpeed": 2, "MaxSpeed": 2, "SpiderChoice": 2)", c.size);
+        build(floorBox() + "," + s.json());
+        obj("Spider").getComponent<Rigidbody>()->setVelocity({0, 0, 3});  // thrown forward
+        // Down within its free fall's time and a little: it does not bounce about first.
+        ASSERT_TRUE(runUntil([&] { return access().touching(); }, std::sqrt(2 * 1 / 9.81) + 0.25));
+        frames(10);  // and its body is down on it
+        const Vec3 up = obj("Spider").transform().up();
+        EXPECT_GT(up.y, 0.99f) << "upright";
+        const Vec3 v = obj("Spider").getComponent<Rigidbody>()->velocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.05f) << "no skating on the fall's speed";
+        const Vec3 before = at();
+        seconds(1);
+        const Vec3 moved = at() - before;
+        EXPECT_NEAR(std::hypot(moved.x, moved.z), 1.7f * access().speed(), 0.1f * c.size) << "1.7 times its speed";
+        EXPECT_LT(at().y, 0.1f * c.size);
+        EXPECT_GT(obj("Spider").transform().up().y, 0.99f) << "still upright";
+    }
+}
+
+// However it is pushed along its surface (knocked by a prop or another spider), and whatever its
+// dice roll, a spider never goes along the floor faster than its size allows.
+TEST_F(CreatureTest, AlongItsSurfaceASpiderIsNeverFasterThanItsSizeAllows) {
+    for (float size : {0.5f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(size);
+        SpiderSpec s;
+        s.position = {0, 0.04f * size, 0};
+        s.fields = fmt::format(R"(, "MinSize": {0}, "MaxSize": {0}, "MinSpeed": 0.1, "MaxSpeed": 3, "SpiderChoice": 10)", size);
+        build(box("Floor", {0, -0.5f, 0}, {80, 1, 80}) + "," + s.json());
+        frames(5);
+        const float limit = spider().surfaceSpeedLimit();
+        EXPECT_FLOAT_EQ(limit, 1.7f * 3 * std::max(1.0f, size * 0.5f));
+        obj("Spider").getComponent<Rigidbody>()->setVelocity({12, 0, 16});  // a knock of 20 m/s along it
+        // Over half a second at a time: the body moves in 0.02 s physics steps, the crawl in 1/60 s
+        // frames, so a window of 30 frames holds 25 steps, give or take one.
+        std::vector<Vec3> trail{at()};
+        float fastest = 0;
+        for (int i = 0; i < 240; ++i) {
+            frames(1);
+            trail.push_back(at());
+            ASSERT_TRUE(access().touching()) << "frame " << i;
+            if (trail.size() > 30) {
+                const Vec3 d = trail.back() - trail[trail.size() - 31];
+                fastest = std::max(fastest, std::hypot(d.x, d.z) / 0.5f);
+            }
+        }
+        EXPECT_LE(fastest, limit * 1.04f);
+        EXPECT_GT(fastest, limit * 0.5f) << "the knock still carries it";
+    }
 }
 
 TEST_F(CreatureTest, TheDiceTurnsOnlyWhenItIsBigEnough) {
