@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <ostream>
 
 namespace gloam::app {
@@ -364,12 +365,14 @@ bool GameSession::start(std::ostream& err) {
         engine.addSystem(std::move(r));
     }
 
+    engine.setTraceGate([this](std::string_view type, TraceFields fields) { return admit(type, fields); });
     engine.setTraceSink([this](std::string_view type, nlohmann::json&& data) {
+        const bool admitted = std::exchange(admitted_, false);
         // At exit every object goes; what scripts do then (a count stored) is still worth telling.
-        if (exiting_ && (type == "destroyed" || type == "active")) return;
-        TraceEvent ev{engine_->clock().time(), engine_->clock().frameCount(), std::string(type), std::move(data)};
-        if (inputStamp_) std::tie(ev.t, ev.frame) = *inputStamp_;
-        if (switches_.pass(ev) && repeats_.pass(ev)) write(ev);
+        if (!admitted && exiting_ && (type == "destroyed" || type == "active")) return;
+        const auto [t, frame] = stamp();
+        TraceEvent ev{t, frame, std::string(type), std::move(data)};
+        if (admitted || (switches_.pass(ev) && repeats_.pass(ev))) write(ev);
     });
 
     // What the engine logged before the timeline listened (the settings store is opened with the
@@ -397,6 +400,57 @@ bool GameSession::start(std::ostream& err) {
             pausedFrames += script_.commands[i].frames;
     unscaledLimit_ = 2 * limit_ + 60 + pausedFrames * engine.config().frameTime;
     player_ = std::make_unique<InputPlayer>(engine, inputName_, out_);
+    return true;
+}
+
+namespace {
+// The value of an event's field (the last of that key, as the built event keeps it), or none.
+const TraceValue* fieldOf(TraceFields fields, std::string_view key) {
+    const TraceValue* found = nullptr;
+    for (const TraceField& f : fields)
+        if (f.key == key) found = &f.value;
+    return found;
+}
+}  // namespace
+
+std::pair<double, int64_t> GameSession::stamp() const {
+    if (inputStamp_) return *inputStamp_;
+    return {engine_->clock().time(), engine_->clock().frameCount()};
+}
+
+bool GameSession::admit(std::string_view type, TraceFields fields) {
+    if (exiting_ && (type == "destroyed" || type == "active")) return false;
+    const bool switching = SwitchFilter::isSwitch(type);
+    if (!switching && type != "scene" && type != "destroyed" && type != "ai") {
+        admitted_ = true;  // no filter looks at it
+        return true;
+    }
+    // The fields the filters key on; one of another kind than they expect leaves the decision to
+    // the built event, as before.
+    auto textOf = [&](std::string_view key, std::string_view& out) {
+        const TraceValue* v = fieldOf(fields, key);
+        if (v && v->kind() != TraceValue::Kind::Text) return false;
+        out = v ? v->text() : std::string_view();
+        return true;
+    };
+    std::string_view object, action;
+    bool on = false;
+    if (!textOf("object", object) || (type == "ai" && !textOf("action", action))) return true;
+    if (switching) {
+        const TraceValue* v = fieldOf(fields, type == "active" ? "active" : "enabled");
+        if (v && v->kind() != TraceValue::Kind::Bool) return true;
+        on = v && v->boolean();
+    }
+    const auto [t, frame] = stamp();
+    switch (switches_.admit(t, type, object, on)) {
+        case SwitchFilter::Verdict::Drop: return false;
+        case SwitchFilter::Verdict::Flicker:
+            write(TraceEvent{t, frame, "flickering", SwitchFilter::flickerData(type, object, on)});
+            return false;
+        case SwitchFilter::Verdict::Pass: break;
+    }
+    if (!repeats_.admit(t, type, object, action)) return false;
+    admitted_ = true;
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "Run.h"
 #include "Timeline.h"
 
+#include <gloam/trace_fields.h>
+
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gloam {
@@ -82,6 +86,11 @@ public:
 
 private:
     void write(const TraceEvent& ev);
+    /// The timeline's filters on an event not yet built: false leaves it out (the engine's trace
+    /// gate). An event admitted here is written as the sink gets it, without filtering it again.
+    bool admit(std::string_view type, TraceFields fields);
+    /// The game time and frame an event belongs to: the coming frame's while inputs are applied.
+    std::pair<double, int64_t> stamp() const;
     void saveShots();
     bool apply(const InputCommand& c, double frameTime, int framesAfter);
 
@@ -92,6 +101,7 @@ private:
     std::ofstream events_;
     bool eventsFailed_ = false;
     bool exiting_ = false;
+    bool admitted_ = false;  // the event the sink gets next passed the filters already
     bool over_ = false;
     bool openEnded_ = false;
     bool drawing_ = true;

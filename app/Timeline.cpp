@@ -125,47 +125,70 @@ std::string describe(const TraceEvent& e) {
 
 }  // namespace
 
-bool SwitchFilter::pass(TraceEvent& e) {
+const std::string& SwitchFilter::keyOf(std::string_view type, std::string_view object) {
+    key_.assign(type);
+    key_ += '\n';
+    key_.append(object);
+    return key_;
+}
+
+nlohmann::json SwitchFilter::flickerData(std::string_view type, std::string_view object, bool on) {
+    return {{"object", object}, {"switch", type}, {"on", on}};
+}
+
+SwitchFilter::Verdict SwitchFilter::admit(double t, std::string_view type, std::string_view object, bool on) {
     // What is gone does not come to rest: a new scene forgets every flicker, a destroyed object
     // its own.
-    if (e.type == "scene") {
+    if (type == "scene") {
         flickering_.clear();
         gates_.clear();
-        return true;
+        return Verdict::Pass;
     }
-    if (e.type == "destroyed") {
-        const std::string object = text(e.data, "object");
+    if (type == "destroyed") {
         std::erase_if(flickering_, [&](Gate* g) { return g->object == object; });
-        for (const char* type : {"active", "light", "renderer"}) gates_.erase(type + ('\n' + object));
-        return true;
+        for (const char* switchType : {"active", "light", "renderer"}) gates_.erase(keyOf(switchType, object));
+        return Verdict::Pass;
     }
-    if (e.type != "active" && e.type != "light" && e.type != "renderer") return true;
-    const std::string object = text(e.data, "object");
-    Gate& g = gates_[e.type + '\n' + object];
-    const bool on = e.type == "active" ? e.data.value("active", false) : e.data.value("enabled", false);
+    if (!isSwitch(type)) return Verdict::Pass;
+    auto it = gates_.find(keyOf(type, object));
+    if (it == gates_.end()) it = gates_.emplace(key_, Gate{}).first;
+    Gate& g = it->second;
     // A microsecond of slack: frame times are sums of 1/60 s and rarely land exactly.
-    const bool quick = g.seen && e.t - g.last < kRest - 1e-6;
+    const bool quick = g.seen && t - g.last < kRest - 1e-6;
     g.seen = true;
-    g.last = e.t;
+    g.last = t;
     g.on = on;
     if (!quick) {
         g.quick = 0;
         if (g.flickering) std::erase(flickering_, &g);  // settle() had not run yet: this tells it
         g.flickering = false;
-        return true;
+        return Verdict::Pass;
     }
     if (g.flickering) {
         ++g.left;
-        return false;
+        return Verdict::Drop;
     }
     if (++g.quick >= 2) {
         g.flickering = true;
         g.left = 0;
-        g.type = e.type;
-        g.object = object;
+        g.type.assign(type);
+        g.object.assign(object);
         flickering_.push_back(&g);
-        e.data = {{"object", object}, {"switch", e.type}, {"on", on}};
-        e.type = "flickering";
+        return Verdict::Flicker;
+    }
+    return Verdict::Pass;
+}
+
+bool SwitchFilter::pass(TraceEvent& e) {
+    const std::string object = text(e.data, "object");
+    const bool on = e.type == "active" ? e.data.value("active", false) : e.data.value("enabled", false);
+    switch (admit(e.t, e.type, object, on)) {
+        case Verdict::Drop: return false;
+        case Verdict::Flicker:
+            e.data = flickerData(e.type, object, on);
+            e.type = "flickering";
+            return true;
+        case Verdict::Pass: return true;
     }
     return true;
 }
@@ -184,9 +207,22 @@ void SwitchFilter::settle(double now, int64_t frame, const std::function<void(co
 
 bool RepeatFilter::pass(const TraceEvent& event) {
     if (event.type != "ai") return true;
-    const std::string object = text(event.data, "object"), action = text(event.data, "action");
-    Run& r = runs_[object + '\n' + action];
-    if (r.told == 0 && r.held == 0) r = {object, action, event.t, 0, 0};
+    return admit(event.t, event.type, text(event.data, "object"), text(event.data, "action"));
+}
+
+bool RepeatFilter::admit(double t, std::string_view type, std::string_view object, std::string_view action) {
+    if (type != "ai") return true;
+    key_.assign(object);
+    key_ += '\n';
+    key_.append(action);
+    auto it = runs_.find(key_);
+    if (it == runs_.end()) it = runs_.emplace(key_, Run{}).first;
+    Run& r = it->second;
+    if (r.told == 0 && r.held == 0) {
+        r.object.assign(object);
+        r.action.assign(action);
+        r.since = t;
+    }
     if (r.told < kFree) {
         ++r.told;
         return true;

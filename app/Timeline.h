@@ -35,6 +35,16 @@ public:
 
     /// False when the event is to be left out; may turn it into a "flickering" event.
     bool pass(TraceEvent& event);
+
+    /// The same decision on an event not yet built (its type, its "object" and its state: the
+    /// "active" field of an "active" event, the "enabled" field of the others); Flicker: the
+    /// event is to be told as the "flickering" event flickerData() makes. Allocates nothing once
+    /// the object's gate exists.
+    enum class Verdict { Pass, Drop, Flicker };
+    Verdict admit(double t, std::string_view type, std::string_view object, bool on);
+    static nlohmann::json flickerData(std::string_view type, std::string_view object, bool on);
+    /// The switch events this filter gates.
+    static bool isSwitch(std::string_view type) { return type == "active" || type == "light" || type == "renderer"; }
     /// Tells (through `emit`) each flickering object that has rested `kRest` by game time `now`.
     void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
 
@@ -48,8 +58,10 @@ private:
         bool on = false;  // the last state
         int left = 0;     // switches left out since the flicker was told
     };
+    const std::string& keyOf(std::string_view type, std::string_view object);
     std::unordered_map<std::string, Gate> gates_;  // by type and object name
     std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
+    std::string key_;                              // reused for look-ups
 };
 
 /// Folds floods of "ai" events, as the log folds repeated lines: a creature that flips between
@@ -64,6 +76,8 @@ public:
     static constexpr int kFree = 2;         // told in full per window
 
     bool pass(const TraceEvent& event);
+    /// The same on an event not yet built, by its type, "object" and "action".
+    bool admit(double t, std::string_view type, std::string_view object, std::string_view action);
     void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
 
 private:
@@ -73,6 +87,7 @@ private:
         int told = 0, held = 0;
     };
     std::unordered_map<std::string, Run> runs_;  // by object and action
+    std::string key_;                            // reused for look-ups
 };
 
 /// The event as one JSON line (without the newline): "t", "frame", "type", then the event's own

@@ -23,20 +23,34 @@ struct Stack {
 };
 Stack g_stacks[kStacks];
 int g_stackCount = 0;
+// Between beginAllocFrame() and endAllocFrame() stacks wait here until the frame is judged.
+constexpr int kPending = 256;
+Stack g_pending[kPending];
+int g_pendingCount = 0;
+bool g_framed = false;
 bool g_traceWanted = std::getenv("GLOAM_BENCH_ALLOC_TRACE") != nullptr;
 bool g_armed = false;
 thread_local bool t_inside = false;
+
+void add(const Stack& s) {
+    int i = 0;
+    for (; i < g_stackCount; ++i)
+        if (g_stacks[i].depth == s.depth && std::memcmp(g_stacks[i].frames, s.frames, sizeof(void*) * size_t(s.depth)) == 0) break;
+    if (i == g_stackCount && g_stackCount < kStacks) {
+        g_stacks[g_stackCount] = s;
+        g_stacks[g_stackCount++].count = 0;
+    }
+    if (i < g_stackCount) g_stacks[i].count += s.count;
+}
 
 void record() {
     if (!g_armed || t_inside) return;
     t_inside = true;
     Stack s;
     s.depth = backtrace(s.frames, kDepth);
-    int i = 0;
-    for (; i < g_stackCount; ++i)
-        if (g_stacks[i].depth == s.depth && std::memcmp(g_stacks[i].frames, s.frames, sizeof(void*) * size_t(s.depth)) == 0) break;
-    if (i == g_stackCount && g_stackCount < kStacks) g_stacks[g_stackCount++] = s;
-    if (i < g_stackCount) ++g_stacks[i].count;
+    s.count = 1;
+    if (!g_framed) add(s);
+    else if (g_pendingCount < kPending) g_pending[g_pendingCount++] = s;
     t_inside = false;
 }
 
@@ -54,6 +68,27 @@ void gloam::bench::armAllocTrace(bool on) {
         t_inside = false;
     }
     g_armed = on;
+}
+
+namespace {
+bool g_armedBeforeFrame = false;
+}
+
+void gloam::bench::beginAllocFrame() {
+    if (!g_traceWanted) return;
+    g_armedBeforeFrame = g_armed;
+    armAllocTrace(true);
+    g_framed = true;
+    g_pendingCount = 0;
+}
+
+void gloam::bench::endAllocFrame(bool keep) {
+    if (!g_traceWanted) return;
+    if (keep)
+        for (int i = 0; i < g_pendingCount; ++i) add(g_pending[i]);
+    g_pendingCount = 0;
+    g_framed = false;
+    g_armed = g_armedBeforeFrame;
 }
 
 void gloam::bench::printAllocTrace(const char* title) {

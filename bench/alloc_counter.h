@@ -20,6 +20,10 @@ uint64_t allocations();
 void armAllocTrace(bool on);
 /// Prints the recorded stacks on standard error under `title` and forgets them.
 void printAllocTrace(const char* title);
+/// Stacks are recorded from here to endAllocFrame() (armed or not) and kept only if it says so:
+/// a benchmark that wants the stacks of its quiet frames alone.
+void beginAllocFrame();
+void endAllocFrame(bool keep);
 
 struct AllocCounter {
     uint64_t start = allocations();

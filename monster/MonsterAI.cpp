@@ -24,6 +24,10 @@ namespace AI {
 // ---------------------------------------------------------------- helpers
 
 Vec3 MonsterAI::position() const { return transform().position(); }
+bool MonsterAI::reachable(Vec3 to) {
+    gloam::Navigation::CalculatePath(position(), to, plan);
+    return plan.complete();
+}
 double MonsterAI::now() const { return engine().clock().time(); }
 
 void MonsterAI::trace(const char* action, std::string detail) {
@@ -115,7 +119,7 @@ Sequence MonsterAI::MoveToPoint(Vec3 point, float stopingDistance, Sway variatio
         a->setDestination(point);
     }
     const double endTime = now() + maxTime;
-    if (!a || !gloam::Navigation::CalculatePath(position(), point).complete()) {
+    if (!a || !reachable(point)) {
         if (onReached) onReached();
         co_return;
     }

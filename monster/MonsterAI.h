@@ -24,6 +24,7 @@
 #include "VisualSensorDataProvider.h"
 
 #include <gloam/math.h>
+#include <gloam/navigation.h>
 #include <gloam/script_component.h>
 #include <gloam/sequence.h>
 #include <gloam/signal.h>
@@ -137,6 +138,9 @@ private:
     bool hasPanicHealth(bool includeLevel) const;
     float health() const;
     gloam::Vec3 position() const;
+    /// A complete path leads from where it stands to `to` (planned into `plan`, whose corner
+    /// list is kept: planning every leg allocates nothing).
+    bool reachable(gloam::Vec3 to);
     double now() const;
     void trace(const char* action, std::string detail);
     static std::string nameOf(const ProviderRef& provider);
@@ -172,6 +176,7 @@ private:
     float minimumAttackDelay = 2;
     std::vector<gloam::Ref<Waypoint>> localWaypoints;
     bool runningAway = false;
+    gloam::NavPath plan;
     gloam::Ref<gloam::NavAgent> agent;
     gloam::SequenceHandle currentAction;
     gloam::Ref<Decorations::Destructable> destructable;

@@ -138,7 +138,7 @@ Sequence MonsterAI::OnInvisible(Ref<Sensors::VisualSensorDataProvider> provider)
         co_await WaitFrame();
     }
     if (provider) last = provider->transform().position();
-    if (gloam::Navigation::CalculatePath(position(), last).complete()) {
+    if (reachable(last)) {
         StartAction(MoveToPoint(last, attackDistance, nullptr,
                                 [this] {
                                     StartAction(MoveAround([this] { StartCalmPatrol("search over"); }), "search");
@@ -152,7 +152,7 @@ Sequence MonsterAI::OnInvisible(Ref<Sensors::VisualSensorDataProvider> provider)
 
 void MonsterAI::LoseTarget(Vec3 lastPosition, const std::string& why) {
     if (agent) agent->stoppingDistance = invisibleStoppingDistance;
-    if (gloam::Navigation::CalculatePath(position(), lastPosition).complete()) {
+    if (reachable(lastPosition)) {
         StartAction(MoveToPoint(lastPosition, attackDistance, nullptr,
                                 [this] {
                                     StartAction(MoveAround([this] { StartCalmPatrol("search over"); }), "search");
@@ -176,7 +176,7 @@ void MonsterAI::OnHearSomething(Ref<Sensors::AudioSensorDataProvider> provider) 
     }
     trace("noise heard", who);
     const Vec3 at = provider->transform().position();
-    if (gloam::Navigation::CalculatePath(position(), at).complete())
+    if (reachable(at))
         StartAction(MoveToPoint(at, attackDistance, nullptr, [this] { StartCalmPatrol("noise investigated"); }, 0),
                     "investigate", who);
     else

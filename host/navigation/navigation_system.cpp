@@ -344,8 +344,18 @@ const NavMesh* currentMesh() {
 }  // namespace
 
 NavPath CalculatePath(Vec3 from, Vec3 to) {
-    const NavMesh* m = currentMesh();
-    return m ? m->findPath(from, to) : NavPath{};
+    NavPath out;
+    CalculatePath(from, to, out);
+    return out;
+}
+
+void CalculatePath(Vec3 from, Vec3 to, NavPath& out) {
+    if (const NavMesh* m = currentMesh()) {
+        m->findPath(from, to, out);
+        return;
+    }
+    out.status = NavPathStatus::Invalid;
+    out.corners.clear();
 }
 
 NavTrace Trace(Vec3 from, Vec3 to) {

@@ -40,7 +40,7 @@ void FirstPersonKit::bindMesh() {
 }
 
 void FirstPersonKit::move(Vec3 motion, float dt) {
-    blocked_.reset();
+    blocked_.set = false;
     if (PhysicsSystem* physics = engine().system<PhysicsSystem>()) {
         moveAsCharacter(*physics, motion, dt);
         return;
@@ -111,7 +111,7 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
         shape.radius == still_->shape.radius && shape.height == still_->shape.height &&
         shape.stepHeight == still_->shape.stepHeight && shape.slopeLimit == still_->shape.slopeLimit &&
         lift == still_->lift && mask == still_->mask && !world.changedSince(still_->stamp, lo, hi, self, mask)) {
-        blocked_.reset();
+        blocked_.set = false;
         if (cc) cc->setVelocity({});
         return;
     }
@@ -158,9 +158,14 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
     if (grounded_) fallSpeed_ = 0;
     if (m.blocker) {
         Ref<Collider> by = physics.colliderOf(m.blocker);
-        blocked_ = Blocked{m.blockPoint, by ? by->object().name() : std::string()};
+        blocked_.set = true;
+        blocked_.point = m.blockPoint;
+        if (by) blocked_.by.assign(by->object().name());
+        else blocked_.by.clear();
     } else if (atEdge) {
-        blocked_ = Blocked{feet, std::string()};
+        blocked_.set = true;
+        blocked_.point = feet;
+        blocked_.by.clear();
     }
     transform().setPosition(feet);
     if (cc) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
@@ -264,7 +269,7 @@ void FirstPersonKit::place(Vec3 position) {
     still_.reset();
     if (auto cc = getComponent<CharacterController>()) cc->setVelocity({});
     if (walker_ && !walker_->warp(position)) walker_.reset(), boundMesh_ = nullptr;
-    blocked_.reset();
+    blocked_.set = false;
 }
 
 void FirstPersonKit::stopInput() {
@@ -321,8 +326,8 @@ void FirstPersonKit::Tick() {
         if (engine().tracing()) {
             Vec3 at = transform().position();
             const Vec3 cm{std::round(at.x * 100) / 100, std::round(at.y * 100) / 100, std::round(at.z * 100) / 100};
-            if (blocked_ && !blocked_->by.empty())
-                engine().trace("walk", {{"object", object().name()}, {"state", "blocked"}, {"position", cm}, {"by", blocked_->by}});
+            if (blocked_.set && !blocked_.by.empty())
+                engine().trace("walk", {{"object", object().name()}, {"state", "blocked"}, {"position", cm}, {"by", blocked_.by}});
             else engine().trace("walk", {{"object", object().name()}, {"state", "blocked"}, {"position", cm}});
         }
     }

@@ -185,6 +185,7 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_bac
 
 void Engine::trace(std::string_view type, TraceFields fields) {
     if (!traceSink_) return;
+    if (traceGate_ && !traceGate_(type, fields)) return;
     nlohmann::json data = nlohmann::json::object();
     for (const TraceField& f : fields) {
         nlohmann::json& v = data[std::string(f.key)];

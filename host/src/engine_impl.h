@@ -145,9 +145,11 @@ struct Engine::Impl {
     void addTimed(const TimedEntry& e);
     void takeDueTimed(double now);
     std::vector<TimedEntry> dueScratch;
+    size_t timedReserve = 0;  // the capacity every bucket has
     std::vector<std::pair<uint32_t, uint32_t>> frameWaits, frameWaitsNext;
     std::vector<std::pair<uint32_t, uint32_t>> endWaits, endWaitsNext;
     std::vector<std::pair<uint32_t, uint32_t>> ready;  // woken by a sequence end or a load
+    std::vector<std::pair<uint32_t, uint32_t>> readyBatch;  // traded with `ready`, never freed
     std::vector<uint32_t> reapList;
     std::vector<uint32_t> stopList;  // sequences a component is about to stop
     uint64_t order = 0;

@@ -76,8 +76,13 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
         index = freeRecords.back();
         freeRecords.pop_back();
     } else {
+        // A record more than ever: the lists that hold records grow with it, once, so that the
+        // frames after this one find room in them.
         index = uint32_t(records.size());
         records.emplace_back();
+        records.back().waiters.reserve(2);
+        if (freeRecords.capacity() < records.capacity()) freeRecords.reserve(records.capacity());
+        if (reapList.capacity() < records.capacity()) reapList.reserve(records.capacity());
     }
     SequenceRecord& r = records[index];
     r.handle = seq.release();
@@ -166,11 +171,8 @@ void Engine::Impl::finish(uint32_t index, bool finished) {
             list.pop_back();
         }
     }
-    if (!r.waiters.empty()) {
-        auto waiters = std::move(r.waiters);
-        r.waiters.clear();
-        wake(waiters, finished);
-    }
+    // Only queues them, and empties the list, which keeps its capacity.
+    if (!r.waiters.empty()) wake(r.waiters, finished);
     reapList.push_back(index);
 }
 
@@ -207,9 +209,9 @@ void Engine::Impl::runReady() {
     // Waiters woken meanwhile are resumed in the same pass, so a parent goes on in the frame its
     // child ended.
     for (int round = 0; !ready.empty() && round < 1000; ++round) {
-        auto batch = std::move(ready);
-        ready.clear();
-        for (auto [idx, gen] : batch)
+        readyBatch.clear();
+        std::swap(ready, readyBatch);  // both lists keep their capacity
+        for (auto [idx, gen] : readyBatch)
             if (valid(idx, gen)) resume(idx);
     }
 }
@@ -254,7 +256,15 @@ void Engine::Impl::addTimed(const TimedEntry& e) {
     if (width > 0 && e.due < double(timedCursor + kTimedBuckets) * width) {
         const int64_t key = e.due <= double(timedCursor) * width ? timedCursor : std::max(timedKey(e.due, width), timedCursor);
         if (key - timedCursor < kTimedBuckets) {
-            timedBuckets[size_t(key % kTimedBuckets)].push_back(e);
+            auto& bucket = timedBuckets[size_t(key % kTimedBuckets)];
+            // Buckets trade lists with the due list, so all of them grow together, to twice what
+            // one has needed: a frame with more waits than ever allocates, the frames after it not.
+            if (bucket.size() == bucket.capacity()) {
+                timedReserve = std::max<size_t>(2 * bucket.size(), 32);
+                for (auto& b : timedBuckets) b.reserve(timedReserve);
+                dueScratch.reserve(timedReserve);
+            }
+            bucket.push_back(e);
             return;
         }
     }

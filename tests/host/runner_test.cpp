@@ -86,4 +86,32 @@ TEST_F(Runner, ShutdownDestroysEverythingWhileTheTraceStillListens) {
     EXPECT_EQ(rec.ofType("store").size(), 1u);
 }
 
+// A gate decides on an event's typed fields before anything is built; what it refuses never
+// reaches the sink, and an event built as JSON already is not its to judge.
+TEST_F(Runner, TheTraceGateDecidesOnTheFieldsBeforeTheEventIsBuilt) {
+    start();
+    TraceRecorder rec;
+    rec.attach(e());
+    std::vector<std::string> asked;
+    e().setTraceGate([&](std::string_view type, TraceFields fields) {
+        std::string seen(type);
+        for (const TraceField& f : fields)
+            if (f.value.kind() == TraceValue::Kind::Text) seen += fmt::format(" {}={}", f.key, f.value.text());
+            else if (f.value.kind() == TraceValue::Kind::Bool) seen += fmt::format(" {}={}", f.key, f.value.boolean());
+        asked.push_back(seen);
+        return type != "light";
+    });
+    e().trace("light", {{"object", "Lamp"}, {"enabled", true}});
+    e().trace("door", {{"object", "Gate"}, {"state", "opening"}});
+    e().traceJson("light", {{"object", "Torch"}, {"enabled", false}});
+    EXPECT_EQ(asked, (std::vector<std::string>{"light object=Lamp enabled=true", "door object=Gate state=opening"}));
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0].type, "door");
+    EXPECT_EQ(rec.events[0].data, (nlohmann::json{{"object", "Gate"}, {"state", "opening"}}));
+    EXPECT_EQ(rec.events[1].data, (nlohmann::json{{"object", "Torch"}, {"enabled", false}}));
+    e().setTraceGate(nullptr);
+    e().trace("light", {{"object", "Lamp"}, {"enabled", false}});
+    EXPECT_EQ(rec.events.size(), 3u) << "without a gate every event reaches the sink";
+}
+
 }  // namespace

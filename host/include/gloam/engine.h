@@ -248,7 +248,12 @@ public:
     using TraceSink = std::function<void(std::string_view type, nlohmann::json&& data)>;
     void setTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
     bool tracing() const { return static_cast<bool>(traceSink_); }
-    /// Tells the sink of an event (nothing is built when there is none).
+    /// Asked of each trace() event before anything is built: false leaves the event out (a
+    /// filter that drops most of a flood of switches then costs no allocation). traceJson events,
+    /// already built, are not asked. None: every event goes to the sink.
+    using TraceGate = std::function<bool(std::string_view type, TraceFields fields)>;
+    void setTraceGate(TraceGate gate) { traceGate_ = std::move(gate); }
+    /// Tells the sink of an event (nothing is built when there is none, or the gate refuses it).
     void trace(std::string_view type, TraceFields fields);
     /// The same for an event whose data is JSON already (nested lists, say).
     void traceJson(std::string_view type, nlohmann::json&& data);
@@ -280,6 +285,7 @@ private:
     int sceneIndex_ = -1;
     bool quitRequested_ = false;
     TraceSink traceSink_;
+    TraceGate traceGate_;
     std::unique_ptr<Impl> impl_;
 };
 

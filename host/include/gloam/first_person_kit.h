@@ -90,8 +90,9 @@ private:
     void bindMesh();
 
     struct Blocked {
+        bool set = false;
         Vec3 point;       // where the capsule met it
-        std::string by;   // the object whose collider it was
+        std::string by;   // the object whose collider it was (kept with its capacity while unset)
     };
 
     std::unique_ptr<NavWalker> walker_;  // the foothold on the navigation mesh, if any
@@ -109,7 +110,7 @@ private:
         LayerMask mask;
     };
     std::optional<Still> still_;
-    std::optional<Blocked> blocked_;  // what stopped the last move across the ground
+    Blocked blocked_;  // what stopped the last move across the ground, when set
     std::optional<Vec3> target_;
     Vec3 lastFeet_{};  // where the last move left the feet
     float yaw_ = 0, pitch_ = 0;

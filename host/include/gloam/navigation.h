@@ -200,6 +200,9 @@ public:
     /// path unless `throughCuts` (a check of what can be reached once the doors open);
     /// obstacles always are.
     NavPath findPath(Vec3 from, Vec3 to, bool throughCuts = false) const;
+    /// The same into `out`, whose corner list keeps its capacity (no allocation once it has
+    /// held a path as long).
+    void findPath(Vec3 from, Vec3 to, NavPath& out, bool throughCuts = false) const;
 
     /// The cuts the mesh was built with (NavGeometry::cuts) and how many polygons each has.
     int cutCount() const;

@@ -154,6 +154,8 @@ void checkWalker(SceneCheck& check, const ScriptComponent& walker, std::string_v
 namespace Navigation {
 /// Full path query over all areas (see NavMesh::findPath for the statuses).
 NavPath CalculatePath(Vec3 from, Vec3 to);
+/// The same into `out`, reusing its corner list (a creature that plans often keeps one).
+void CalculatePath(Vec3 from, Vec3 to, NavPath& out);
 /// Straight trace along the surface: whether it reaches `to` without meeting an edge.
 NavTrace Trace(Vec3 from, Vec3 to);
 /// The nearest point of the mesh within `maxDistance` horizontally (default: the mesh's snap

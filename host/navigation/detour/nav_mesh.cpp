@@ -160,19 +160,26 @@ float NavMesh::Impl::heightOn(dtPolyRef ref, Vec3 p) const {
 }
 
 NavPath NavMesh::findPath(Vec3 from, Vec3 to, bool throughCuts) const {
-    const Impl& m = *impl_;
     NavPath out;
+    findPath(from, to, out, throughCuts);
+    return out;
+}
+
+void NavMesh::findPath(Vec3 from, Vec3 to, NavPath& out, bool throughCuts) const {
+    const Impl& m = *impl_;
+    out.status = NavPathStatus::Invalid;
+    out.corners.clear();
     Impl::Snap start = m.snap(from, m.settings.snapDistance, throughCuts);
-    if (!start.ref) return out;
+    if (!start.ref) return;
     Impl::Snap end = m.snapDestination(to, throughCuts);
-    if (!end.ref) return out;
+    if (!end.ref) return;
 
     dtNavMeshQuery& q = throughCuts ? *m.openQuery : *m.query;
     dtPolyRef polys[Impl::kMaxPathPolys];
     int npolys = 0;
     dtStatus st = q.findPath(start.ref, end.ref, dt(start.point), dt(end.point), throughCuts ? &m.openFilter : &m.filter,
                              polys, &npolys, Impl::kMaxPathPolys);
-    if (dtStatusFailed(st) || npolys == 0) return out;
+    if (dtStatusFailed(st) || npolys == 0) return;
 
     // A search cut short (no route, node pool or buffer exhausted) ends elsewhere.
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != end.ref;
@@ -185,13 +192,12 @@ NavPath NavMesh::findPath(Vec3 from, Vec3 to, bool throughCuts) const {
     int ncorners = 0;
     st = q.findStraightPath(dt(start.point), dt(endPoint), polys, npolys, corners, nullptr, nullptr,
                                    &ncorners, kMaxCorners);
-    if (dtStatusFailed(st) || ncorners == 0) return out;
-    out.corners.reserve(static_cast<size_t>(ncorners));
+    if (dtStatusFailed(st) || ncorners == 0) return;
+    out.corners.reserve(static_cast<size_t>(ncorners) + 1);  // nothing when it held as many before
     for (int i = 0; i < ncorners; ++i) out.corners.push_back(fromDt(corners + i * 3));
     // The corner buffer can fill up before the end; the path still ends at the end point.
     if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) out.corners.push_back(endPoint);
     out.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-    return out;
 }
 
 NavTrace NavMesh::trace(Vec3 from, Vec3 to) const {

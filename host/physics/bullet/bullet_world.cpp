@@ -265,6 +265,7 @@ struct ContactInfo {
     Pair pair;
     btVector3 point;
     btVector3 normalOnB;  // from b towards a
+    uint32_t order = 0;   // the manifold's place in the scan
 };
 
 struct BuiltShape {
@@ -375,6 +376,14 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setInternalGhostPairCallback(&pairCounter);
         world.setInternalTickCallback(&Impl::preTick, this, true);
         probe.setCollisionShape(&probeShape);
+        // Room for a level's usual pairs and events from the start: the lists keep their
+        // capacity, and a step only allocates when it meets more than any step before it.
+        constexpr size_t kRoom = 256;
+        overlaps.reserve(kRoom);
+        scanOverlaps.reserve(kRoom);
+        contacts.reserve(kRoom);
+        scanContacts.reserve(kRoom);
+        events.reserve(kRoom);
     }
 
     ~Impl() {
@@ -572,14 +581,17 @@ struct PhysicsWorld::Impl {
                 c.pair = swap ? makePair(s1, s0) : makePair(s0, s1);
                 c.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
                 c.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                c.order = uint32_t(scanContacts.size());
                 scanContacts.push_back(c);
             }
         }
         std::sort(scanOverlaps.begin(), scanOverlaps.end());
         scanOverlaps.erase(std::unique(scanOverlaps.begin(), scanOverlaps.end()), scanOverlaps.end());
-        // Compound or mesh pairs give several manifolds: keep the first of each pair.
-        std::stable_sort(scanContacts.begin(), scanContacts.end(),
-                         [](const ContactInfo& x, const ContactInfo& y) { return x.pair < y.pair; });
+        // Compound or mesh pairs give several manifolds: keep the first of each pair. (A plain
+        // sort with the scan order as tie-break: std::stable_sort takes a buffer from the heap.)
+        std::sort(scanContacts.begin(), scanContacts.end(), [](const ContactInfo& x, const ContactInfo& y) {
+            return x.pair.key != y.pair.key ? x.pair.key < y.pair.key : x.order < y.order;
+        });
         scanContacts.erase(std::unique(scanContacts.begin(), scanContacts.end(),
                                        [](const ContactInfo& x, const ContactInfo& y) {
                                            return x.pair == y.pair;
