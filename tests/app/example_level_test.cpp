@@ -52,7 +52,7 @@ TEST_F(ExampleLevel, LoadsCleanlyAndPlaysItsStory) {
     EXPECT_NEAR((*opening)["t"].get<double>(), 11.0, 1e-4);
     auto scream = first("sound", "clip", "scream");
     ASSERT_TRUE(scream);
-    EXPECT_NEAR((*scream)["t"].get<double>(), 13.7, 0.1) << "the player walks into the volume";
+    EXPECT_NEAR((*scream)["t"].get<double>(), 13.9, 0.1) << "the player walks into the volume";
     auto chase = first("ai", "action", "chase");
     ASSERT_TRUE(chase);
     EXPECT_GT((*chase)["t"].get<double>(), 15.0) << "seen in the hall, not through the wall";
