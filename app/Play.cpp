@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -70,16 +71,17 @@ public:
                 const Vec3 at = toScreen(ev.x, ev.y, window);
                 // A button of the overlay takes the touch (the look area under it does not).
                 if (Ref<SceneObject> button = overlayButton(ev.x, ev.y)) {
-                    if (!session_.paused()) {
+                    if (!paused()) {
                         lines_.push_back("tap " + pathOf(*button));
                     } else if (underPauseOverlay(*button)) {
                         // The pause menu's control: the game runs on for what it starts (a fade).
                         lines_.push_back("resume");
                         lines_.push_back("tap " + pathOf(*button));
+                        pending_ = false;
                     }
                     break;
                 }
-                if (session_.paused()) break;  // a paused game takes no touch but its menu's
+                if (paused()) break;  // a paused game takes no touch but its menu's
                 down_ = true;
                 pointer_ = at;
                 lines_.push_back(fmt::format("press {} {}", num(at.x), num(at.y)));
@@ -113,7 +115,7 @@ public:
     std::vector<std::string> lines() {
         flushDrag();
         // Paused, the stick is let go; the keys still held take it again on resuming.
-        const bool still = session_.paused() || pausing_;
+        const bool still = paused();
         const float x = still ? 0 : float(held("D") || held("Right")) - float(held("A") || held("Left"));
         const float y = still ? 0 : float(held("W") || held("Up")) - float(held("S") || held("Down"));
         // Diagonals at full speed, not faster.
@@ -124,7 +126,7 @@ public:
             stickX_ = sx, stickY_ = sy;
         }
         if (quit_) lines_.push_back("quit");
-        pausing_ = false;
+        pending_.reset();
         return std::exchange(lines_, {});
     }
 
@@ -135,6 +137,8 @@ public:
 
 private:
     bool held(const char* key) const { return held_.count(key) > 0; }
+    /// Paused, counting the pause or resume lines of this frame not yet applied.
+    bool paused() const { return pending_.value_or(session_.paused()); }
 
     void key(const WindowEvent& ev) {
         if (ev.kind == WindowEvent::Kind::KeyUp) {
@@ -144,7 +148,7 @@ private:
         if (ev.repeat) return;
         held_.insert(ev.key);
         if (ev.key == "Escape") return escape();
-        if (session_.paused()) return;  // a paused game takes no keys but Escape
+        if (paused()) return;  // a paused game takes no keys but Escape
         if (ev.key == "E" || ev.key == "F") lines_.push_back("key " + ev.key);
         // A jolt of the phone: the shake counter's threshold is well below 3 g.
         else if (ev.key == "Space") lines_.push_back("accel 0 3 0");
@@ -155,8 +159,9 @@ private:
     // Escape again goes on; on a menu's options panel it is the panel's back control; elsewhere
     // (the main menu, the language choice, an intro, the death and results screens) nothing.
     void escape() {
-        if (session_.paused()) {
+        if (paused()) {
             lines_.push_back("resume");
+            pending_ = false;
             return;
         }
         if (Ref<SceneObject> pause = engine_.findForTool(":PauseOVLY"); pause && pause->activeInHierarchy()) {
@@ -167,7 +172,7 @@ private:
                 down_ = false;
             }
             lines_.push_back("pause");
-            pausing_ = true;
+            pending_ = true;
             return;
         }
         if (Ref<SceneObject> back = engine_.findForTool(":OptionsBack"); back && back->activeInHierarchy())
@@ -258,7 +263,7 @@ private:
     std::set<std::string> held_;
     float stickX_ = 0, stickY_ = 0;  // as last sent
     bool down_ = false, moved_ = false, quit_ = false;
-    bool pausing_ = false;    // a pause line goes out this frame
+    std::optional<bool> pending_;  // a pause (true) or resume line goes out this frame
     Vec3 pointer_{};
     float dragX_ = 0, dragY_ = 0;
 };

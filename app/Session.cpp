@@ -63,7 +63,7 @@ public:
         if (c.verb == Verb::Quit) return false;
         if (c.verb == Verb::Pause || c.verb == Verb::Resume) {
             // From the next frame on: this frame keeps the time it was stamped with.
-            if ((c.verb == Verb::Pause) == paused_) warn(c, paused_ ? "the game is paused already" : "the game is not paused");
+            if ((c.verb == Verb::Pause) == paused()) warn(c, paused() ? "the game is paused already" : "the game is not paused");
             else pauseNext_ = c.verb == Verb::Pause;
             return true;
         }
@@ -140,6 +140,10 @@ public:
     /// still (time scale 0); resumed, it runs at the scale it had before.
     void settlePause() {
         if (!pauseNext_) return;
+        if (*pauseNext_ == paused_) {  // paused and resumed within one frame
+            pauseNext_.reset();
+            return;
+        }
         GameClock& clock = engine_.clock();
         if (*pauseNext_) {
             scaleBefore_ = clock.timeScale();

@@ -608,6 +608,8 @@ TEST_F(Program, APauseHoldsGameTimeAndFramesAfterATimeSayWhichFrame) {
 1+30     activate A
 1+7000   activate B  # two minutes of frames into the pause
 1+8000   resume
+1.5      pause
+1.5      resume      # within one frame: nothing stands still
 2        quit
 )");
     auto r = runFolder(dir, input);
