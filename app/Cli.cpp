@@ -64,11 +64,12 @@ the window is closed or the game quits), and
   --size WxH      the window's size in pixels (default 1280x720); it can be resized
   --fullscreen    fill the desktop
   --record FILE   write the session as an input script that `gloam run --input` replays
-  --unpaced       run the frames as fast as they come, not in real time (tests)
+  --unpaced       run the frames as fast as they come, not in real time, showing four
+                  pictures per second of game frames (a fast-forward; tests)
   --no-sound      open no audio device
 Controls: mouse = a finger (click to tap, drag from empty space to look), W A S D or the arrows
-= the stick, E and F = the keys, Space = a jolt of the phone, Escape = the level's pause menu,
-closing the window = quit.
+= the stick, E and F = the keys, Space = a jolt of the phone, Escape = the level's pause menu
+(Escape again goes on) or an options panel's back control, closing the window = quit.
 
 Input verbs:
   tap <target>                        a touch on the target's collider
@@ -86,9 +87,11 @@ Input verbs:
                                       from the bottom left, and stays down (again: drags it)
   release [<x> <y>]                   the pointer is let go
   quit                                end the run
+  pause, resume                       game time stands still from the next frame on, and runs on
   shot <file.png>                     save the frame drawn at that time as a PNG (needs --render;
                                       the path is relative to the input script's folder)
 A target is an object's name (or "Parent/Child"), or :Script for an object carrying that script.
+While game time stands still, "<seconds>+<frames>" is that many frames after the first at that time.
 
 Options of check:
   --scenes DIR    the scenes folder with build.json (default: the shipped scenes)
