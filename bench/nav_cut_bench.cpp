@@ -61,7 +61,7 @@ void BM_DoorCutAndReplans(benchmark::State& state) {
         mesh->updateObstacles();
         tiles = mesh->rebuiltTiles().size();
         for (auto& w : ws) w->step(0);  // no time passes: the replan alone
-        benchmark::DoNotOptimize(ws.front()->remainingDistance());
+        if (!ws.empty()) benchmark::DoNotOptimize(ws.front()->remainingDistance());
     }
     state.counters["tiles"] = double(tiles);
 }
@@ -76,7 +76,7 @@ void BM_MonsterDoorCutAndReplans(benchmark::State& state) {
         shut = !shut;
         mesh->setCut(0, shut ? NavCutState::ShutButMonstersPass : NavCutState::Open);
         for (auto& w : ws) w->step(0);
-        benchmark::DoNotOptimize(ws.front()->remainingDistance());
+        if (!ws.empty()) benchmark::DoNotOptimize(ws.front()->remainingDistance());
     }
 }
 BENCHMARK(BM_MonsterDoorCutAndReplans)->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
