@@ -196,6 +196,9 @@ struct Engine::Impl {
     template <class F>
     void guarded(ScriptComponent& c, const char* hook, F&& f);
     void runList(std::vector<HookEntry>& list, HookTable::Plain HookTable::*hook, const char* name);
+    /// One overlay pass: each script's drawing starts at depth 0, as a draw depth is the setting
+    /// of the script that sets it (the fader's cover stays over everything drawn after it).
+    void runOverlayDraw();
     static void compact(std::vector<HookEntry>& list);
 
     // sequences

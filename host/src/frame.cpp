@@ -23,6 +23,19 @@ void Engine::Impl::runList(std::vector<HookEntry>& list, HookTable::Plain HookTa
     }
 }
 
+void Engine::Impl::runOverlayDraw() {
+    const size_t count = overlayDraw.size();
+    for (size_t i = 0; i < count; ++i) {
+        HookEntry e = overlayDraw[i];
+        if (!detail::resolveComponent(e.slot)) continue;
+        ScriptComponent& c = *e.component;
+        if (!c.active_ || !c.firstTickDone_) continue;
+        engine.overlay().setDepth(0);
+        HookTable::Plain f = c.classInfo().hooks.OverlayDraw;
+        guarded(c, "OverlayDraw", [&] { f(c); });
+    }
+}
+
 void Engine::Impl::runFirstTicks() {
     // Entries added while this runs (objects switched on by a FirstTick) run in the same pass.
     for (size_t i = 0; i < firstTick.size(); ++i) {
@@ -145,9 +158,9 @@ void Engine::step() {
     im.runList(im.lateTick, &HookTable::LateTick, "LateTick");
     im.reap();
     overlay_.beginPass(OverlayPass::Layout);
-    im.runList(im.overlayDraw, &HookTable::OverlayDraw, "OverlayDraw");
+    im.runOverlayDraw();
     overlay_.beginPass(OverlayPass::Paint);
-    im.runList(im.overlayDraw, &HookTable::OverlayDraw, "OverlayDraw");
+    im.runOverlayDraw();
     im.reap();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->draw();
     im.runEndOfFrame();

@@ -158,6 +158,33 @@ TEST_F(Devices, StyledLabelsRecordTheirStyle) {
     EXPECT_EQ(paint[0].text, "16.7 ms (60 fps)");
 }
 
+// A draw depth is the setting of the script that sets it: a cover drawn on top (as the fader's)
+// stays over what later scripts draw without a depth of their own.
+struct Cover : ScriptComponent {
+    void OverlayDraw() {
+        engine().overlay().setDepth(-1000);
+        engine().overlay().drawTexture({0, 0, 1280, 720}, "black");
+    }
+};
+struct Crosshair : ScriptComponent {
+    void OverlayDraw() { engine().overlay().drawTexture({640, 360, 16, 16}, "crosshair"); }
+};
+
+TEST_F(Devices, EachScriptsOverlayDrawingStartsAtDepthZero) {
+    registry.add<Cover>("Cover");
+    registry.add<Crosshair>("Crosshair");
+    start();
+    load(R"({"objects": [{"name": "Fader", "components": [{"type": "Cover"}]}, {"name": "Aim", "components": [{"type": "Crosshair"}]}]})");
+    frames(1);
+    for (OverlayPass pass : {OverlayPass::Layout, OverlayPass::Paint}) {
+        auto list = e().overlay().commands(pass);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].depth, -1000);
+        EXPECT_EQ(list[1].texture, "crosshair");
+        EXPECT_EQ(list[1].depth, 0) << "under the cover, not on it";
+    }
+}
+
 }  // namespace
 
 namespace {
