@@ -269,8 +269,9 @@ void addLevelObjects(gloam::Engine& e) {
         Collider& c = o.addComponent<Collider>();
         c.shape = ColliderShape::Mesh;
         c.vertices = g.vertices;
+        std::vector<int>& triangles = c.triangles.edit();
         for (auto& t : g.triangles)
-            if (t.surface == surface) c.triangles.insert(c.triangles.end(), {t.a, t.b, t.c});
+            if (t.surface == surface) triangles.insert(triangles.end(), {t.a, t.b, t.c});
         o.addComponent<NavMeshSource>().surface = surface;
     }
 }

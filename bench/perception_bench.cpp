@@ -126,8 +126,9 @@ BENCHMARK(BM_VisualSensorSweepPair)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// The physics system's own share of a step: a level of 1,000 static colliders (never moved), 20
-// falling bodies and 20 kinematic colliders moved by their transforms, one 0.02 s frame each.
+// The physics system's own share of a step: a level of N static colliders (never moved: 0, 1,000
+// or 4,000), 20 falling bodies and 20 kinematic colliders moved by their transforms, one 0.02 s
+// frame each. Only touched colliders are synced, so N should hardly matter.
 void BM_PhysicsSystemFrame(benchmark::State& state) {
     ScriptRegistry registry = ScriptRegistry::withHostComponents();
     registerPhysicsComponents(registry);
@@ -136,7 +137,7 @@ void BM_PhysicsSystemFrame(benchmark::State& state) {
     Engine engine(config, &registry);
     installPhysics(engine);
     std::string json = R"({"objects": [{"name": "Ground", "position": [50, -0.5, 50], "components": [{"type": "Collider", "size": [200, 1, 200]}]})";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < int(state.range(0)); ++i)
         json += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": )" +
                 vec({float(i % 40) * 2.5f, 0.5f, float(i / 40) * 4.0f}) + R"(, "components": [{"type": "Collider"}]})";
     for (int i = 0; i < 20; ++i)
@@ -157,6 +158,6 @@ void BM_PhysicsSystemFrame(benchmark::State& state) {
         engine.step();
     }
 }
-BENCHMARK(BM_PhysicsSystemFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsSystemFrame)->Arg(0)->Arg(1000)->Arg(4000)->ArgName("static")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

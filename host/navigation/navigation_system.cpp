@@ -20,23 +20,25 @@ NavigationSystem* g_current = nullptr;
 
 void addCollider(NavGeometry& g, const Collider& c, NavSurface surface) {
     const TransformNode& t = c.transform();
+    const Vec3 center = c.center;
+    const float radius = c.radius, height = c.height;
     auto cuboid = [&](Vec3 half) {
         Vec3 corner[8];
         for (int i = 0; i < 8; ++i) {
-            Vec3 local = c.center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+            Vec3 local = center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
                                          (i & 4) ? half.z : -half.z};
             corner[i] = t.transformPoint(local);
         }
         g.addCuboid(corner, surface);
     };
     switch (c.shape) {
-        case ColliderShape::Box: cuboid(c.size * 0.5f); break;
-        case ColliderShape::Sphere: cuboid({c.radius, c.radius, c.radius}); break;
-        case ColliderShape::Capsule: cuboid({c.radius, std::max(c.height * 0.5f, c.radius), c.radius}); break;
+        case ColliderShape::Box: cuboid(c.size.get() * 0.5f); break;
+        case ColliderShape::Sphere: cuboid({radius, radius, radius}); break;
+        case ColliderShape::Capsule: cuboid({radius, std::max(height * 0.5f, radius), radius}); break;
         case ColliderShape::Mesh: {
             const int n = static_cast<int>(c.vertices.size());
             int base = static_cast<int>(g.vertices.size());
-            for (Vec3 v : c.vertices) g.vertices.push_back(t.transformPoint(v + c.center));
+            for (Vec3 v : c.vertices) g.vertices.push_back(t.transformPoint(v + center));
             for (size_t i = 0; i + 2 < c.triangles.size(); i += 3) {
                 int a = c.triangles[i], b = c.triangles[i + 1], d = c.triangles[i + 2];
                 if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
@@ -61,11 +63,12 @@ void collect(NavGeometry& g, const SceneObject& o, NavSurface surface, bool chil
 // half extents and rotation; none for a mesh.
 std::optional<NavBox> boxOf(const Collider& c) {
     const TransformNode& t = c.transform();
+    const float radius = c.radius, height = c.height;
     Vec3 half;
     switch (c.shape) {
-        case ColliderShape::Box: half = c.size * 0.5f; break;
-        case ColliderShape::Sphere: half = {c.radius, c.radius, c.radius}; break;
-        case ColliderShape::Capsule: half = {c.radius, std::max(c.height * 0.5f, c.radius), c.radius}; break;
+        case ColliderShape::Box: half = c.size.get() * 0.5f; break;
+        case ColliderShape::Sphere: half = {radius, radius, radius}; break;
+        case ColliderShape::Capsule: half = {radius, std::max(height * 0.5f, radius), radius}; break;
         case ColliderShape::Mesh: return std::nullopt;
     }
     const Vec3 sc = t.lossyScale();

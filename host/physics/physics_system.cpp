@@ -65,6 +65,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine, PhysicsSettings settings)
     : engine_(engine), settings_(settings), world_(std::make_unique<PhysicsWorld>(settings)) {
     g_current = this;
     engine_.input().setPicker([this](Vec3 screen) { return pick(screen); });
+    engine_.takeMovedObjects(moved_);  // starts the listing
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -130,6 +131,7 @@ void PhysicsSystem::create(Record& r) {
     d.group = slotKey(c.object().slot());
     r.id = world_->create(d);
     r.motion = d.motion;
+    movingStale_ = true;
     r.lastPose = d.pose;
     r.body = d.body;
     r.layer = d.layer;
@@ -176,6 +178,7 @@ void PhysicsSystem::sync(Record& r) {
     if (want != r.motion) {
         world_->setMotion(r.id, want);
         r.motion = *world_->motion(r.id);
+        movingStale_ = true;
     }
     if (r.motion == Motion::Dynamic) {
         if (Rigidbody* body = r.rigidbody.get()) {
@@ -192,19 +195,55 @@ void PhysicsSystem::sync(Record& r) {
     }
 }
 
+void PhysicsSystem::queue(Record& r) {
+    if (r.queued || r.dead) return;
+    r.queued = true;
+    queue_.push_back(&r);
+}
+
+void PhysicsSystem::queueMoved(const SceneObject& o) {
+    auto [first, last] = byObject_.equal_range(slotKey(o.slot()));
+    for (auto it = first; it != last; ++it) queue(*it->second);
+    for (const SceneObject* child : o.children()) queueMoved(*child);
+}
+
 void PhysicsSystem::fixedStep(float) {
     // Colliders destroyed since the last step (their hooks come only at the end of the frame)
     // leave now; the rest follow their objects.
     compact();
-    // By index: a collider switched on by an exit hook is appended and synced as it comes.
-    for (size_t i = 0; i < records_.size(); ++i)
-        if (Record* r = records_[i].get(); !r->dead && !detail::resolveComponent(r->slot)) leave(*r, true);
-    for (auto& r : records_)
-        if (!r->dead && (r->collider->participates() || (r->loose && world_->isEnabled(r->id)))) sync(*r);
+    if (auto& im = engine_.impl(); !im.pendingDestroy.empty() || !im.pendingComponentDestroy.empty())
+        // By index: a collider switched on by an exit hook is appended and synced as it comes.
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (Record* r = records_[i].get(); !r->dead && !detail::resolveComponent(r->slot)) leave(*r, true);
+    // Only colliders whose objects (or ancestors) moved, that changed, and the moving bodies are
+    // synced: a static collider nobody touched costs nothing.
+    engine_.takeMovedObjects(moved_);
+    for (SlotId id : moved_)
+        if (SceneObject* o = detail::resolveObject(id)) queueMoved(*o);
+    if (movingStale_) {
+        moving_.clear();
+        for (auto& r : records_)
+            if (!r->dead && (r->motion == Motion::Dynamic || r->loose)) moving_.push_back(r.get());
+        movingStale_ = false;
+    }
+    for (Record* r : moving_) queue(*r);
+    // In activation order, as every collider was once synced: the world's insertions and their
+    // order stay those of a sync of all.
+    std::sort(queue_.begin(), queue_.end(), [](const Record* a, const Record* b) { return a->order < b->order; });
+    lastSyncs_ = 0;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        Record* r = queue_[i];
+        r->queued = false;
+        if (!r->dead && (r->collider->participates() || (r->loose && world_->isEnabled(r->id)))) {
+            sync(*r);
+            ++lastSyncs_;
+        }
+    }
+    queue_.clear();
 
     world_->step();
 
-    for (auto& rp : records_) {
+    for (Record* rp : moving_) {
         Record& r = *rp;
         if (r.dead || r.motion != Motion::Dynamic || !r.id || !world_->isEnabled(r.id)) continue;
         Pose p = *world_->pose(r.id);
@@ -219,7 +258,11 @@ void PhysicsSystem::fixedStep(float) {
 }
 
 void PhysicsSystem::compact() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    std::erase_if(queue_, [](const Record* r) { return r->dead; });
     std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->dead; });
+    movingStale_ = true;
 }
 
 void PhysicsSystem::sceneLoaded() {
@@ -228,6 +271,7 @@ void PhysicsSystem::sceneLoaded() {
     world_ = std::make_unique<PhysicsWorld>(settings_);
     levelBottom_.reset();
     compact();
+    engine_.takeMovedObjects(moved_);  // every collider is made afresh where its object stands
     for (auto& r : records_) {
         r->id = {};
         if (detail::resolveComponent(r->slot) && r->collider->participates()) create(*r);
@@ -252,7 +296,9 @@ void PhysicsSystem::colliderActivated(Collider& c) {
     Record& r = *records_.back();
     r.collider = &c;
     r.slot = c.slot();
+    r.order = nextOrder_++;
     bySlot_[slotKey(r.slot)] = &r;
+    byObject_.emplace(slotKey(c.object().slot()), &r);
     create(r);
 }
 
@@ -270,7 +316,7 @@ void PhysicsSystem::colliderDeactivated(Collider& c) {
 }
 
 void PhysicsSystem::restFallen() {
-    for (auto& rp : records_) {
+    for (Record* rp : moving_) {
         Record& r = *rp;
         if (r.dead || !r.loose || !r.id || !world_->isEnabled(r.id)) continue;
         if (!levelBottom_) {
@@ -294,6 +340,7 @@ void PhysicsSystem::restFallen() {
 void PhysicsSystem::loosen(Record& r) {
     world_->setCollides(r.id, false);
     r.loose = true;
+    movingStale_ = true;
     leaving_.emplace_back(r.id, r.collider);
     deliverEvents();
     leaving_.pop_back();
@@ -301,6 +348,10 @@ void PhysicsSystem::loosen(Record& r) {
 
 void PhysicsSystem::colliderDestroyed(Collider& c) {
     if (Record* r = find(c)) leave(*r, true);
+}
+
+void PhysicsSystem::colliderChanged(Collider& c) {
+    if (Record* r = find(c)) queue(*r);
 }
 
 void PhysicsSystem::leave(Record& r, bool destroyed) {
@@ -314,7 +365,14 @@ void PhysicsSystem::leave(Record& r, bool destroyed) {
     if (destroyed) {
         // Dropped from the list between steps; nothing reaches it from now on.
         r.dead = true;
+        anyDead_ = true;
         bySlot_.erase(key);
+        auto [first, last] = byObject_.equal_range(slotKey(c->object().slot()));
+        for (auto it = first; it != last; ++it)
+            if (it->second == &r) {
+                byObject_.erase(it);
+                break;
+            }
     }
     if (!id) return;
     // The exits are delivered now, while the component is still in memory.

@@ -20,6 +20,13 @@ void Collider::Destroyed() {
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderDestroyed(*this);
 }
 
+void Collider::settingChanged() {
+    // Written before it belongs to a scene (a component being made or read): nobody to tell.
+    if (!attached()) return;
+    auto& systems = engine().systems();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->colliderChanged(*this);
+}
+
 void Collider::enabledChanged() {
     Engine& e = engine();
     if (e.tracing()) e.trace("collider", {{"object", object().name()}, {"enabled", enabled()}});

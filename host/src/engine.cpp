@@ -226,6 +226,20 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     return *o;
 }
 
+void Engine::takeMovedObjects(std::vector<SlotId>& out) {
+    auto& im = *impl_;
+    out.clear();
+    if (!im.listsMoved) {
+        // From now on every change lists its object: forget the marks of the unlisted past.
+        im.listsMoved = true;
+        forEachObject([](SceneObject& o) { o.transform_.listed_ = false; });
+        return;
+    }
+    out.swap(im.moved);
+    for (SlotId id : out)
+        if (SceneObject* o = detail::resolveObject(id)) o->transform_.listed_ = false;
+}
+
 void Engine::destroy(SceneObject& object) {
     if (object.isDestroyed()) return;
     impl_->markDestroyed(object);
@@ -708,6 +722,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     else im.roots.push_back(this);
+    if (!transform_.listed_) transform_.list();
     if (keepWorld) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);

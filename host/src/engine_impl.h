@@ -163,6 +163,10 @@ struct Engine::Impl {
     ScratchPool<ScriptComponent*> componentLists;
     ScratchPool<Ref<ScriptComponent>> refLists;
 
+    // Objects whose placement changed since takeMovedObjects last ran (listing starts with it).
+    bool listsMoved = false;
+    std::vector<SlotId> moved;
+
     std::vector<SceneObject*> pendingDestroy;
     std::vector<ScriptComponent*> pendingComponentDestroy;
     std::optional<std::string> pendingScene;

@@ -1,6 +1,16 @@
 #include <gloam/scene_object.h>
+#include <gloam/engine.h>
+
+#include "engine_impl.h"
 
 namespace gloam {
+
+void TransformNode::list() {
+    // Nobody takes the list: marked as listed so that later changes cost nothing.
+    listed_ = true;
+    auto& im = owner_->engine().impl();
+    if (im.listsMoved) im.moved.push_back(owner_->slot());
+}
 
 TransformNode* TransformNode::parent() const {
     SceneObject* p = owner_->parent();

@@ -5,6 +5,8 @@
 #include <gloam/engine.h>
 #include <gloam/physics_system.h>
 
+#include <functional>
+
 using namespace gloam;
 using gloam::testing::EngineTest;
 
@@ -110,6 +112,53 @@ TEST_F(PhysicsSystemTest, VolumeHooksFollowAColliderMovedByItsTransform) {
     obj("Ball").transform().setPosition({5, 0, 0});
     steps(1);
     EXPECT_EQ(take(), std::vector<std::string>{"Vol.Exited(Ball)"});
+}
+
+// Only colliders that something touched are brought up to date in a step: a static one nobody
+// moved costs nothing, whatever their number.
+TEST_F(PhysicsSystemTest, OnlyTouchedCollidersAreSynced) {
+    std::string scene = R"({"objects": [
+        {"name": "Crate", "position": [0, 0, 5], "components": [{"type": "Collider"}]},
+        {"name": "Rack", "position": [0, 0, 10], "children": [
+            {"name": "Shelf", "components": [{"type": "Collider"}]}]},
+        {"name": "Fallen", "position": [0, -50, 0], "components": [{"type": "Collider"}, {"type": "Rigidbody", "useGravity": false}]})";
+    for (int i = 0; i < 100; ++i)
+        scene += R"(, {"name": "Wall", "position": [)" + std::to_string(20 + i * 2) + R"(, 0, 0], "components": [{"type": "Collider"}]})";
+    load(scene + "]}");
+    PhysicsSystem& physics = *e().system<PhysicsSystem>();
+    auto ray = [&](Vec3 from, Vec3 dir, LayerMask mask = LayerMask::defaultQuery()) {
+        auto hit = Physics::Raycast(from, dir, 100, mask);
+        return hit ? hit->object()->name() : std::string("nothing");
+    };
+    steps(2);
+    EXPECT_EQ(physics.lastStepSyncs(), 1u) << "only the dynamic body";
+
+    struct Case {
+        const char* what;
+        std::function<void()> touch;
+        size_t synced;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a collider moved by its transform", [&] { obj("Crate").transform().setPosition({0, 0, 3}); }, 2,
+         [&] { EXPECT_NEAR(Physics::Raycast({0, 0, 0}, {0, 0, 1})->distance, 2.5f, 1e-4f); }},
+        {"its parent moved", [&] { obj("Rack").transform().setPosition({3, 0, 10}); }, 2,
+         [&] { EXPECT_EQ(ray({3, 0, 0}, {0, 0, 1}), "Shelf"); }},
+        {"its size written", [&] { obj("Crate").getComponent<Collider>()->size = Vec3{4, 1, 1}; }, 2,
+         [&] { EXPECT_EQ(ray({1.8f, 0, 0}, {0, 0, 1}), "Crate"); }},
+        {"made a trigger", [&] { obj("Crate").getComponent<Collider>()->isTrigger = true; }, 2,
+         [&] { EXPECT_EQ(ray({0, 0, 0}, {0, 0, 1}), "nothing"); }},
+        {"its layer changed", [&] { obj("Shelf").setLayer(9); }, 2,
+         [&] { EXPECT_EQ(ray({3, 0, 0}, {0, 0, 1}, LayerMask::of(9)), "Shelf"); }},
+        {"nothing touched", [] {}, 1, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.touch();
+        steps(1);
+        EXPECT_EQ(physics.lastStepSyncs(), c.synced);
+        c.check();
+    }
 }
 
 TEST_F(PhysicsSystemTest, ColliderThatStopsTakingPartLeavesAtOnce) {

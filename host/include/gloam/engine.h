@@ -97,6 +97,9 @@ public:
     virtual void colliderDeactivated(Collider&) {}
     /// A collider is being destroyed (after colliderDeactivated when it was taking part).
     virtual void colliderDestroyed(Collider&) {}
+    /// A collider's shape setting (shape, centre, size, radius, height, trigger flag, mesh) was
+    /// written, whether or not it takes part.
+    virtual void colliderChanged(Collider&) {}
 };
 
 /// An asynchronous scene load that a sequence can wait on: `co_await loadSceneAsync("X")`.
@@ -199,6 +202,12 @@ public:
     std::vector<SceneObject*> roots() const;
     /// Every live object in scene order (depth first), templates excluded.
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    /// The objects whose placement changed since the last call: their own transform's values,
+    /// their parent or their layer (their descendants moved with them but are listed only for
+    /// changes of their own). Each once, in the order of their first change; destroyed ones read
+    /// none. For the one system that keeps copies of placements (physics): the first call starts
+    /// the listing and returns nothing; until then nothing is listed.
+    void takeMovedObjects(std::vector<SlotId>& out);
 
     // ---- scenes
     /// The headless runner's start: reads the build list and loads `startScene` (empty: the

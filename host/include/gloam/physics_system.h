@@ -83,6 +83,12 @@ public:
     void colliderActivated(Collider& c) override;
     void colliderDeactivated(Collider& c) override;
     void colliderDestroyed(Collider& c) override;
+    void colliderChanged(Collider& c) override;
+
+    /// How many colliders the last step brought up to date with their objects: those moved (or
+    /// under a moved object), changed, switched on, and every dynamic body. Static colliders
+    /// nobody touched cost nothing.
+    size_t lastStepSyncs() const { return lastSyncs_; }
 
     /// A Rigidbody appeared or changed kind; its collider is configured again.
     void bodyChanged(Rigidbody& body);
@@ -95,7 +101,9 @@ private:
         // destruction is pending (the memory lives until the end of that frame).
         Collider* collider = nullptr;
         SlotId slot;
+        uint64_t order = 0;          // when it was first activated: colliders are synced in this order
         bool dead = false;
+        bool queued = false;         // on the list to sync at the next step
         Ref<Rigidbody> rigidbody;    // the object's Rigidbody, when this collider is its body
         bool follower = false;       // the object has a Rigidbody, but another collider is the body
         uint64_t stamp = 0;          // of the transform chain's change counts at lastPose
@@ -132,6 +140,19 @@ private:
 
     std::vector<std::unique_ptr<Record>> records_;   // activation order; dead ones dropped between steps
     std::unordered_map<uint64_t, Record*> bySlot_;   // collider slot -> record
+    std::unordered_multimap<uint64_t, Record*> byObject_;  // object slot -> its colliders' records
+    uint64_t nextOrder_ = 0;
+    bool anyDead_ = false;
+    // Colliders to sync at the next step: those of moved objects (Engine::takeMovedObjects) and
+    // their descendants, changed ones, and the moving bodies.
+    std::vector<Record*> queue_;
+    std::vector<SlotId> moved_;
+    // Dynamic and loose bodies, in record order: synced and written back every step.
+    std::vector<Record*> moving_;
+    bool movingStale_ = true;
+    size_t lastSyncs_ = 0;
+    void queue(Record& r);
+    void queueMoved(const SceneObject& o);
     std::vector<std::pair<ColliderId, Collider*>> leaving_;  // colliders whose exits are being delivered
     // The bottom of the level's static colliders, found when a loose body first needs it.
     std::optional<float> levelBottom_;

@@ -69,12 +69,20 @@ public:
     uint32_t changeCount() const { return changes_; }
 
 private:
-    void touch() { ++changes_; }
+    friend class SceneObject;
+    friend class Engine;
+    void touch() {
+        ++changes_;
+        if (!listed_) list();
+    }
+    // Puts the object on the engine's list of moved objects (Engine::takeMovedObjects).
+    void list();
     SceneObject* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint32_t changes_ = 0;
+    bool listed_ = false;  // on the moved list since it was last taken (or nobody takes it)
 };
 
 class SceneObject {
@@ -98,7 +106,11 @@ public:
 
     /// Physics layer, 0..31.
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l) {
+        if (l == layer_) return;
+        layer_ = l;
+        if (!transform_.listed_) transform_.list();
+    }
 
     bool activeSelf() const { return activeSelf_; }
     /// Active itself and every ancestor active (and not a template).

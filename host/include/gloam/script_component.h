@@ -32,6 +32,8 @@ public:
     ScriptComponent& operator=(const ScriptComponent&) = delete;
 
     SceneObject& object() const { return *object_; }
+    /// On an object (false while the component is being made, before it is attached).
+    bool attached() const { return object_ != nullptr; }
     TransformNode& transform() const { return object_->transform(); }
     Engine& engine() const { return object_->engine(); }
     const ClassInfo& classInfo() const { return *class_; }

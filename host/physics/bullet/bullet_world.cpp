@@ -190,6 +190,14 @@ public:
     }
 
 protected:
+    // Bullet walks every collision object here; only kinematic ones (never static) save a state.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+        }
+    }
+
     void integrateTransforms(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
@@ -344,6 +352,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
+    // The slots of kinematic and dynamic colliders, for the per-step work that static ones skip.
+    std::vector<uint32_t> moving;
+    bool movingStale = true;
     uint32_t nextSerial = 1;
     std::size_t liveCount = 0;
 
@@ -399,14 +410,25 @@ struct PhysicsWorld::Impl {
     const Slot* get(ColliderId id) const { return const_cast<Impl*>(this)->get(id); }
 
     ColliderId idOf(uint32_t slot) const { return {slot + 1, slots[slot].generation}; }
+
+    const std::vector<uint32_t>& movingSlots() {
+        if (movingStale) {
+            moving.clear();
+            for (uint32_t i = 0; i < slots.size(); ++i)
+                if (slots[i].live && slots[i].motion != Motion::Static) moving.push_back(i);
+            movingStale = false;
+        }
+        return moving;
+    }
     static uint32_t slotOf(const btCollisionObject* o) {
         return static_cast<const Body*>(o)->slot;
     }
 
     static void preTick(btDynamicsWorld* w, btScalar) {
         auto* self = static_cast<Impl*>(w->getWorldUserInfo());
-        for (auto& s : self->slots) {
-            if (!s.live || !s.inWorld || s.motion == Motion::Static) continue;
+        for (uint32_t i : self->movingSlots()) {
+            Slot& s = self->slots[i];
+            if (!s.inWorld) continue;
             s.snapLinear = s.body->getLinearVelocity();
             s.snapAngular = s.body->getAngularVelocity();
             s.snapCom = s.body->getCenterOfMassPosition();
@@ -427,6 +449,9 @@ struct PhysicsWorld::Impl {
     // Puts the body's flags, mass and activation in line with the slot.
     void configure(Slot& s) {
         Body& b = *s.body;
+        movingStale = true;
+        // Only dynamic bodies are counted (and recounted every step); a static one stays at none.
+        if (s.motion != Motion::Dynamic) b.dynamicPairs = 0;
         int flags = b.getCollisionFlags() &
                     ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -548,8 +573,7 @@ struct PhysicsWorld::Impl {
     // The counts from the pair cache itself, once a step: a body that turned kinematic or static
     // with pairs in the cache must not leave its partners counted high for good.
     void recountDynamicPairs() {
-        for (Slot& s : slots)
-            if (s.body) s.body->dynamicPairs = 0;
+        for (uint32_t i : movingSlots()) slots[i].body->dynamicPairs = 0;
         btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) PairCounter::count(pairs[i].m_pProxy0, pairs[i].m_pProxy1, +1);
     }
@@ -733,6 +757,7 @@ void PhysicsWorld::destroy(ColliderId id) {
     s->mesh.reset();
     s->shapeDesc = {};
     s->live = false;
+    w.movingStale = true;
     ++s->generation;
     w.freeSlots.push_back(index);
     --w.liveCount;
