@@ -222,6 +222,38 @@ TEST_F(Drawing, AnOverlayButtonShowsItsLabelOnItselfNotItsName) {
     EXPECT_GT(differingShare(labelled, named, 60), 0.001);
 }
 
+// Where the overlay's buttons are drawn is told (a window's clicks land on them there), and a
+// window's banner dims the picture under a line of text while the buttons stay bright.
+TEST_F(Drawing, TheOverlaysButtonsAreToldWhereTheyAreAndABannerDimsThePictureUnderThem) {
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 6, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Floor", "position": [0, -0.1, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]},
+      {"name": "Lamp", "position": [-3, 2, 0], "components": [{"type": "Light", "range": 4}]},
+      {"name": "OVLY", "tag": "OVLY", "children": [
+        {"name": "QuitButton", "components": [{"type": "Collider"}, {"type": "TouchButton"}],
+         "children": [{"name": "Text_ENG", "components": [{"type": "TextLabel", "text": "Main menu"}]}]}]}
+    ]})");
+    SceneRenderer& r = renderer(320, 180);
+    const Image plain = frameAfter();
+    ASSERT_EQ(r.buttons().size(), 1u);
+    const RenderButton& b = r.buttons()[0];
+    EXPECT_EQ(b.object->name(), "QuitButton");
+    const Region at{b.x0, b.y0, b.x1, b.y1};
+    EXPECT_GT(b.x0, 0.5f) << "down the upper right";
+    EXPECT_LT(b.y1, 0.3f);
+    EXPECT_GT(pictureStats(plain, at, 100).litShare, 0.01) << "its label is drawn where it is told to be";
+    EXPECT_FALSE(r.view().board) << "a camera's view";
+
+    r.setBanner("Paused");
+    const Image paused = frameAfter();
+    const Region pool{0.05f, 0.3f, 0.3f, 0.7f}, middle{0.35f, 0.4f, 0.65f, 0.6f};
+    EXPECT_LT(pictureStats(paused, pool).mean, pictureStats(plain, pool).mean * 0.6) << "dimmed";
+    EXPECT_GT(pictureStats(paused, middle, 150).litShare, pictureStats(plain, middle, 150).litShare + 0.01) << "the banner's text";
+    EXPECT_GT(pictureStats(paused, at, 100).litShare, 0.01) << "the button stays bright above the dimming";
+    r.setBanner("");
+    EXPECT_LT(differingShare(plain, frameAfter(), 24), 0.01) << "and without the banner the picture is as it was";
+}
+
 TEST_F(Drawing, ATouchTargetInTheRoomIsDrawnInItsHoldersColourAnOverlayControlIsNot) {
     // A totem's lying form (a collider to touch, no look of its own) under the holder whose script
     // has the look; the overlay's control stands in the room to the right but is a control.
