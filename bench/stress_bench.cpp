@@ -104,19 +104,34 @@ void report(benchmark::State& state, ProgramRun& run, const bench::AllocCounter&
     state.counters["allocs/quiet frame"] = run.quietFrames ? double(run.quietAllocs) / double(run.quietFrames) : 0.0;
 }
 
-void BM_Frame_StressLevel(benchmark::State& state) {
+// `without`: a group of the level switched off from the start ("Spiders", "Monsters", "Lamps",
+// "Relics"), to see what each costs; none: the whole level.
+void stressLevel(benchmark::State& state, const char* without) {
     ProgramRun run(std::filesystem::path(GLOAM_SOURCE_DIR) / "bench/stress", "Stress", "gloam-bench-stress");
     if (!run.session) {
         state.SkipWithError(("the stress level did not start: " + run.error).c_str());
         return;
     }
+    if (without)
+        if (Ref<SceneObject> group = run.engine().findForTool(without)) group->setActive(false);
     run.runTo(30.0);
     bench::AllocCounter allocs;
     for (auto _ : state) run.countedFrame();
     report(state, run, allocs);
 }
+
+void BM_Frame_StressLevel(benchmark::State& state) { stressLevel(state, nullptr); }
 // One run of fixed length: the warm-up is half a minute of the level.
 BENCHMARK(BM_Frame_StressLevel)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+const bool kStressParts = [] {
+    for (const char* group : {"Spiders", "Monsters", "Lamps", "Relics"})
+        benchmark::RegisterBenchmark((std::string("BM_Frame_StressLevelWithout/") + group).c_str(),
+                                     [group](benchmark::State& state) { stressLevel(state, group); })
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(600);
+    return true;
+}();
 
 constexpr double kHandOver = 37.5;  // s: Level1d's intro gives the player the controls at 37
 
