@@ -117,7 +117,7 @@ float cornerDistance(const NavBox& a, const NavBox& b) {
 
 }  // namespace
 
-void NavigationSystem::addCarver(Collider& c) {
+void NavigationSystem::addCarver(Collider& c, bool late) {
     auto box = boxOf(c);
     if (!box) return;
     Carver k;
@@ -132,6 +132,12 @@ void NavigationSystem::addCarver(Collider& c) {
         else if (k.kind == Carver::Kind::Prop &&
                  (hasComponentNamed(*o, isDoorScript) || hasComponentNamed(*o, [](const std::string& n) { return n == "ClipPlayer"; })))
             k.kind = Carver::Kind::Door;
+    }
+    if (k.kind == Carver::Kind::MonsterDoor && late) {
+        engine_.log().warning("{}: a door opened for the monster that came after the navigation mesh was built cuts it "
+                              "for every walker, the monster too",
+                              c.ScriptComponent::describe());
+        k.kind = Carver::Kind::Door;
     }
     if (k.kind == Carver::Kind::MonsterDoor) {
         if (geometry_.cuts.size() >= size_t(kMaxNavCuts)) {
@@ -309,8 +315,16 @@ void NavigationSystem::update(float dt) {
 
 void NavigationSystem::sceneLoaded() { rebuild(); }
 
+void NavigationSystem::colliderActivated(Collider& c) {
+    if (!mesh_ || c.isTrigger || (!c.carve && !hasComponentNamed(c.object(), isDoorScript))) return;
+    for (const Carver& k : carvers_)
+        if (k.collider.get() == &c) return;  // known: it comes and goes as its cut does
+    addCarver(c, true);
+}
+
 void NavigationSystem::sceneUnloading() {
     mesh_.reset();
+    carvers_.clear();
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->unbind();
 }

@@ -150,6 +150,28 @@ TEST_F(NavigationSystemTest, APropPushedIntoAPassageCutsItAndMovedAwayUncutsIt) 
     EXPECT_LT(distance(at(), Vec3{5, 0, 15}), 0.05f);
 }
 
+// Boards that are put up later (their object switched on after the load) cut as they appear.
+TEST_F(NavigationSystemTest, ACarvingColliderSwitchedOnAfterTheBuildCutsToo) {
+    nlohmann::json scene = nlohmann::json::parse(kRoom);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Boards", "active": false, "position": [1.5, 1.2, 10],
+        "components": [{"type": "Collider", "size": [3, 2.4, 0.2], "carve": true}]})"));
+    scene["objects"][2]["position"] = {5, 0, 5};
+    load(scene.dump());
+    const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
+    EXPECT_EQ(mesh.obstacleCount(), 0);
+    agent().setDestination({5, 0, 15});
+    frames(1);
+    EXPECT_LT(agent().remainingDistance(), 12.0f);
+    e().findForTool("Boards")->setActive(true);
+    frames(1);
+    EXPECT_EQ(mesh.obstacleCount(), 1);
+    EXPECT_GT(agent().remainingDistance(), 20.0f) << "round by the east doorway";
+    e().find("Boards")->setActive(false);
+    frames(1);
+    EXPECT_EQ(mesh.obstacleCount(), 0);
+    EXPECT_LT(agent().remainingDistance(), 12.0f);
+}
+
 // Stands for the door script the level opens for its monster (the real one is a game script).
 struct DoorMonstrOpen : ScriptComponent {};
 

@@ -97,6 +97,9 @@ public:
     void update(float dt) override;
     void sceneLoaded() override;
     void sceneUnloading() override;
+    /// A carving collider that takes part for the first time after the build (spawned, or on an
+    /// object switched on later) cuts from then on like those there at the build.
+    void colliderActivated(Collider& c) override;
 
 private:
     friend class NavAgent;
@@ -119,7 +122,8 @@ private:
         NavBox cutBox;                 // where a prop's obstacle stands
         bool refused = false;          // the mesh had no room for its obstacle (warned once)
     };
-    void addCarver(Collider& c);
+    // `late`: after the build, when a door for the monster can no longer get polygons of its own.
+    void addCarver(Collider& c, bool late = false);
     void syncCuts();
     // Whether a door still covers half of the ground and height it covered at the build.
     static bool coversItsPlace(const Carver& k, const NavBox& now);
