@@ -166,10 +166,30 @@ bool NavigationSystem::coversItsPlace(const Carver& k, const NavBox& now) {
 
 // Every frame, before the agents step: each carver's cut follows its collider. Only carvers are
 // looked at, one box each; the mesh rebuilds the tiles of the cuts that changed, once for all.
+namespace {
+// Changes anywhere up the chain, or of whether it takes part, change this.
+uint64_t carverStamp(const Collider* c) {
+    if (!c) return 0;
+    uint64_t h = c->participates() ? 1469598103934665603ull : 7809847782465536322ull;
+    for (const TransformNode* n = &c->transform(); n; n = n->parent())
+        h = (h ^ (uint64_t(reinterpret_cast<uintptr_t>(n)) + n->changeCount())) * 1099511628211ull;
+    return h;
+}
+}  // namespace
+
+void NavigationSystem::colliderChanged(Collider& c) {
+    for (Carver& k : carvers_)
+        if (k.collider.get() == &c) k.settled = false;
+}
+
 void NavigationSystem::syncCuts() {
     if (!mesh_) return;
     const float moveTolerance = 0.5f * settings_.cellSize;
     for (Carver& k : carvers_) {
+        // A carver whose collider neither moved nor changed keeps its cut (a refused one tries again).
+        const uint64_t stamp = carverStamp(k.collider.get());
+        if (k.settled && stamp == k.stamp) continue;
+        k.stamp = stamp;
         std::optional<NavBox> now;
         if (Collider* c = k.collider.get(); c && c->participates()) now = boxOf(*c);
         auto uncut = [&] {
@@ -207,6 +227,7 @@ void NavigationSystem::syncCuts() {
                 }
                 break;
         }
+        k.settled = !k.refused;
     }
     mesh_->updateObstacles();
 }

@@ -208,6 +208,85 @@ TEST_F(VolumeFixture, EnterStayExitAsAKinematicColliderPassesThrough) {
     EXPECT_EQ(log.take(), "");
 }
 
+// A volume's pair of boxes or spheres is decided by an exact test of our own rather than by
+// Bullet's contact algorithms; both find the same pairs inside (Bullet: a contact point at
+// negative distance) over random turned boxes and spheres, but for a few pairs of boxes that
+// overlap by less than a centimetre at an edge or corner, where Bullet's tests (which stop within
+// about a centimetre) see them apart.
+TEST(PhysicsVolumes, BoxAndSphereVolumesAgreeWithBulletsContacts) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld bare(&dispatcher, &broadphase, &config);
+    auto bulletInside = [&](btCollisionShape& sa, const btTransform& ta, btCollisionShape& sb, const btTransform& tb) {
+        btCollisionObject a, b;
+        a.setCollisionShape(&sa), a.setWorldTransform(ta);
+        b.setCollisionShape(&sb), b.setWorldTransform(tb);
+        struct Cb : btCollisionWorld::ContactResultCallback {
+            bool inside = false;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                                     int) override {
+                if (cp.getDistance() < 0) inside = true;
+                return 0;
+            }
+        } cb;
+        bare.contactPairTest(&a, &b, cb);
+        return cb.inside;
+    };
+    auto bt = [](Vec3 v) { return btVector3(v.x, v.y, v.z); };
+    RandomSource random(11);
+    int inside = 0, outside = 0, shallow = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const bool sphere = i % 3 == 0;
+        const Vec3 size{random.range(0.2f, 3.0f), random.range(0.2f, 3.0f), random.range(0.2f, 3.0f)};
+        const Vec3 other{random.range(0.2f, 2.0f), random.range(0.2f, 2.0f), random.range(0.2f, 2.0f)};
+        const Quat ra = random.rotation(), rb = random.rotation();
+        const Vec3 at{random.range(-2.5f, 2.5f), random.range(-2.5f, 2.5f), random.range(-2.5f, 2.5f)};
+        PhysicsWorld w;
+        ColliderDesc v = volume({}, size);
+        v.pose.rotation = ra;
+        const ColliderId vol = w.create(v);
+        ColliderDesc k = kinematicSphere(at, other.x);
+        if (!sphere) k.shape = Shape::box(other);
+        k.pose.rotation = rb;
+        w.create(k);
+        w.step();
+        const bool ours = !w.overlaps(vol).empty();
+        btBoxShape boxA(bt(size * 0.5f)), boxB(bt(other * 0.5f));
+        btSphereShape ball(other.x);
+        const btTransform ta(btQuaternion(ra.x, ra.y, ra.z, ra.w)), tb(btQuaternion(rb.x, rb.y, rb.z, rb.w), bt(at));
+        const bool theirs = bulletInside(boxA, ta, sphere ? static_cast<btCollisionShape&>(ball) : boxB, tb);
+        if (ours != theirs && !sphere && ours) {
+            // How deep the two boxes overlap: the least overlap of their projections on the
+            // fifteen axes that could part them.
+            const btVector3 A[3] = {ta.getBasis().getColumn(0), ta.getBasis().getColumn(1), ta.getBasis().getColumn(2)};
+            const btVector3 B[3] = {tb.getBasis().getColumn(0), tb.getBasis().getColumn(1), tb.getBasis().getColumn(2)};
+            const btVector3 ha = bt(size * 0.5f), hb = bt(other * 0.5f), d = bt(at);
+            float depth = 1e9f;
+            auto project = [&](btVector3 axis) {
+                if (axis.length2() < 1e-12f) return;
+                axis.normalize();
+                float ea = 0, eb = 0;
+                for (int q = 0; q < 3; ++q) ea += ha[q] * std::fabs(A[q].dot(axis)), eb += hb[q] * std::fabs(B[q].dot(axis));
+                depth = std::min(depth, ea + eb - std::fabs(d.dot(axis)));
+            };
+            for (int q = 0; q < 3; ++q) project(A[q]), project(B[q]);
+            for (int q = 0; q < 3; ++q)
+                for (int r = 0; r < 3; ++r) project(A[q].cross(B[r]));
+            EXPECT_GT(depth, 0);
+            EXPECT_LT(depth, 0.01f);
+            ++shallow;
+            continue;
+        }
+        EXPECT_EQ(ours, theirs) << (sphere ? "sphere" : "box");
+        (ours ? inside : outside) += 1;
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 100);
+    EXPECT_LE(shallow, 400 / 50);
+}
+
 TEST_F(VolumeFixture, OverlapIsDecidedOnTheShapesNotTheBounds) {
     // Table of ball centres around the 2 m volume (faces at +-1) for a 0.5 m ball.
     struct Case {

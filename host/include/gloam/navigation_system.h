@@ -96,6 +96,7 @@ public:
     // EngineSystem
     void update(float dt) override;
     void sceneLoaded() override;
+    void colliderChanged(Collider& c) override;
     void sceneUnloading() override;
     /// A carving collider that takes part for the first time after the build (spawned, or on an
     /// object switched on later) cuts from then on like those there at the build.
@@ -121,6 +122,10 @@ private:
         NavObstacleId obstacle = 0;    // the cut of a door or prop standing now
         NavBox cutBox;                 // where a prop's obstacle stands
         bool refused = false;          // the mesh had no room for its obstacle (warned once)
+        // Where its collider stood when last synced (change counts up its transform chain, and
+        // whether it took part); a settled carver whose collider did not move is skipped.
+        uint64_t stamp = 0;
+        bool settled = false;
     };
     // `late`: after the build, when a door for the monster can no longer get polygons of its own.
     void addCarver(Collider& c, bool late = false);

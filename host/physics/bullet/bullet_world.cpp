@@ -67,6 +67,62 @@ bool rayMeetsBox(const btBoxShape& box, const btTransform& where, const btVector
     return true;
 }
 
+// Whether two boxes overlap with some depth (separating axes: the 3 + 3 face normals and the 9
+// edge pairs), as Bullet's box-box contact finds a point at negative distance.
+bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    auto separates = [&](const btVector3& axis) {
+        const btScalar len2 = axis.length2();
+        if (len2 < 1e-12f) return false;  // parallel edges: a face axis decides
+        btScalar ea = 0, eb = 0;
+        for (int i = 0; i < 3; ++i) {
+            ea += ha[i] * std::fabs(axesA[i].dot(axis));
+            eb += hb[i] * std::fabs(axesB[i].dot(axis));
+        }
+        return std::fabs(d.dot(axis)) >= ea + eb;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separates(axesA[i]) || separates(axesB[i])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (separates(axesA[i].cross(axesB[j]))) return false;
+    return true;
+}
+
+// Whether a sphere's centre lies nearer than its radius to a box (inside it counts).
+bool sphereOverlapsBox(const btVector3& centre, btScalar radius, const btBoxShape& box, const btTransform& where) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 p = where.invXform(centre);
+    btVector3 outside(0, 0, 0);
+    for (int i = 0; i < 3; ++i) outside[i] = std::max(btScalar(0), std::fabs(p[i]) - half[i]);
+    return outside.length2() < radius * radius;
+}
+
+// The overlap of a volume's pair of boxes and spheres, exactly: 1 or 0; -1 for other shapes,
+// which go through Bullet's contact algorithms.
+int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
+    const int ka = a->getCollisionShape()->getShapeType(), kb = b->getCollisionShape()->getShapeType();
+    auto simple = [](int k) { return k == BOX_SHAPE_PROXYTYPE || k == SPHERE_SHAPE_PROXYTYPE; };
+    if (!simple(ka) || !simple(kb)) return -1;
+    if (ka == SPHERE_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE) std::swap(a, b);
+    const auto* sa = a->getCollisionShape();
+    const auto* sb = b->getCollisionShape();
+    const btTransform& ta = a->getWorldTransform();
+    const btTransform& tb = b->getWorldTransform();
+    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return boxesOverlap(*static_cast<const btBoxShape*>(sa), ta, *static_cast<const btBoxShape*>(sb), tb);
+    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return sphereOverlapsBox(tb.getOrigin(), static_cast<const btSphereShape*>(sb)->getRadius(),
+                                 *static_cast<const btBoxShape*>(sa), ta);
+    const btScalar r = static_cast<const btSphereShape*>(sa)->getRadius() + static_cast<const btSphereShape*>(sb)->getRadius();
+    return (ta.getOrigin() - tb.getOrigin()).length2() < r * r;
+}
+
 }  // namespace
 
 // --- Shape and settings helpers ------------------------------------------------------
@@ -237,6 +293,33 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// A volume's pair of boxes and spheres is decided here, exactly, rather than by Bullet's contact
+// algorithms: a volume only needs to know whether the two overlap, and a box-box manifold costs
+// ten times that test. Other pairs (solid ones, meshes, capsules) go on as usual.
+struct VolumeDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<std::pair<uint32_t, uint32_t>> overlaps;  // slot pairs found overlapping this step
+
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if ((!a->hasContactResponse() || !b->hasContactResponse()) && d.needsCollision(a, b)) {
+            if (const int inside = simpleOverlap(a, b); inside >= 0) {
+                // The pair's algorithm is made as Bullet would (with its manifold, which stays
+                // empty), so that the dispatcher's manifolds, and the solver's order, stay the same.
+                if (!pair.m_algorithm) {
+                    btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+                    btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+                    pair.m_algorithm = d.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+                }
+                if (inside) static_cast<VolumeDispatcher&>(d).overlaps.emplace_back(static_cast<Body*>(a)->slot, static_cast<Body*>(b)->slot);
+                return;
+            }
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+};
+
 struct Slot {
     uint32_t generation = 1;
     bool live = false;
@@ -343,7 +426,7 @@ std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
 struct PhysicsWorld::Impl {
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    VolumeDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter pairFilter;
@@ -383,6 +466,7 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(PhysicsSettings s) : settings(s) {
         world.setGravity(toBt(settings.gravity));
+        dispatcher.setNearCallback(&VolumeDispatcher::nearCallback);
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         world.getPairCache()->setInternalGhostPairCallback(&pairCounter);
         world.setInternalTickCallback(&Impl::preTick, this, true);
@@ -609,6 +693,11 @@ struct PhysicsWorld::Impl {
                 scanContacts.push_back(c);
             }
         }
+        for (auto [s0, s1] : dispatcher.overlaps) {
+            if (!slots[s0].body->hasContactResponse()) scanOverlaps.push_back(makePair(s0, s1));
+            if (!slots[s1].body->hasContactResponse()) scanOverlaps.push_back(makePair(s1, s0));
+        }
+        dispatcher.overlaps.clear();
         std::sort(scanOverlaps.begin(), scanOverlaps.end());
         scanOverlaps.erase(std::unique(scanOverlaps.begin(), scanOverlaps.end()), scanOverlaps.end());
         // Compound or mesh pairs give several manifolds: keep the first of each pair. (A plain
