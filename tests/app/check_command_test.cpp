@@ -173,7 +173,7 @@ TEST(ShippedPlayer, IsDefinedOnlyInItsPart) {
     };
     for (auto& entry : fs::recursive_directory_iterator(sourceDir() / "scenes")) {
         if (entry.path().extension() != ".json") continue;
-        const nlohmann::json doc = nlohmann::json::parse(std::ifstream(entry.path()));
+        const nlohmann::json doc = gloam::testing::parseJson(std::ifstream(entry.path()));
         if (doc.is_object() && doc.contains("objects")) walk(doc["objects"], entry.path());
         if (doc.is_object() && doc.contains("templates")) walk(doc["templates"], entry.path());
     }

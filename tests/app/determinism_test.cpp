@@ -42,7 +42,7 @@ protected:
         std::vector<std::string> out;
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);)
-            if (auto j = nlohmann::json::parse(line); j["type"] == "hash") out.push_back(j["frame"].dump() + " " + j["hash"].get<std::string>());
+            if (auto j = gloam::testing::parseJson(line); j["type"] == "hash") out.push_back(j["frame"].dump() + " " + j["hash"].get<std::string>());
         return out;
     }
 };

@@ -18,7 +18,7 @@ TEST_F(ExampleLevel, LoadsCleanlyAndPlaysItsStory) {
     fs::copy(sourceDir() / "scenes", scenes, fs::copy_options::recursive);
     fs::copy(scenes / "examples/Sandbox.json", scenes / "Sandbox.json");
     fs::copy(scenes / "examples/Sandbox", scenes / "Sandbox", fs::copy_options::recursive);
-    nlohmann::json build = nlohmann::json::parse(std::ifstream(scenes / "build.json"));
+    nlohmann::json build = gloam::testing::parseJson(std::ifstream(scenes / "build.json"));
     build["scenes"].push_back("Sandbox");
     std::ofstream(scenes / "build.json") << build.dump();
 
@@ -31,7 +31,7 @@ TEST_F(ExampleLevel, LoadsCleanlyAndPlaysItsStory) {
     ASSERT_EQ(status, 0) << err.str();
     std::vector<nlohmann::json> all;
     std::ifstream in(events);
-    for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) all.push_back(gloam::testing::parseJson(line));
     auto first = [&](const std::string& type, const std::string& key, const std::string& value) -> const nlohmann::json* {
         auto it = std::find_if(all.begin(), all.end(), [&](auto& e) { return e["type"] == type && e.value(key, "") == value; });
         return it == all.end() ? nullptr : &*it;

@@ -49,7 +49,7 @@ TEST_F(LevelScare, TheIntroHandsOverThenTheGhostGirlTheScareAndTheVisionComeAsTh
     const std::vector<double> at = gloam::testing::storyTimes(r.events, steps);
     for (size_t i = 0; i < at.size(); ++i) {
         if (story[i].t >= 0) {
-            EXPECT_NEAR(at[i], story[i].t + kFrame, 2 * kFrame) << steps[i].type << " " << steps[i].fields.dump();
+            EXPECT_NEAR(at[i], story[i].t + kFrame, 2 * kFrame) << steps[i].type << " " << gloam::testing::describe(steps[i].fields);
         }
     }
     ASSERT_EQ(at.size(), std::size(story)) << "missing: " << gloam::testing::missingFromStory(r.events, steps) << "\n"

@@ -50,7 +50,7 @@ protected:
     static std::vector<std::string> scenes(const std::vector<std::string>& events) {
         std::vector<std::string> out;
         for (auto& line : events) {
-            auto j = nlohmann::json::parse(line);
+            auto j = gloam::testing::parseJson(line);
             if (j["type"] == "scene") out.push_back(j["name"].get<std::string>() + " at frame " + std::to_string(j["frame"].get<int>()));
         }
         return out;
@@ -167,7 +167,7 @@ TEST_F(Play, AClickOnAControlPressesItThroughTheMainCamera) {
     ASSERT_EQ(play(o), 0) << errors;
     std::vector<nlohmann::json> sounds;
     for (auto& line : readLines(dir / "e.jsonl"))
-        if (auto j = nlohmann::json::parse(line); j["type"] == "sound") sounds.push_back(j);
+        if (auto j = gloam::testing::parseJson(line); j["type"] == "sound") sounds.push_back(j);
     ASSERT_EQ(sounds.size(), 1u) << timeline;
     EXPECT_EQ(sounds[0]["object"], "Start");
     EXPECT_EQ(sounds[0]["frame"], 20);
@@ -348,7 +348,7 @@ TEST_F(Play, AClickOnAMenuControlTriggersItAndEscapeGoesBack) {
     EXPECT_EQ(timeline.find("> tap Options/OptionsBack"), timeline.rfind("> tap")) << "Escape on the main panel taps nothing";
     std::vector<std::string> switches;
     for (auto& line : readLines(dir / "play.jsonl"))
-        if (auto j = nlohmann::json::parse(line); j["type"] == "active" && (j["object"] == "Menu" || j["object"] == "Options"))
+        if (auto j = gloam::testing::parseJson(line); j["type"] == "active" && (j["object"] == "Menu" || j["object"] == "Options"))
             switches.push_back(j["object"].get<std::string>() + (j["active"].get<bool>() ? " on" : " off") + " at frame " +
                                std::to_string(j["frame"].get<int>()));
     EXPECT_EQ(switches, (std::vector<std::string>{"Menu off at frame 70", "Options on at frame 70", "Menu on at frame 120",

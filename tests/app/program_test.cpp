@@ -42,7 +42,7 @@ protected:
     static std::vector<nlohmann::json> readEvents(const fs::path& file) {
         std::vector<nlohmann::json> out;
         std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);) out.push_back(gloam::testing::parseJson(line));
         return out;
     }
     static std::vector<nlohmann::json> ofType(const std::vector<nlohmann::json>& events, const std::string& type) {
@@ -141,7 +141,7 @@ TEST_F(Program, FirstRunTourGoesFromBootToTheLevelOnTheTimetable) {
     ASSERT_TRUE(inspected[0].contains("position") && inspected[0].contains("rotation"));
     inspected[0].erase("position");
     inspected[0].erase("rotation");
-    EXPECT_EQ(inspected[0], nlohmann::json::parse(R"({"t": 7.0, "frame": 420, "type": "inspect", "object": "ENGLEN",
+    EXPECT_EQ(inspected[0], gloam::testing::parseJson(R"({"t": 7.0, "frame": 420, "type": "inspect", "object": "ENGLEN",
         "active": true, "visible": true, "components": ["Collider", "ENGLEN"]})"));
     EXPECT_EQ(inspected[1]["object"], "ContinueOFF");
     EXPECT_EQ(inspected[1]["active"], true);
@@ -278,7 +278,7 @@ TEST_F(Program, InspectShowsTurnsAnimatorsEffectsTheFaderAndTheLook) {
     EXPECT_NE(r.out.find("Door animator in Shut"), std::string::npos) << r.out;
 
     ASSERT_EQ(seen["Cam"].size(), 1u);
-    EXPECT_EQ(seen["Cam"][0]["effects"], nlohmann::json::parse(R"([
+    EXPECT_EQ(seen["Cam"][0]["effects"], gloam::testing::parseJson(R"([
         {"effect": "VhsTrackingEffect", "enabled": false, "strength": 0.4000000059604645},
         {"effect": "FilmNoiseEffect", "enabled": true, "grain": 0.25, "scratches": 1.0}])"));
     EXPECT_NE(r.out.find("Cam effect VhsTrackingEffect off, strength"), std::string::npos) << r.out;
@@ -290,7 +290,7 @@ TEST_F(Program, InspectShowsTurnsAnimatorsEffectsTheFaderAndTheLook) {
     EXPECT_EQ(seen["Fader"][1]["fader"]["direction"], -1);
 
     ASSERT_EQ(seen["Player"].size(), 1u);
-    EXPECT_EQ(seen["Player"][0]["look"], nlohmann::json::parse(R"({"horizontal": 0.7, "vertical": 0.5})"));
+    EXPECT_EQ(seen["Player"][0]["look"], gloam::testing::parseJson(R"({"horizontal": 0.7, "vertical": 0.5})"));
     EXPECT_NE(r.out.find("Player look sensitivity 0.7 x 0.5"), std::string::npos) << r.out;
 }
 

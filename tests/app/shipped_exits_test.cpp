@@ -19,7 +19,7 @@ struct Event {
 
 struct Expected {
     const char* type;
-    nlohmann::json fields;  // each must be present with this value
+    gloam::testing::EventFields fields;  // each must be present with this value
     double t;               // game time, within two frames
 };
 
@@ -52,14 +52,12 @@ TEST_P(ShippedScripts, ReachTheirScreensAndLeaveTheStoreAsTheScriptsWriteIt) {
         bool found = false;
         for (const Event& ev : events) {
             if (ev.type != want.type) continue;
-            bool match = true;
-            for (auto& [k, v] : want.fields.items()) match = match && ev.data.contains(k) && ev.data[k] == v;
-            if (!match) continue;
+            if (!gloam::testing::hasFields(ev.data, want.fields)) continue;
             found = true;
-            EXPECT_NEAR(ev.t, want.t + 1.0 / 60, 1.0 / 60 + 1e-6) << want.type << " " << want.fields.dump();
+            EXPECT_NEAR(ev.t, want.t + 1.0 / 60, 1.0 / 60 + 1e-6) << want.type << " " << gloam::testing::describe(want.fields);
             break;
         }
-        EXPECT_TRUE(found) << "no " << want.type << " " << want.fields.dump() << "\n" << timeline_;
+        EXPECT_TRUE(found) << "no " << want.type << " " << gloam::testing::describe(want.fields) << "\n" << timeline_;
     }
     gloam::SettingsStore store(dir_ / "data");
     EXPECT_EQ(store.entries(), c.store) << timeline_;
@@ -77,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"death.txt", kLevel, {{"AccelerationCounter", 0}},
              {{"destroyed", {{"object", "Player"}}, kHandOver + 4},
               {"scene", {{"name", "DeadL"}}, kHandOver + 4},
-              {"vibrate", nlohmann::json::object(), kHandOver + 4},
+              {"vibrate", gloam::testing::EventFields{}, kHandOver + 4},
               {"active", {{"object", "Lengui"}, {"active", true}}, kHandOver + 6},
               {"scene", {{"name", "MainMenu"}}, kHandOver + 10}}},
         Case{"ending-film.txt", kLevel, {{"AccelerationCounter", 6}},
@@ -107,7 +105,7 @@ class ShippedScenes : public gloam::testing::ShippedScriptTest {};
 
 TEST_F(ShippedScenes, EachOpensWithAFaderAndNothingToWarnAbout) {
     std::ifstream buildList(gloam::testing::sourceDir() / "scenes" / "build.json");
-    const nlohmann::json build = nlohmann::json::parse(buildList);
+    const nlohmann::json build = gloam::testing::parseJson(buildList);
     const auto input = dir_ / "fader.txt";
     std::ofstream(input) << "0.5 inspect :FadeInOut\n";
     ASSERT_FALSE(build["scenes"].empty());

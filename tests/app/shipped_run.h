@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Cli.h"
+#include "event_fields.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,22 +51,7 @@ protected:
     }
 
     /// The same for an input script anywhere (a variant a test writes into its folder).
-    ShippedRun runFile(const std::filesystem::path& script, const std::vector<std::string>& extra = {}) {
-        ShippedRun r;
-        r.data = dir_ / "data";
-        const auto eventsFile = dir_ / "events.jsonl";
-        std::filesystem::remove(eventsFile);
-        std::vector<std::string> args{"run", "--data", r.data.string(), "--events", eventsFile.string(),
-                                      "--input", script.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::ostringstream out, err;
-        r.status = gloam::app::gloamMain(args, out, err);
-        r.timeline = out.str();
-        r.errors = err.str();
-        std::ifstream in(eventsFile);
-        for (std::string line; std::getline(in, line);) r.events.push_back(nlohmann::json::parse(line));
-        return r;
-    }
+    ShippedRun runFile(const std::filesystem::path& script, const std::vector<std::string>& extra = {});
 
     std::filesystem::path dir_;
 };
@@ -74,32 +60,17 @@ protected:
 /// present with its value (other fields may be anything).
 struct StoryStep {
     std::string type;
-    nlohmann::json fields;
+    EventFields fields;
 };
 
 /// The times ("t") of the events that tell `story` in order, other events coming between: each
 /// step is met by the first matching event after the previous step's. Stops at the first step not
 /// met, so the result is shorter than `story` when the log does not tell all of it.
-inline std::vector<double> storyTimes(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story) {
-    std::vector<double> times;
-    for (auto& ev : events) {
-        if (times.size() == story.size()) break;
-        const StoryStep& s = story[times.size()];
-        if (ev.value("type", "") != s.type) continue;
-        bool match = true;
-        for (auto& [k, v] : s.fields.items()) match = match && ev.contains(k) && ev.at(k) == v;
-        if (match) times.push_back(ev.value("t", 0.0));
-    }
-    return times;
-}
+std::vector<double> storyTimes(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story);
 
 /// "" when the event log tells the whole of `story` in order; else the first step it misses, as
 /// "type {fields}", for a failure message.
-inline std::string missingFromStory(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story) {
-    const size_t told = storyTimes(events, story).size();
-    if (told == story.size()) return "";
-    return story[told].type + " " + story[told].fields.dump();
-}
+std::string missingFromStory(const std::vector<nlohmann::json>& events, const std::vector<StoryStep>& story);
 
 /// Test names from script names: "monster-hunt.txt" -> "monsterhunt".
 inline std::string scriptTestName(std::string script) {

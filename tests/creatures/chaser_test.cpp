@@ -240,8 +240,8 @@ TEST_F(ChaserTest, NoStrikeLandsThroughAWall) {
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
         trace.events.clear();
-        nlohmann::json scene = nlohmann::json::parse(Den{.type = type}.json());
-        scene["objects"].push_back(nlohmann::json::parse(
+        nlohmann::json scene = gloam::testing::parseJson(Den{.type = type}.json());
+        scene["objects"].push_back(gloam::testing::parseJson(
             R"({"name": "Wall", "position": [15, 1.5, 5.75], "components": [{"type": "Collider", "size": [4, 3, 0.1]}]})"));
         load(scene.dump());
         playerAt(1.5f);

@@ -1,6 +1,7 @@
 #include <gloam/curve.h>
 
 #include <gtest/gtest.h>
+#include "event_fields.h"
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -115,7 +116,7 @@ TEST(CurveSceneData, KeysWithoutTangentsAreJoinedByStraightLines) {
     for (const Case& k : cases) {
         Context ctx;
         Curve c;
-        ASSERT_TRUE(FieldCodec<Curve>::read(nlohmann::json::parse(k.json), c, ctx)) << k.json;
+        ASSERT_TRUE(FieldCodec<Curve>::read(gloam::testing::parseJson(k.json), c, ctx)) << k.json;
         EXPECT_NEAR(c.evaluate(k.time), k.expected, 1e-5f) << k.json << " at " << k.time;
     }
 }
@@ -134,7 +135,7 @@ TEST(CurveSceneData, MalformedKeysAreReported) {
     for (const char* bad : {"3", "[[0]]", "[[0, 1, 2]]", "[[0, \"a\"]]", "[{\"t\": 0}]"}) {
         Context ctx;
         Curve c = Curve::constant(7);
-        EXPECT_FALSE(FieldCodec<Curve>::read(nlohmann::json::parse(bad), c, ctx)) << bad;
+        EXPECT_FALSE(FieldCodec<Curve>::read(gloam::testing::parseJson(bad), c, ctx)) << bad;
         ASSERT_EQ(ctx.failures.size(), 1u) << bad;
         EXPECT_NE(ctx.failures[0].find("a curve is a list of keys"), std::string::npos);
         EXPECT_EQ(c, Curve::constant(7)) << bad;  // left as it was

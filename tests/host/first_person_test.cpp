@@ -33,14 +33,14 @@ constexpr const char* kPlayer = R"({"name": "Player", "tag": "Player",
 // A 20 m room on the navigation mesh with a wall across, the player at (10, 0, 5), a death
 // object switched off and a template the death copies.
 std::string room(const std::string& playerExtras = "") {
-    nlohmann::json player = nlohmann::json::parse(kPlayer);
+    nlohmann::json player = gloam::testing::parseJson(kPlayer);
     player["position"] = {10, 0, 5};
     if (!playerExtras.empty()) {
-        nlohmann::json extra = nlohmann::json::parse(playerExtras);
+        nlohmann::json extra = gloam::testing::parseJson(playerExtras);
         for (auto& c : player["components"])
             if (c["type"] == "PlayerDamageReceiver") c.update(extra);
     }
-    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+    nlohmann::json scene = gloam::testing::parseJson(R"({"objects": [
       {"name": "Floor", "position": [10, -0.1, 10],
        "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
       {"name": "Wall", "position": [10, 1.5, 10],
@@ -204,12 +204,12 @@ TEST_F(FirstPersonTest, PlacedInTheAirItFallsAndLands) {
 // A step within the controller's step height is climbed, one above it is not; off the navigation
 // mesh the walls hold the player as well.
 TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough) {
-    nlohmann::json scene = nlohmann::json::parse(room());
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+    nlohmann::json scene = gloam::testing::parseJson(room());
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Door", "position": [1.5, 1.5, 10],
         "components": [{"type": "Collider", "size": [3, 3, 0.2]}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Step", "position": [16, 0.1, 3],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Step", "position": [16, 0.1, 3],
         "components": [{"type": "Collider", "size": [2, 0.2, 2]}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Ledge", "position": [16, 0.25, 7],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Ledge", "position": [16, 0.25, 7],
         "components": [{"type": "Collider", "size": [2, 0.5, 2]}]})"));
     load(scene.dump());
     kit().place({1.5f, 0, 5});  // before the doorway beside the wall's end
@@ -252,10 +252,10 @@ TEST_F(FirstPersonTest, AShutDoorStopsTheWalkOnTheTimelineAndOpenedLetsItThrough
 // slab that moves into it pushes it out, a platform switched off under it lets it fall, and the
 // velocity the sensors hear is what it really does.
 TEST_F(FirstPersonTest, StandingStillItStillFeelsWhatMovesAroundIt) {
-    nlohmann::json scene = nlohmann::json::parse(room());
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Slab", "position": [5, 1.5, 8],
+    nlohmann::json scene = gloam::testing::parseJson(room());
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Slab", "position": [5, 1.5, 8],
         "components": [{"type": "Collider", "size": [3, 3, 0.4]}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Platform", "position": [15, 0.45, 2],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Platform", "position": [15, 0.45, 2],
         "components": [{"type": "Collider", "size": [2, 0.1, 2]}]})"));
     load(scene.dump());
     auto& cc = *player().getComponent<CharacterController>();
@@ -283,12 +283,12 @@ TEST_F(FirstPersonTest, StandingStillItStillFeelsWhatMovesAroundIt) {
 // Handles and items are on the touch layer: the walk passes through them, rays (taps, the gaze)
 // still meet them, and they shield the player from no strike.
 TEST_F(FirstPersonTest, TheTouchLayerIsTouchedAndLookedAtButNeverStopsAWalk) {
-    nlohmann::json scene = nlohmann::json::parse(room());
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Handle", "layer": "Touch", "position": [4, 1, 5],
+    nlohmann::json scene = gloam::testing::parseJson(room());
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Handle", "layer": "Touch", "position": [4, 1, 5],
         "components": [{"type": "Collider", "size": [0.4, 0.4, 0.4]}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Relic", "layer": 3, "position": [6, 1.6, 5],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Relic", "layer": 3, "position": [6, 1.6, 5],
         "components": [{"type": "Collider", "size": [0.3, 0.3, 0.3]}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Crate", "position": [4, 1, 3],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Crate", "position": [4, 1, 3],
         "components": [{"type": "Collider", "size": [0.4, 0.4, 0.4]}]})"));
     load(scene.dump());
     kit().place({2, 0, 5});
@@ -312,9 +312,9 @@ TEST_F(FirstPersonTest, TheTouchLayerIsTouchedAndLookedAtButNeverStopsAWalk) {
 TEST_F(FirstPersonTest, WithoutANavigationMeshItStandsOnColliders) {
     load(R"({"objects": [
       {"name": "Floor", "position": [0, 0.9, 0], "components": [{"type": "Collider", "size": [20, 0.2, 20]}]}]})");
-    nlohmann::json player = nlohmann::json::parse(kPlayer);
+    nlohmann::json player = gloam::testing::parseJson(kPlayer);
     player["position"] = {0, 3, 0};
-    load(nlohmann::json({{"objects", {nlohmann::json::parse(R"({"name": "Floor", "position": [0, 0.9, 0],
+    load(nlohmann::json({{"objects", {gloam::testing::parseJson(R"({"name": "Floor", "position": [0, 0.9, 0],
         "components": [{"type": "Collider", "size": [20, 0.2, 20]}]})"), player}}}).dump());
     seconds(2);
     EXPECT_NEAR(feet().y, 1.0f, 1e-3) << "on the floor collider's top";

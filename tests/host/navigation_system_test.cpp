@@ -73,8 +73,8 @@ protected:
     Vec3 at(const char* name = "Walker") { return e().find(name)->transform().position(); }
     // The room with a carving door in its west doorway (x 0 to 3) and the walker south of the wall.
     void loadRoomWithDoor() {
-        nlohmann::json scene = nlohmann::json::parse(kRoom);
-        scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        nlohmann::json scene = gloam::testing::parseJson(kRoom);
+        scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Door", "position": [1.5, 1.5, 10],
             "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
         scene["objects"][2]["position"] = {5, 0, 5};
         load(scene.dump());
@@ -116,10 +116,10 @@ TEST_F(NavigationSystemTest, ACarvingDoorShutsItsDoorwayAndWalkersReplanAsItCome
 // rebuilt; pushed on through and out of the way, the doorway is free again. Standing still, it
 // costs no rebuild.
 TEST_F(NavigationSystemTest, APropPushedIntoAPassageCutsItAndMovedAwayUncutsIt) {
-    nlohmann::json scene = nlohmann::json::parse(kRoom);
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Crate", "position": [1.5, 0.6, 4],
+    nlohmann::json scene = gloam::testing::parseJson(kRoom);
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Crate", "position": [1.5, 0.6, 4],
         "components": [{"type": "Collider", "size": [2.4, 1.2, 1.2], "carve": true}]})"));
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Nav", "components": [{"type": "NavMeshSettings", "tileSize": 32}]})"));
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Nav", "components": [{"type": "NavMeshSettings", "tileSize": 32}]})"));
     scene["objects"][2]["position"] = {5, 0, 5};
     load(scene.dump());
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();
@@ -179,11 +179,11 @@ struct DoorMonstrOpen : ScriptComponent {};
 // doors, which walk to them and through; opened, they are open to all.
 TEST_F(NavigationSystemTest, ADoorOpenedForTheMonsterLetsOnlyTheMonsterThrough) {
     registry.add<DoorMonstrOpen>("DoorMonstrOpen");
-    nlohmann::json scene = nlohmann::json::parse(kRoom);
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Door", "position": [1.5, 1.5, 10],
+    nlohmann::json scene = gloam::testing::parseJson(kRoom);
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Door", "position": [1.5, 1.5, 10],
         "components": [{"type": "DoorMonstrOpen"}, {"type": "Collider", "size": [3, 3, 0.2]}]})"));
     scene["objects"][2]["position"] = {5, 0, 5};
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Monster", "position": [5, 0, 5],
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Monster", "position": [5, 0, 5],
         "components": [{"type": "NavAgent", "speed": 4, "passesMonsterDoors": true}]})"));
     load(scene.dump());
     const NavMesh& mesh = *e().system<NavigationSystem>()->mesh();

@@ -6,6 +6,8 @@
 #include <gloam/engine.h>
 #include <gloam/registry.h>
 
+#include "event_fields.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
