@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <tuple>
@@ -35,6 +36,34 @@ class ScriptComponent;
 class Collider;
 struct Contact;
 class SceneCheck;
+
+namespace detail {
+// A callable of one fixed signature held as a plain function and up to 16 bytes of trivially
+// copyable captured data (a member pointer). The field tables hold six of these per field, made in
+// each class's registration: std::function's type erasure made those registrations the heaviest
+// units of the build, while these compile to one small function each and copy as bytes.
+template <class Sig>
+class Thunk;
+template <class R, class... A>
+class Thunk<R(A...)> {
+public:
+    Thunk() = default;
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, Thunk>)
+    Thunk(F f) {
+        static_assert(sizeof(F) <= sizeof(data_) && alignof(F) <= alignof(void*) && std::is_trivially_copyable_v<F>,
+                      "a thunk holds a small, trivially copyable callable");
+        ::new (static_cast<void*>(data_)) F(f);
+        call_ = [](const void* d, A... a) -> R { return (*std::launder(static_cast<const F*>(d)))(static_cast<A>(a)...); };
+    }
+    R operator()(A... a) const { return call_(data_, static_cast<A>(a)...); }
+    explicit operator bool() const { return call_ != nullptr; }
+
+private:
+    R (*call_)(const void*, A...) = nullptr;
+    alignas(void*) unsigned char data_[16] = {};
+};
+}  // namespace detail
 
 struct HookTable {
     using Plain = void (*)(ScriptComponent&);
@@ -53,17 +82,17 @@ struct HookTable {
 /// while it read none. `missing` lists what is unset: {-1} for a single reference that is none,
 /// the indices of the empty entries of a list of references.
 struct ReferenceInfo {
-    std::function<std::vector<int>(const ScriptComponent&)> missing;
-    std::function<std::pair<const void*, size_t>(const ScriptComponent&)> bytes;
+    detail::Thunk<std::vector<int>(const ScriptComponent&)> missing;
+    detail::Thunk<std::pair<const void*, size_t>(const ScriptComponent&)> bytes;
     bool list = false;  // a list of references: `bytes` spans its entries
 };
 
 struct FieldInfo {
     std::string name;
-    std::function<bool(ScriptComponent&, const nlohmann::json&, FieldContext&)> read;
-    std::function<void(const ScriptComponent&, ScriptComponent&)> copy;
-    std::function<void(ScriptComponent&, const RemapTable&)> remap;
-    std::function<void(const ScriptComponent&, nlohmann::json&)> write;
+    detail::Thunk<bool(ScriptComponent&, const nlohmann::json&, FieldContext&)> read;
+    detail::Thunk<void(const ScriptComponent&, ScriptComponent&)> copy;
+    detail::Thunk<void(ScriptComponent&, const RemapTable&)> remap;
+    detail::Thunk<void(const ScriptComponent&, nlohmann::json&)> write;
     ReferenceInfo reference;  // set for a reference and a list of references
     bool optional = false;    // a reference the script does without (describe: `.optional()`)
 };
@@ -77,7 +106,7 @@ struct OperationInfo {
 
 struct ClassInfo {
     std::string name;  // as scene data names it, e.g. "Sensors.VisualSensor"
-    std::function<std::unique_ptr<ScriptComponent>()> create;
+    std::unique_ptr<ScriptComponent> (*create)() = nullptr;  // none for an abstract class
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     HookTable hooks;
