@@ -236,7 +236,10 @@ std::optional<RaycastHit> SpiderMove::Probe(const Ref<SceneObject>& probe, float
     if (!p) return std::nullopt;
     // A probe never feels its own spider (its body may still stand where the last physics step
     // left it): its body nearest means nothing found.
-    return Physics::RaycastBy(object(), p->transform().position(), p->transform().forward(), length);
+    Vec3 at;
+    Quat turn;
+    p->transform().pose(at, turn);  // one walk up the probe's parents for both
+    return Physics::RaycastBy(object(), at, turn * Vec3::forward(), length);
 }
 
 bool SpiderMove::HasClip(std::string_view clip) const {

@@ -17,9 +17,46 @@ TransformNode* TransformNode::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+// The same arithmetic as the recursive definitions below it, level by level from the root (a
+// child's position is its parent's point of its local position, its rotation the parent's times
+// its own, normalised), so the values are the same bits; but each ancestor is worked out once,
+// where position() asked every level for its position, rotation and scale again.
+bool TransformNode::world(World& out) const {
+    constexpr int kDepth = 64;
+    const TransformNode* chain[kDepth];
+    int n = 0;
+    for (const TransformNode* t = this; t; t = t->parent()) {
+        if (n == kDepth) return false;
+        chain[n++] = t;
+    }
+    const TransformNode* root = chain[n - 1];
+    out = {root->localPosition_, root->localRotation_, root->localScale_};
+    for (int i = n - 2; i >= 0; --i) {
+        const TransformNode* t = chain[i];
+        out.position = out.position + out.rotation * scale(out.scale, t->localPosition_);
+        out.rotation = (out.rotation * t->localRotation_).normalized();
+        out.scale = scale(out.scale, t->localScale_);
+    }
+    return true;
+}
+
+void TransformNode::pose(Vec3& position, Quat& rotation) const {
+    World w;
+    if (!world(w)) {
+        position = this->position();
+        rotation = this->rotation();
+        return;
+    }
+    position = w.position;
+    rotation = w.rotation;
+}
+
 Vec3 TransformNode::position() const {
     const TransformNode* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    if (!p) return localPosition_;
+    World w;
+    if (p->world(w)) return w.position + w.rotation * scale(w.scale, localPosition_);
+    return p->transformPoint(localPosition_);
 }
 
 void TransformNode::setPosition(Vec3 world) {
@@ -43,6 +80,8 @@ Vec3 TransformNode::lossyScale() const {
 }
 
 Vec3 TransformNode::transformPoint(Vec3 local) const {
+    World w;
+    if (world(w)) return w.position + w.rotation * scale(w.scale, local);
     return position() + rotation() * scale(lossyScale(), local);
 }
 

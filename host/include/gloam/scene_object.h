@@ -47,6 +47,9 @@ public:
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
     /// World scale as the product of the scales up the hierarchy (ignores shear).
     Vec3 lossyScale() const;
+    /// World position and rotation at once: one walk of the parent chain where position() and
+    /// rotation() walk it each (the same values, bit for bit).
+    void pose(Vec3& position, Quat& rotation) const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
@@ -77,6 +80,14 @@ private:
     }
     // Puts the object on the engine's list of moved objects (Engine::takeMovedObjects).
     void list();
+    struct World {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    // Position, rotation and scale in one pass from the root down; false (nothing set) for a
+    // chain deeper than the pass holds, which the recursive definitions then take.
+    bool world(World& out) const;
     SceneObject* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
