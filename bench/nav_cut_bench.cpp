@@ -11,6 +11,8 @@
 #include <gloam/navigation_system.h>
 #include <gloam/registry.h>
 
+#include "detour_mesh.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -148,6 +150,14 @@ void BM_NavBuild_FourLevel1d(benchmark::State& state) {
     state.counters["polygons"] = double(mesh ? mesh->polygonCount() : 0);
     state.counters["tiles"] = double(mesh ? mesh->tilesX() * mesh->tilesZ() : 0);
     state.counters["extent_m"] = double(level.size.x * 2);
+    // The tile cache keeps every tile's height layers (uncompressed) for its rebuilds.
+    double layerBytes = 0;
+    if (mesh) {
+        const dtTileCache& cache = *mesh->impl().cache;
+        for (int i = 0; i < cache.getTileCount(); ++i)
+            if (const dtCompressedTile* t = cache.getTile(i); t->header) layerBytes += t->dataSize;
+    }
+    state.counters["layers_MB"] = layerBytes / 1e6;
 }
 BENCHMARK(BM_NavBuild_FourLevel1d)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -108,10 +108,10 @@ struct NavBuildSettings {
     float agentRadius = 0.4f;         ///< the walkable area keeps this far from walls and edges
     float agentMaxClimb = 0.4f;       ///< highest step an agent walks up
     float agentMaxSlope = 45.0f;      ///< steepest walkable slope
-    float maxEdgeLength = 12.0f;      ///< longest polygon edge along the mesh border
+    float maxEdgeLength = 12.0f;      ///< unused: tiles do not split long border edges
     float maxSimplificationError = 1.3f;  ///< border deviation allowed, in cells
     float minRegionArea = 0.64f;      ///< islands smaller than this are dropped
-    float mergeRegionArea = 8.0f;     ///< regions smaller than this merge into neighbours
+    float mergeRegionArea = 8.0f;     ///< used only by the filter that drops small islands
     int maxVertsPerPoly = 6;          ///< 3..6
     float detailSampleDistance = 1.2f;    ///< height sampling step of the detail mesh (0: none)
     float detailSampleMaxError = 0.1f;    ///< unused: tiles rebuilt at run time have no detail mesh
