@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pair_bench.h"
+#include "shipped_nav_level.h"
 
 #include <cfloat>
 #include <vector>
@@ -312,27 +313,12 @@ BENCHMARK(BM_NavPair_EngineAgents50);
 // (the game's scripts are not needed for its geometry), with its includes read from the scenes
 // folder, then the mesh built again and again.
 
-#include <gloam/registry.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 void BM_NavBuild_ShippedLevel(benchmark::State& state) {
-    using namespace gloam;
-    ScriptRegistry registry = ScriptRegistry::withHostComponents();
-    registerNavigationComponents(registry);
-    // The scenes folder, so that the level's includes (every area's geometry) join it as in the game.
-    EngineConfig config;
-    config.scenesDir = std::string(GLOAM_SOURCE_DIR) + "/scenes";
-    Engine e(config, &registry);
-    e.log().setEcho(false);
-    NavigationSystem& nav = installNavigation(e);
-    std::ifstream in(std::string(GLOAM_SOURCE_DIR) + "/scenes/Level1d.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    e.loadSceneFromString(text.str(), "Level1d");
+    bench::ShippedNavLevel level;
+    gloam::NavigationSystem& nav = level.nav;
     for (auto _ : state) benchmark::DoNotOptimize(nav.rebuild());
     state.counters["triangles"] = static_cast<double>(nav.geometry().triangles.size());
     state.counters["polygons"] = nav.mesh() ? nav.mesh()->polygonCount() : 0;

@@ -12,10 +12,9 @@
 #include <gloam/registry.h>
 
 #include "detour_mesh.h"
+#include "shipped_nav_level.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -96,17 +95,9 @@ struct BigLevel {
 
 const BigLevel& fourLevel1d() {
     static const BigLevel level = [] {
-        ScriptRegistry registry = ScriptRegistry::withHostComponents();
-        registerNavigationComponents(registry);
-        EngineConfig config;
-        config.scenesDir = std::string(GLOAM_SOURCE_DIR) + "/scenes";
-        Engine e(config, &registry);
-        e.log().setEcho(false);
-        NavigationSystem& nav = installNavigation(e);
-        std::ifstream in(std::string(GLOAM_SOURCE_DIR) + "/scenes/Level1d.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        e.loadSceneFromString(text.str(), "Level1d");
+        bench::ShippedNavLevel shipped;
+        Engine& e = shipped.engine;
+        NavigationSystem& nav = shipped.nav;
         const NavGeometry& one = nav.geometry();
         Vec3 lo = one.vertices.front(), hi = lo;
         for (Vec3 v : one.vertices) {
