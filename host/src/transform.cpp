@@ -17,77 +17,70 @@ TransformNode* TransformNode::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-// The same arithmetic as the recursive definitions below it, level by level from the root (a
-// child's position is its parent's point of its local position, its rotation the parent's times
-// its own, normalised), so the values are the same bits; but each ancestor is worked out once,
-// where position() asked every level for its position, rotation and scale again.
-bool TransformNode::world(World& out) const {
+const TransformNode::World& TransformNode::world() const {
+    if (worldKnown_) return world_;
+    // Up to the nearest node whose placement is known (or past the root), then down again.
     constexpr int kDepth = 64;
     const TransformNode* chain[kDepth];
     int n = 0;
-    for (const TransformNode* t = this; t; t = t->parent()) {
-        if (n == kDepth) return false;
-        chain[n++] = t;
+    const TransformNode* known = this;
+    while (known && !known->worldKnown_ && n < kDepth) {
+        chain[n++] = known;
+        known = known->parent();
     }
-    const TransformNode* root = chain[n - 1];
-    out = {root->localPosition_, root->localRotation_, root->localScale_};
-    for (int i = n - 2; i >= 0; --i) {
+    if (known) known->world();  // a chain deeper than the buffer: the rest first
+    for (int i = n - 1; i >= 0; --i) {
         const TransformNode* t = chain[i];
-        out.position = out.position + out.rotation * scale(out.scale, t->localPosition_);
-        out.rotation = (out.rotation * t->localRotation_).normalized();
-        out.scale = scale(out.scale, t->localScale_);
+        const TransformNode* p = i + 1 < n ? chain[i + 1] : known;
+        if (!p) {
+            t->world_ = {t->localPosition_, t->localRotation_, t->localScale_};
+        } else {
+            const World& w = p->world_;
+            t->world_ = {w.position + w.rotation * scale(w.scale, t->localPosition_),
+                         (w.rotation * t->localRotation_).normalized(), scale(w.scale, t->localScale_)};
+        }
+        t->worldKnown_ = true;
     }
-    return true;
+    return world_;
+}
+
+void TransformNode::forgetWorld() {
+    worldKnown_ = false;
+    for (SceneObject* child : owner_->children())
+        if (child->transform().worldKnown_) child->transform().forgetWorld();
 }
 
 void TransformNode::pose(Vec3& position, Quat& rotation) const {
-    World w;
-    if (!world(w)) {
-        position = this->position();
-        rotation = this->rotation();
-        return;
-    }
+    const World& w = world();
     position = w.position;
     rotation = w.rotation;
 }
 
-Vec3 TransformNode::position() const {
-    const TransformNode* p = parent();
-    if (!p) return localPosition_;
-    World w;
-    if (p->world(w)) return w.position + w.rotation * scale(w.scale, localPosition_);
-    return p->transformPoint(localPosition_);
-}
+Vec3 TransformNode::position() const { return world().position; }
 
 void TransformNode::setPosition(Vec3 world) {
     const TransformNode* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
-Quat TransformNode::rotation() const {
-    const TransformNode* p = parent();
-    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-}
+Quat TransformNode::rotation() const { return world().rotation; }
 
 void TransformNode::setRotation(Quat world) {
     const TransformNode* p = parent();
     setLocalRotation(p ? p->rotation().inverse() * world : world);
 }
 
-Vec3 TransformNode::lossyScale() const {
-    const TransformNode* p = parent();
-    return p ? scale(p->lossyScale(), localScale_) : localScale_;
-}
+Vec3 TransformNode::lossyScale() const { return world().scale; }
 
 Vec3 TransformNode::transformPoint(Vec3 local) const {
-    World w;
-    if (world(w)) return w.position + w.rotation * scale(w.scale, local);
-    return position() + rotation() * scale(lossyScale(), local);
+    const World& w = world();
+    return w.position + w.rotation * scale(w.scale, local);
 }
 
-Vec3 TransformNode::inverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
-    Vec3 r = rotation().inverse() * (world - position());
+Vec3 TransformNode::inverseTransformPoint(Vec3 point) const {
+    const World& w = world();
+    Vec3 s = w.scale;
+    Vec3 r = w.rotation.inverse() * (point - w.position);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {div(r.x, s.x), div(r.y, s.y), div(r.z, s.z)};
 }

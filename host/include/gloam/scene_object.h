@@ -47,8 +47,7 @@ public:
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
     /// World scale as the product of the scales up the hierarchy (ignores shear).
     Vec3 lossyScale() const;
-    /// World position and rotation at once: one walk of the parent chain where position() and
-    /// rotation() walk it each (the same values, bit for bit).
+    /// World position and rotation at once (the same values as position() and rotation()).
     void pose(Vec3& position, Quat& rotation) const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
@@ -76,6 +75,7 @@ private:
     friend class Engine;
     void touch() {
         ++changes_;
+        if (worldKnown_) forgetWorld();
         if (!listed_) list();
     }
     // Puts the object on the engine's list of moved objects (Engine::takeMovedObjects).
@@ -85,15 +85,23 @@ private:
         Quat rotation;
         Vec3 scale;
     };
-    // Position, rotation and scale in one pass from the root down; false (nothing set) for a
-    // chain deeper than the pass holds, which the recursive definitions then take.
-    bool world(World& out) const;
+    // The world placement, worked out when first asked and kept until this node, an ancestor
+    // or the parent changes. Each level is its parent's placement applied to its own local
+    // values (position: the parent's point of the local position; rotation: the parent's times
+    // the local one, normalised; scale: the product), so the values do not depend on when they
+    // were worked out.
+    const World& world() const;
+    // Marks this node's placement and its whole subtree's as unknown. A node whose placement is
+    // known has known ancestors, so the walk stops at a node already unknown.
+    void forgetWorld();
     SceneObject* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint32_t changes_ = 0;
     bool listed_ = false;  // on the moved list since it was last taken (or nobody takes it)
+    mutable bool worldKnown_ = false;
+    mutable World world_{};
 };
 
 class SceneObject {
