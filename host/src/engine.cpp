@@ -45,13 +45,7 @@ SceneObject* resolveObject(SlotId id) {
     auto& s = t[id.index];
     return (s.alive && s.generation == id.generation) ? s.object.get() : nullptr;
 }
-ScriptComponent* resolveComponent(SlotId id) {
-    if (!g_current || id.index == 0) return nullptr;
-    auto& t = g_current->impl().components;
-    if (id.index >= t.size()) return nullptr;
-    auto& s = t[id.index];
-    return (s.alive && s.generation == id.generation) ? s.component : nullptr;
-}
+ComponentSlots g_componentSlots;
 SlotId slotOfObject(const SceneObject* o) { return o ? o->slot() : SlotId{}; }
 SlotId slotOfComponent(const ScriptComponent* c) { return c ? c->slot() : SlotId{}; }
 TransformNode* transformOf(SceneObject* o) { return &o->transform(); }
@@ -117,6 +111,7 @@ SlotId Engine::Impl::addComponent(ScriptComponent* c) {
     } else {
         index = uint32_t(components.size());
         components.emplace_back();
+        detail::g_componentSlots = {components.data(), components.size()};
     }
     auto& s = components[index];
     s.alive = true;
@@ -146,6 +141,7 @@ Engine::Engine(EngineConfig config, const ScriptRegistry* registry)
     : config_(std::move(config)), registry_(registry), random_(config_.seed), impl_(std::make_unique<Impl>(*this)) {
     assert(!g_current && "one engine at a time");
     g_current = this;
+    detail::g_componentSlots = {impl_->components.data(), impl_->components.size()};
     screen_.engine_ = this;
     device_.engine_ = this;
     static const ScriptRegistry hostOnly = ScriptRegistry::withHostComponents();
@@ -168,6 +164,7 @@ Engine::~Engine() {
         if (r.handle) r.handle.destroy();
     systems_.clear();
     g_current = nullptr;
+    detail::g_componentSlots = {};
 }
 
 void Engine::shutdown() {

@@ -116,14 +116,9 @@ struct Engine::Impl {
         uint32_t generation = 1;
         bool alive = false;
     };
-    struct ComponentSlot {
-        ScriptComponent* component = nullptr;
-        uint32_t generation = 1;
-        bool alive = false;
-    };
     std::vector<ObjectSlot> objects{1};
     std::vector<uint32_t> freeObjects;
-    std::vector<ComponentSlot> components{1};
+    std::vector<detail::ComponentSlot> components{1};  // detail::g_componentSlots shows it to handles
     std::vector<uint32_t> freeComponents;
 
     std::vector<SceneObject*> roots;      // scene roots then kept roots, in order of creation

@@ -5,6 +5,7 @@
 // Dereferencing a none handle throws MissingReference; the engine catches it at the hook or
 // sequence boundary, logs an error naming the object, component and hook, and carries on.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,29 @@ public:
 };
 
 namespace detail {
+/// A component slot of the running engine: the component, and the generation a handle must hold
+/// to reach it (it moves on when the component is destroyed).
+struct ComponentSlot {
+    ScriptComponent* component = nullptr;
+    uint32_t generation = 1;
+    bool alive = false;
+};
+/// The running engine's component slots, which the engine keeps up to date as its table grows;
+/// empty while no engine runs. Read inline by every component handle.
+struct ComponentSlots {
+    const ComponentSlot* data = nullptr;
+    size_t size = 0;
+};
+extern ComponentSlots g_componentSlots;
+
 SceneObject* resolveObject(SlotId id);
-ScriptComponent* resolveComponent(SlotId id);
+/// The live component a handle names, or null (destroyed, never set, or no engine running).
+inline ScriptComponent* resolveComponent(SlotId id) {
+    // Slot 0 is never alive, so a none handle needs no test of its own.
+    if (id.index >= g_componentSlots.size) return nullptr;
+    const ComponentSlot& s = g_componentSlots.data[id.index];
+    return (s.alive && s.generation == id.generation) ? s.component : nullptr;
+}
 SlotId slotOfObject(const SceneObject* o);
 SlotId slotOfComponent(const ScriptComponent* c);
 TransformNode* transformOf(SceneObject* o);
