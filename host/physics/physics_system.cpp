@@ -384,7 +384,7 @@ void PhysicsSystem::leave(Record& r, bool destroyed) {
 Collider* PhysicsSystem::resolve(ColliderId id, uint64_t userData) const {
     for (auto it = leaving_.rbegin(); it != leaving_.rend(); ++it)
         if (it->first == id) return it->second;
-    return dynamic_cast<Collider*>(detail::resolveComponent(keySlot(userData)));
+    return Ref<Collider>::fromSlot(keySlot(userData)).get();  // a world collider's data is its Collider's slot
 }
 
 void PhysicsSystem::deliverEvents() {

@@ -500,6 +500,7 @@ void Engine::Impl::deactivateComponent(ScriptComponent& c, bool stopSequences) {
     if (!c.active_) return;
     c.active_ = false;  // hook lists skip it from now on
     const HookTable& h = c.classInfo().hooks;
+    if (c.inHookLists_ && (h.Tick || h.LateTick || h.PhysicsTick || h.OverlayDraw)) hookListsStale = true;
     if (h.Deactivated) guarded(c, "Deactivated", [&] { h.Deactivated(c); });
 }
 
@@ -633,7 +634,7 @@ void Engine::Impl::destroyPending() {
         for (uint32_t rec : c->sequences_) records[rec].owner = nullptr;
         c->sequences_.clear();
         freeComponents.push_back(c->slot_.index);
-        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw);
+        compactHookLists();
         auto& list = o.components_;
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
     }
@@ -642,7 +643,7 @@ void Engine::Impl::destroyPending() {
         auto batch = std::move(pendingDestroy);
         pendingDestroy.clear();
         for (SceneObject* o : batch) finishDestroy(*o);
-        compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw);
+        compactHookLists();
         for (SceneObject* o : batch) {
             for (auto& c : o->components_) freeComponents.push_back(c->slot_.index);
             std::function<void(SceneObject&)> freeSlots = [&](SceneObject& x) {
@@ -662,6 +663,11 @@ void Engine::Impl::destroyPending() {
             freeObject(*o);
         }
     }
+}
+
+void Engine::Impl::compactHookLists() {
+    hookListsStale = false;
+    compact(tick), compact(lateTick), compact(physicsTick), compact(overlayDraw);
 }
 
 void Engine::Impl::compact(std::vector<HookEntry>& list) {

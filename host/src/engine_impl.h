@@ -126,6 +126,9 @@ struct Engine::Impl {
 
     // Hook lists, in activation order; entries of components that left are skipped and compacted.
     std::vector<HookEntry> tick, lateTick, physicsTick, overlayDraw, firstTick;
+    // A component with entries in them was switched off since they were last compacted (the
+    // lists of destroyed components are compacted as they are freed).
+    bool hookListsStale = false;
 
     // Sequences.
     std::vector<SequenceRecord> records{1};
@@ -198,6 +201,8 @@ struct Engine::Impl {
     /// One overlay pass: each script's drawing starts at depth 0, as a draw depth is the setting
     /// of the script that sets it (the fader's cover stays over everything drawn after it).
     void runOverlayDraw();
+    /// Drops the entries of components switched off or destroyed from every hook list at once.
+    void compactHookLists();
     static void compact(std::vector<HookEntry>& list);
 
     // sequences

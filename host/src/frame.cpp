@@ -170,7 +170,7 @@ void Engine::step() {
     im.switchScene();
     im.reap();
     log_.summariseRepeats(clock_.unscaledTime());
-    Impl::compact(im.tick), Impl::compact(im.lateTick), Impl::compact(im.physicsTick), Impl::compact(im.overlayDraw);
+    if (im.hookListsStale) im.compactHookLists();
 }
 
 void Engine::stepSeconds(double seconds) {
