@@ -311,7 +311,7 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         quitRecorded = quitRecorded || line == "quit";
     });
     double shakeUntil = -1;
-    session.setEventObserver([&](const TraceEvent& ev) {
+    session.setEventObserver([&](const EventView& ev) {
         if (ev.type == "vibrate") shakeUntil = Window::now() + kShakeSeconds;
     });
     if (!session.start(err)) return 1;

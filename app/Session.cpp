@@ -37,8 +37,10 @@ namespace gloam::app {
 // accelerometer) are fed just before the frame runs; the others act at once.
 class InputPlayer {
 public:
-    InputPlayer(Engine& engine, std::string file, std::ostream& timeline)
-        : engine_(engine), file_(std::move(file)), timeline_(timeline) {}
+    /// `tell` writes an event built as JSON (inspect's) on the timeline and in the event log.
+    using TellJson = std::function<void(std::string_view type, const nlohmann::json& data)>;
+    InputPlayer(Engine& engine, std::string file, std::ostream& timeline, TellJson tell)
+        : engine_(engine), file_(std::move(file)), timeline_(timeline), tell_(std::move(tell)) {}
 
     /// Returns false when the line asks the run to stop after the coming frame.
     bool apply(const InputCommand& c, double frameTime) {
@@ -225,7 +227,7 @@ private:
             ev["look"] = {{"horizontal", milli(look->horizontalSensitivity)}, {"vertical", milli(look->verticalSensitivity)}};
             notes.push_back(fmt::format("look sensitivity {:g} x {:g}", look->horizontalSensitivity, look->verticalSensitivity));
         }
-        engine_.traceJson("inspect", std::move(ev));
+        tell_("inspect", ev);
         // Where it stands is the first thing asked of anything that walks.
         timeline_ << timelineNote(frameTime_, fmt::format("  {} at ({:.2f}, {:.2f}, {:.2f})", o.name(), at.x, at.y, at.z))
                   << "\n";
@@ -269,6 +271,7 @@ private:
     Engine& engine_;
     std::string file_;
     std::ostream& timeline_;
+    TellJson tell_;
     double frameTime_ = 0;  // the game time of the frame the input belongs to
     float stickX_ = 0, stickY_ = 0;  // the stick as the last stick line left it
     bool stickApplied_ = false;      // the player was last given a stick off centre
@@ -369,15 +372,7 @@ bool GameSession::start(std::ostream& err) {
         engine.addSystem(std::move(r));
     }
 
-    engine.setTraceGate([this](std::string_view type, TraceFields fields) { return admit(type, fields); });
-    engine.setTraceSink([this](std::string_view type, nlohmann::json&& data) {
-        const bool admitted = std::exchange(admitted_, false);
-        // At exit every object goes; what scripts do then (a count stored) is still worth telling.
-        if (!admitted && exiting_ && (type == "destroyed" || type == "active")) return;
-        const auto [t, frame] = stamp();
-        TraceEvent ev{t, frame, std::string(type), std::move(data)};
-        if (admitted || (switches_.pass(ev) && repeats_.pass(ev))) write(ev);
-    });
+    engine.setTraceSink([this](std::string_view type, TraceFields fields) { tell(type, fields); });
 
     // What the engine logged before the timeline listened (the settings store is opened with the
     // engine: a file kept aside, values dropped, a file left unread) is told now, on the timeline,
@@ -403,65 +398,52 @@ bool GameSession::start(std::ostream& err) {
         if (i + 1 == script_.commands.size() || script_.commands[i + 1].time != script_.commands[i].time)
             pausedFrames += script_.commands[i].frames;
     unscaledLimit_ = 2 * limit_ + 60 + pausedFrames * engine.config().frameTime;
-    player_ = std::make_unique<InputPlayer>(engine, inputName_, out_);
+    player_ = std::make_unique<InputPlayer>(engine, inputName_, out_, [this](std::string_view type, const nlohmann::json& data) {
+        const auto [t, frame] = stamp();
+        write(EventView{t, frame, type, {}, &data});  // no filter looks at it
+    });
     return true;
 }
-
-namespace {
-// The value of an event's field (the last of that key, as the built event keeps it), or none.
-const TraceValue* fieldOf(TraceFields fields, std::string_view key) {
-    const TraceValue* found = nullptr;
-    for (const TraceField& f : fields)
-        if (f.key == key) found = &f.value;
-    return found;
-}
-}  // namespace
 
 std::pair<double, int64_t> GameSession::stamp() const {
     if (inputStamp_) return *inputStamp_;
     return {engine_->clock().time(), engine_->clock().frameCount()};
 }
 
-bool GameSession::admit(std::string_view type, TraceFields fields) {
-    if (exiting_ && (type == "destroyed" || type == "active")) return false;
-    const bool switching = SwitchFilter::isSwitch(type);
-    if (!switching && type != "scene" && type != "destroyed" && type != "ai") {
-        admitted_ = true;  // no filter looks at it
-        return true;
-    }
-    // The fields the filters key on; one of another kind than they expect leaves the decision to
-    // the built event, as before.
-    auto textOf = [&](std::string_view key, std::string_view& out) {
-        const TraceValue* v = fieldOf(fields, key);
-        if (v && v->kind() != TraceValue::Kind::Text) return false;
-        out = v ? v->text() : std::string_view();
-        return true;
-    };
-    std::string_view object, action;
-    bool on = false;
-    if (!textOf("object", object) || (type == "ai" && !textOf("action", action))) return true;
-    if (switching) {
-        const TraceValue* v = fieldOf(fields, type == "active" ? "active" : "enabled");
-        if (v && v->kind() != TraceValue::Kind::Bool) return true;
-        on = v && v->boolean();
-    }
+void GameSession::tell(std::string_view type, TraceFields fields) {
+    // At exit every object goes; what scripts do then (a count stored) is still worth telling.
+    if (exiting_ && (type == "destroyed" || type == "active")) return;
     const auto [t, frame] = stamp();
-    switch (switches_.admit(t, type, object, on)) {
-        case SwitchFilter::Verdict::Drop: return false;
-        case SwitchFilter::Verdict::Flicker:
-            write(TraceEvent{t, frame, "flickering", SwitchFilter::flickerData(type, object, on)});
-            return false;
-        case SwitchFilter::Verdict::Pass: break;
-    }
-    if (!repeats_.admit(t, type, object, action)) return false;
-    admitted_ = true;
-    return true;
+    if (admit(t, frame, type, fields)) write(EventView{t, frame, type, fields});
 }
 
-void GameSession::write(const TraceEvent& ev) {
-    out_ << timelineLine(ev) << "\n";
+bool GameSession::admit(double t, int64_t frame, std::string_view type, TraceFields fields) {
+    const bool switching = SwitchFilter::isSwitch(type);
+    if (!switching && type != "scene" && type != "destroyed" && type != "ai") return true;  // no filter looks at it
+    // The filters key on the object and the action as the timeline shows them.
+    const std::string_view object = shownText(fields, "object", objectText_);
+    const std::string_view action = type == "ai" ? shownText(fields, "action", actionText_) : std::string_view();
+    bool on = false;
+    if (switching)
+        for (const TraceField& f : fields)
+            if (f.key == (type == "active" ? "active" : "enabled"))
+                on = f.value.kind() == TraceValue::Kind::Bool && f.value.boolean();
+    switch (switches_.admit(t, type, object, on)) {
+        case SwitchFilter::Verdict::Drop: return false;
+        case SwitchFilter::Verdict::Flicker: {
+            const TraceField flicker[] = {{"object", object}, {"switch", type}, {"on", on}};
+            write(EventView{t, frame, "flickering", flicker});
+            return false;
+        }
+        case SwitchFilter::Verdict::Pass: break;
+    }
+    return repeats_.admit(t, type, object, action);
+}
+
+void GameSession::write(const EventView& ev) {
+    out_ << writer_.timelineLine(ev) << '\n';
     if (events_.is_open() && !eventsFailed_) {
-        events_ << eventLine(ev) << "\n";
+        events_ << writer_.eventLine(ev) << '\n';
         if (!events_) eventsFailed_ = true;
     }
     if (eventObserver_) eventObserver_(ev);
@@ -535,8 +517,8 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     if (renderer_) renderer_->setEnabled(drawing_ || !shots_.empty());
     engine_->step();
     player_->settlePause();
-    switches_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
-    repeats_.settle(clock.time(), clock.frameCount(), [this](const TraceEvent& ev) { write(ev); });
+    switches_.settle(clock.time(), clock.frameCount(), [this](const EventView& ev) { write(ev); });
+    repeats_.settle(clock.time(), clock.frameCount(), [this](const EventView& ev) { write(ev); });
     if (options_.hashEvery > 0 && clock.frameCount() % options_.hashEvery == 0)
         engine_->trace("hash", {{"frame", clock.frameCount()}, {"hash", StateHasher::hex(stateHash(*engine_))}});
     if (!shots_.empty()) saveShots();

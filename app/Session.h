@@ -62,7 +62,7 @@ public:
     using InputObserver = std::function<void(double time, int framesAfter, const std::string& line)>;
     void setInputObserver(InputObserver fn) { inputObserver_ = std::move(fn); }
     /// Told every event after it is written (the window shakes on "vibrate").
-    using EventObserver = std::function<void(const TraceEvent&)>;
+    using EventObserver = std::function<void(const EventView&)>;
     void setEventObserver(EventObserver fn) { eventObserver_ = std::move(fn); }
     /// When false the default time limit does not apply (a window plays until it is closed);
     /// an explicit --seconds still does. Call before start().
@@ -85,10 +85,12 @@ public:
     double nextFrameTime() const;
 
 private:
-    void write(const TraceEvent& ev);
-    /// The timeline's filters on an event not yet built: false leaves it out (the engine's trace
-    /// gate). An event admitted here is written as the sink gets it, without filtering it again.
-    bool admit(std::string_view type, TraceFields fields);
+    /// The engine's trace sink: the event, unless the timeline's filters leave it out.
+    void tell(std::string_view type, TraceFields fields);
+    void write(const EventView& ev);
+    /// The timeline's filters on an event: false leaves it out (a flickering object's switches,
+    /// an "ai" flood); the first switch of a flicker is written as a "flickering" event instead.
+    bool admit(double t, int64_t frame, std::string_view type, TraceFields fields);
     /// The game time and frame an event belongs to: the coming frame's while inputs are applied.
     std::pair<double, int64_t> stamp() const;
     void saveShots();
@@ -101,7 +103,6 @@ private:
     std::ofstream events_;
     bool eventsFailed_ = false;
     bool exiting_ = false;
-    bool admitted_ = false;  // the event the sink gets next passed the filters already
     bool over_ = false;
     bool openEnded_ = false;
     bool drawing_ = true;
@@ -112,6 +113,8 @@ private:
     int64_t anchorFrame_ = -1;  // the first frame at the latest frame time
     SwitchFilter switches_;
     RepeatFilter repeats_;  // floods of "ai" events
+    std::string objectText_, actionText_;  // the filters' keys when a field is not text
+    EventWriter writer_;
     std::unique_ptr<ScriptRegistry> registry_;
     std::unique_ptr<GpuContext> gpu_;  // outlives the engine, whose renderer draws in it
     std::unique_ptr<Engine> engine_;

@@ -2,10 +2,13 @@
 // The two views of a run: a readable timeline (one line per notable thing, with its game time)
 // and the event log (one JSON object per line with "t", "frame" and "type").
 
+#include <gloam/trace_fields.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,12 +16,27 @@
 
 namespace gloam::app {
 
-struct TraceEvent {
+/// An event on its way to the timeline and the event log, viewed: what it refers to lives as long
+/// as the call it is handed to. Its fields are typed, as the trace call gave them (in any order;
+/// a key given twice keeps its last value), or, for an event built as JSON, the object `data`.
+struct EventView {
     double t = 0;       // game seconds
     int64_t frame = 0;  // 0 before the first frame
+    std::string_view type;
+    std::span<const TraceField> fields;
+    const nlohmann::json* data = nullptr;  // instead of fields
+};
+
+/// An event that keeps its data (as JSON): the filters' tests, tools.
+struct TraceEvent {
+    double t = 0;
+    int64_t frame = 0;
     std::string type;
     nlohmann::json data;
+    EventView view() const { return {t, frame, type, {}, &data}; }
 };
+
+using EventEmit = std::function<void(const EventView&)>;
 
 /// Keeps the timeline readable where something switches on and off many times a second (a
 /// flickering lamp, a pair of lights drawn at random every frame). Switch events ("active",
@@ -38,15 +56,14 @@ public:
 
     /// The same decision on an event not yet built (its type, its "object" and its state: the
     /// "active" field of an "active" event, the "enabled" field of the others); Flicker: the
-    /// event is to be told as the "flickering" event flickerData() makes. Allocates nothing once
-    /// the object's gate exists.
+    /// event is to be told as a "flickering" event {"object", "switch": type, "on"}. Allocates
+    /// nothing once the object's gate exists.
     enum class Verdict { Pass, Drop, Flicker };
     Verdict admit(double t, std::string_view type, std::string_view object, bool on);
-    static nlohmann::json flickerData(std::string_view type, std::string_view object, bool on);
     /// The switch events this filter gates.
     static bool isSwitch(std::string_view type) { return type == "active" || type == "light" || type == "renderer"; }
     /// Tells (through `emit`) each flickering object that has rested `kRest` by game time `now`.
-    void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
+    void settle(double now, int64_t frame, const EventEmit& emit);
 
 private:
     struct Gate {
@@ -78,7 +95,7 @@ public:
     bool pass(const TraceEvent& event);
     /// The same on an event not yet built, by its type, "object" and "action".
     bool admit(double t, std::string_view type, std::string_view object, std::string_view action);
-    void settle(double now, int64_t frame, const std::function<void(const TraceEvent&)>& emit);
+    void settle(double now, int64_t frame, const EventEmit& emit);
 
 private:
     struct Run {
@@ -87,14 +104,43 @@ private:
         int told = 0, held = 0;
     };
     std::unordered_map<std::string, Run> runs_;  // by object and action
+    std::vector<std::unordered_map<std::string, Run>::node_type> spare_;  // runs gone quiet, for reuse
     std::string key_;                            // reused for look-ups
+    std::string detail_;                         // reused for the summary's detail
 };
 
-/// The event as one JSON line (without the newline): "t", "frame", "type", then the event's own
-/// fields. Times are rounded to the microsecond (to the millisecond where only float noise is finer).
-std::string eventLine(const TraceEvent& event);
+/// Writes events as event-log lines and timeline lines into buffers it keeps: once they have grown
+/// to the longest line, telling an event allocates nothing (an event built as JSON still does).
+class EventWriter {
+public:
+    /// The event as one JSON line (without the newline): "t", "frame", "type", then the event's
+    /// own fields in the order of their keys. Times are rounded to the microsecond (to the
+    /// millisecond where only float noise is finer); numbers are written as the JSON library
+    /// writes them (NaN and infinities as null). Valid until the next call.
+    std::string_view eventLine(const EventView& event);
+    /// The event as a timeline line (without the newline), e.g. "   4.517  scene Leng loaded".
+    /// Valid until the next call.
+    std::string_view timelineLine(const EventView& event);
 
-/// The event as a timeline line (without the newline), e.g. "   4.517  scene Leng".
+    /// A field of the event being written: a typed value, or a JSON value too deep for one.
+    struct Field {
+        std::string_view key;
+        TraceValue value;
+        const nlohmann::json* json = nullptr;
+    };
+
+private:
+    void gather(const EventView& event);
+    std::vector<Field> fields_;  // the event's, by key, each key once
+    std::string line_;
+};
+
+/// The value of an event's field as the timeline shows it: text as it is, anything else as its
+/// JSON, written into `scratch`. Empty when there is no such field; a key given twice: its last.
+std::string_view shownText(std::span<const TraceField> fields, std::string_view key, std::string& scratch);
+
+/// The same, each line a string of its own.
+std::string eventLine(const TraceEvent& event);
 std::string timelineLine(const TraceEvent& event);
 
 /// A timeline line for something the run itself did at time `t` (inputs, the end of the run).

@@ -29,6 +29,8 @@ Stack g_pending[kPending];
 int g_pendingCount = 0;
 bool g_framed = false;
 bool g_traceWanted = std::getenv("GLOAM_BENCH_ALLOC_TRACE") != nullptr;
+// GLOAM_BENCH_ALLOC_TRACE=all: every frame's stacks, told frames too.
+bool g_keepEveryFrame = g_traceWanted && std::strcmp(std::getenv("GLOAM_BENCH_ALLOC_TRACE"), "all") == 0;
 bool g_armed = false;
 thread_local bool t_inside = false;
 
@@ -84,7 +86,7 @@ void gloam::bench::beginAllocFrame() {
 
 void gloam::bench::endAllocFrame(bool keep) {
     if (!g_traceWanted) return;
-    if (keep)
+    if (keep || g_keepEveryFrame)
         for (int i = 0; i < g_pendingCount; ++i) add(g_pending[i]);
     g_pendingCount = 0;
     g_framed = false;

@@ -5,7 +5,8 @@
 // To find where a steady frame allocates, run the program with GLOAM_BENCH_ALLOC_TRACE=1: while
 // an AllocCounter counts, every allocation's call stack is recorded, and the stacks are printed
 // on standard error (most frequent first, as binary offsets: resolve them with
-// `addr2line -f -C -i -e build/bench/gloam_bench 0x...`) when the benchmark reports.
+// `addr2line -f -C -i -e build/bench/gloam_bench 0x...`) when the benchmark reports. A benchmark
+// that keeps only its quiet frames' stacks keeps every frame's with GLOAM_BENCH_ALLOC_TRACE=all.
 
 #include <benchmark/benchmark.h>
 

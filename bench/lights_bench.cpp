@@ -21,7 +21,8 @@ struct LightsScene {
     ScriptRegistry registry = ScriptRegistry::withHostComponents();
     std::unique_ptr<Engine> engine;
     app::SwitchFilter filter;
-    std::string timeline;
+    app::EventWriter writer;
+    std::string_view timeline;
     int64_t lines = 0;
 
     explicit LightsScene(const std::string& json, bool traced) {
@@ -29,10 +30,24 @@ struct LightsScene {
         registerScriptingScripts(registry);
         engine = std::make_unique<Engine>(EngineConfig{}, &registry);
         if (traced)
-            engine->setTraceSink([this](std::string_view type, nlohmann::json&& data) {
-                app::TraceEvent ev{engine->clock().time(), engine->clock().frameCount(), std::string(type), std::move(data)};
-                if (!filter.pass(ev)) return;
-                timeline = app::timelineLine(ev);
+            engine->setTraceSink([this](std::string_view type, TraceFields fields) {
+                // As the program's session filters and writes an event (app/Session.cpp).
+                std::string_view object;
+                bool on = false;
+                for (const TraceField& f : fields) {
+                    if (f.key == "object") object = f.value.text();
+                    if (f.key == "enabled" || f.key == "active") on = f.value.boolean();
+                }
+                const app::EventView ev{engine->clock().time(), engine->clock().frameCount(), type, fields};
+                switch (filter.admit(ev.t, type, object, on)) {
+                    case app::SwitchFilter::Verdict::Drop: return;
+                    case app::SwitchFilter::Verdict::Flicker: {
+                        const TraceField flicker[] = {{"object", object}, {"switch", type}, {"on", on}};
+                        timeline = writer.timelineLine({ev.t, ev.frame, "flickering", flicker});
+                        break;
+                    }
+                    case app::SwitchFilter::Verdict::Pass: timeline = writer.timelineLine(ev); break;
+                }
                 ++lines;
             });
         engine->loadSceneFromString(json, "bench");

@@ -16,10 +16,16 @@ bool HauntedDoll::Ready() {
     return false;
 }
 
-bool HauntedDoll::InState(std::string_view state) { return animator->currentState(0).is(state); }
+// By the machine's state names: the state infos would copy them.
+bool HauntedDoll::InState(std::string_view state) {
+    const std::string& now = animator->machine().currentStateName(0);
+    return !now.empty() && now == state;
+}
 
 bool HauntedDoll::Entering(std::string_view state) {
-    return animator->isInTransition(0) && animator->nextState(0).is(state);
+    if (!animator->isInTransition(0)) return false;
+    const std::string& next = animator->machine().nextStateName(0);
+    return !next.empty() && next == state;
 }
 
 bool HauntedDoll::Silent() const { return !_audioSource->isPlaying(); }

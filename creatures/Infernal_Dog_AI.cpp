@@ -216,36 +216,42 @@ void Infernal_Dog_AI::Face(Vec3 target) {
 
 float Infernal_Dog_AI::frameTime() const { return engine().clock().deltaTime(); }
 
-std::string Infernal_Dog_AI::playerName() const {
+std::string_view Infernal_Dog_AI::playerName() const {
     auto* p = player.get();
-    return p ? p->name() : std::string("nothing");
+    return p ? std::string_view(p->name()) : "nothing";
 }
 
-std::string Infernal_Dog_AI::headingFor() const {
+std::string_view Infernal_Dog_AI::headingFor() {
     if (patrolWayPoints.empty()) return "no route: standing guard";
     auto* wp = patrolWayPoints[size_t(wayPointIndex)].get();
-    return wp ? "heading for " + wp->object().name() : "heading for a waypoint that is gone";
+    if (!wp) return "heading for a waypoint that is gone";
+    detail_.assign("heading for ");
+    detail_ += wp->object().name();
+    return detail_;
 }
 
-void Infernal_Dog_AI::trace(const char* action, std::string detail) {
-    if (engine().tracing())
-        engine().trace("ai", {{"object", object().name()}, {"action", action}, {"detail", std::move(detail)}});
+void Infernal_Dog_AI::trace(const char* action, std::string_view detail) {
+    if (engine().tracing()) engine().trace("ai", {{"object", object().name()}, {"action", action}, {"detail", detail}});
 }
 
 void Infernal_Dog_AI::traceState() {
     if (stateTraced && state == tracedState) return;
     stateTraced = true;
     tracedState = state;
-    std::string detail;
+    std::string_view detail;
     switch (state) {
         case State::Patrolling: detail = headingFor(); break;
         case State::Chase:
         case State::Attack: detail = playerName(); break;
         case State::Escape:
         case State::Regenerate:
-        case State::Death: detail = fmt::format("health {:.0f}", Health); break;
+        case State::Death:
+            detail_.clear();
+            fmt::format_to(std::back_inserter(detail_), "health {:.0f}", Health);
+            detail = detail_;
+            break;
     }
-    trace(nameOf(state), std::move(detail));
+    trace(nameOf(state), detail);
 }
 
 void Infernal_Dog_AI::CheckScene(gloam::SceneCheck& check) const {

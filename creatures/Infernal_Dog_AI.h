@@ -17,6 +17,7 @@
 #include <gloam/sequence.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gloam {
@@ -85,9 +86,10 @@ private:
     /// Turns the hound to face `target` upright.
     void Face(gloam::Vec3 target);
     float frameTime() const;
-    std::string playerName() const;
-    std::string headingFor() const;
-    void trace(const char* action, std::string detail);
+    std::string_view playerName() const;
+    /// The patrol leg's detail ("heading for WP2"), in detail_ when it names the waypoint.
+    std::string_view headingFor();
+    void trace(const char* action, std::string_view detail);
     /// Traces the state when it differs from the one traced last.
     void traceState();
 
@@ -98,6 +100,7 @@ private:
     float patrolTimer = 0;
     float attackTimer = 0;
     int wayPointIndex = 0;
+    std::string detail_;  // the traced detail, its room reused
     State state = State::Patrolling;
 
     State tracedState = State::Patrolling;

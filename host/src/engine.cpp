@@ -181,30 +181,7 @@ void Engine::shutdown() {
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
 
 void Engine::trace(std::string_view type, TraceFields fields) {
-    if (!traceSink_) return;
-    if (traceGate_ && !traceGate_(type, fields)) return;
-    nlohmann::json data = nlohmann::json::object();
-    for (const TraceField& f : fields) {
-        nlohmann::json& v = data[std::string(f.key)];
-        switch (f.value.kind()) {
-            case TraceValue::Kind::Null: break;
-            case TraceValue::Kind::Bool: v = f.value.boolean(); break;
-            case TraceValue::Kind::Signed: v = f.value.whole(); break;
-            case TraceValue::Kind::Unsigned: v = f.value.unsignedWhole(); break;
-            case TraceValue::Kind::Real: v = f.value.real(); break;
-            case TraceValue::Kind::Text: v = f.value.text(); break;
-            case TraceValue::Kind::Point: {
-                const Vec3 p = f.value.point();
-                v = {p.x, p.y, p.z};
-                break;
-            }
-        }
-    }
-    traceSink_(type, std::move(data));
-}
-
-void Engine::traceJson(std::string_view type, nlohmann::json&& data) {
-    if (traceSink_) traceSink_(type, std::move(data));
+    if (traceSink_) traceSink_(type, fields);
 }
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {

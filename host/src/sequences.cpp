@@ -83,6 +83,9 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
         records.back().waiters.reserve(2);
         if (freeRecords.capacity() < records.capacity()) freeRecords.reserve(records.capacity());
         if (reapList.capacity() < records.capacity()) reapList.reserve(records.capacity());
+        // A record waits on one thing at a time: the ready lists hold about one entry per record.
+        if (ready.capacity() < records.capacity()) ready.reserve(records.capacity());
+        if (readyBatch.capacity() < records.capacity()) readyBatch.reserve(records.capacity());
     }
     SequenceRecord& r = records[index];
     r.handle = seq.release();

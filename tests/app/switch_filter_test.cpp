@@ -1,5 +1,6 @@
 // The timeline's switch filter: a torch switched by hand is told in full, a flickering lamp once.
 #include "Timeline.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 using namespace gloam::app;
 
 namespace {
+
+// What settle() tells, kept.
+TraceEvent kept(const EventView& e) { return {e.t, e.frame, std::string(e.type), gloam::testing::traceData(e.fields)}; }
 
 struct Case {
     const char* what;
@@ -46,7 +50,7 @@ TEST(SwitchFilter, TellsHandSwitchesAndMarksTheStartOfAFlicker) {
 TEST(SwitchFilter, TellsWhereAFlickerCameToRestOnceItHasRested) {
     SwitchFilter filter;
     std::vector<TraceEvent> told;
-    auto emit = [&](const TraceEvent& e) { told.push_back(e); };
+    auto emit = [&](const EventView& e) { told.push_back(kept(e)); };
     int64_t frame = 0;
     // A blink of four quick switches ending off, then quiet.
     const double times[] = {1.0, 1.1, 1.2, 1.3};
@@ -125,7 +129,7 @@ TEST(SwitchFilter, GatesEachObjectAndTypeApartAndPassesOtherEvents) {
 TEST(RepeatFilter, FoldsAStateFlipFlopAndPassesWhatComesAtItsOwnPace) {
     RepeatFilter filter;
     std::vector<TraceEvent> told;
-    auto emit = [&](const TraceEvent& ev) { told.push_back(ev); };
+    auto emit = [&](const EventView& ev) { told.push_back(kept(ev)); };
     int frame = 0;
     for (double t = 0; t < 10; t += 0.02, ++frame) {
         for (const char* action : {"escape", "regenerate"}) {

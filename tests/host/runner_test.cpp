@@ -86,32 +86,35 @@ TEST_F(Runner, ShutdownDestroysEverythingWhileTheTraceStillListens) {
     EXPECT_EQ(rec.ofType("store").size(), 1u);
 }
 
-// A gate decides on an event's typed fields before anything is built; what it refuses never
-// reaches the sink, and an event built as JSON already is not its to judge.
-TEST_F(Runner, TheTraceGateDecidesOnTheFieldsBeforeTheEventIsBuilt) {
+// The sink is handed the fields as the trace call gave them, typed and in their order: nothing is
+// built on the way (the program's timeline filters and writes them as they are).
+TEST_F(Runner, TheTraceSinkGetsTheFieldsTypedAsTheCallGaveThem) {
     start();
-    TraceRecorder rec;
-    rec.attach(e());
-    std::vector<std::string> asked;
-    e().setTraceGate([&](std::string_view type, TraceFields fields) {
+    std::vector<std::string> told;
+    e().setTraceSink([&](std::string_view type, TraceFields fields) {
         std::string seen(type);
-        for (const TraceField& f : fields)
-            if (f.value.kind() == TraceValue::Kind::Text) seen += fmt::format(" {}={}", f.key, f.value.text());
-            else if (f.value.kind() == TraceValue::Kind::Bool) seen += fmt::format(" {}={}", f.key, f.value.boolean());
-        asked.push_back(seen);
-        return type != "light";
+        for (const TraceField& f : fields) {
+            switch (f.value.kind()) {
+                case TraceValue::Kind::Text: seen += fmt::format(" {}={}", f.key, f.value.text()); break;
+                case TraceValue::Kind::Bool: seen += fmt::format(" {}={}", f.key, f.value.boolean()); break;
+                case TraceValue::Kind::Signed: seen += fmt::format(" {}=int {}", f.key, f.value.whole()); break;
+                case TraceValue::Kind::Unsigned: seen += fmt::format(" {}=unsigned {}", f.key, f.value.unsignedWhole()); break;
+                case TraceValue::Kind::Real: seen += fmt::format(" {}=real {}", f.key, f.value.real()); break;
+                case TraceValue::Kind::Point: seen += fmt::format(" {}=point {}", f.key, f.value.point().y); break;
+                case TraceValue::Kind::Null: seen += fmt::format(" {}=null", f.key); break;
+            }
+        }
+        told.push_back(seen);
     });
+    EXPECT_TRUE(e().tracing());
     e().trace("light", {{"object", "Lamp"}, {"enabled", true}});
-    e().trace("door", {{"object", "Gate"}, {"state", "opening"}});
-    e().traceJson("light", {{"object", "Torch"}, {"enabled", false}});
-    EXPECT_EQ(asked, (std::vector<std::string>{"light object=Lamp enabled=true", "door object=Gate state=opening"}));
-    ASSERT_EQ(rec.events.size(), 2u);
-    EXPECT_EQ(rec.events[0].type, "door");
-    EXPECT_EQ(rec.events[0].data, (nlohmann::json{{"object", "Gate"}, {"state", "opening"}}));
-    EXPECT_EQ(rec.events[1].data, (nlohmann::json{{"object", "Torch"}, {"enabled", false}}));
-    e().setTraceGate(nullptr);
+    e().trace("odd", {{"z", 1}, {"a", uint64_t(2)}, {"m", 0.5f}, {"p", Vec3{0, 3, 0}}, {"n", nullptr}, {"z", "again"}});
+    EXPECT_EQ(told, (std::vector<std::string>{"light object=Lamp enabled=true",
+                                              "odd z=int 1 a=unsigned 2 m=real 0.5 p=point 3 n=null z=again"}));
+    e().setTraceSink(nullptr);
+    EXPECT_FALSE(e().tracing());
     e().trace("light", {{"object", "Lamp"}, {"enabled", false}});
-    EXPECT_EQ(rec.events.size(), 3u) << "without a gate every event reaches the sink";
+    EXPECT_EQ(told.size(), 2u) << "without a sink nothing is told";
 }
 
 }  // namespace

@@ -77,9 +77,30 @@ std::vector<std::string> EngineTest::complaints() const {
     return out;
 }
 
+nlohmann::json traceData(std::span<const TraceField> fields) {
+    nlohmann::json data = nlohmann::json::object();
+    for (const TraceField& f : fields) {
+        nlohmann::json& v = data[std::string(f.key)];
+        switch (f.value.kind()) {
+            case TraceValue::Kind::Null: break;
+            case TraceValue::Kind::Bool: v = f.value.boolean(); break;
+            case TraceValue::Kind::Signed: v = f.value.whole(); break;
+            case TraceValue::Kind::Unsigned: v = f.value.unsignedWhole(); break;
+            case TraceValue::Kind::Real: v = f.value.real(); break;
+            case TraceValue::Kind::Text: v = f.value.text(); break;
+            case TraceValue::Kind::Point: {
+                const Vec3 p = f.value.point();
+                v = {p.x, p.y, p.z};
+                break;
+            }
+        }
+    }
+    return data;
+}
+
 void TraceRecorder::attach(Engine& e) {
-    e.setTraceSink([this, &e](std::string_view type, nlohmann::json&& data) {
-        events.push_back({std::string(type), std::move(data), e.clock().time(), e.clock().frameCount()});
+    e.setTraceSink([this, &e](std::string_view type, TraceFields fields) {
+        events.push_back({std::string(type), traceData(fields), e.clock().time(), e.clock().frameCount()});
     });
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ protected:
     std::unique_ptr<Engine> engine_;
     std::vector<std::filesystem::path> temps_;
 };
+
+/// An event's fields as one JSON object (a key given twice keeps its last value).
+nlohmann::json traceData(std::span<const TraceField> fields);
 
 /// Records the trace events of a run: type and data, in order.
 struct TraceRecorder {

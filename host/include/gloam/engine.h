@@ -254,18 +254,14 @@ public:
     void shutdown();
 
     // ---- trace (the program's timeline and event log)
-    using TraceSink = std::function<void(std::string_view type, nlohmann::json&& data)>;
+    /// Told of each event with its fields typed, as the trace call gave them: nothing is built
+    /// for it (the fields view the caller's values and live only for the call, so a sink that
+    /// keeps an event copies what it keeps).
+    using TraceSink = std::function<void(std::string_view type, TraceFields fields)>;
     void setTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
     bool tracing() const { return static_cast<bool>(traceSink_); }
-    /// Asked of each trace() event before anything is built: false leaves the event out (a
-    /// filter that drops most of a flood of switches then costs no allocation). traceJson events,
-    /// already built, are not asked. None: every event goes to the sink.
-    using TraceGate = std::function<bool(std::string_view type, TraceFields fields)>;
-    void setTraceGate(TraceGate gate) { traceGate_ = std::move(gate); }
-    /// Tells the sink of an event (nothing is built when there is none, or the gate refuses it).
+    /// Tells the sink of an event (nothing happens when there is none).
     void trace(std::string_view type, TraceFields fields);
-    /// The same for an event whose data is JSON already (nested lists, say).
-    void traceJson(std::string_view type, nlohmann::json&& data);
 
     // ---- for host parts
     struct Impl;
@@ -294,7 +290,6 @@ private:
     int sceneIndex_ = -1;
     bool quitRequested_ = false;
     TraceSink traceSink_;
-    TraceGate traceGate_;
     std::unique_ptr<Impl> impl_;
 };
 
