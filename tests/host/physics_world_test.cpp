@@ -368,6 +368,87 @@ TEST_F(VolumeFixture, DisabledColliderIsNotMovedIntoVolumesByPoseChanges) {
     EXPECT_FALSE(w.bounds(ball).has_value());
 }
 
+// A volume pair of boxes and spheres is tested again only when one of the two has moved since the
+// last step; otherwise it keeps its answer. The ball sits exactly on the volume's face (x = 1.5 for
+// a 0.5 m ball: apart) or one step of a float inside it; the smallest move across must be seen.
+TEST(PhysicsVolumes, APairNeitherOfWhichMovedKeepsItsAnswerAndAHairsMoveIsTested) {
+    const float onFace = 1.5f, justIn = std::nextafter(1.5f, 0.0f);
+    using Act = void (*)(PhysicsWorld&, ColliderId vol, ColliderId ball);
+    struct Case {
+        const char* what;
+        float ballFrom;
+        Act act;
+        const char* events;
+        bool insideAfter;
+        uint32_t tested, kept;  // the step's volume pairs
+    };
+    const Case cases[] = {
+        {"nothing moves, inside", justIn, [](PhysicsWorld&, ColliderId, ColliderId) {}, "S(v,b)", true, 0, 1},
+        {"nothing moves, apart", onFace, [](PhysicsWorld&, ColliderId, ColliderId) {}, "", false, 0, 1},
+        {"the ball moves a hair out", justIn,
+         [](PhysicsWorld& w, ColliderId, ColliderId b) { moveTo(w, b, {1.5f, 0, 0}); }, "X(v,b)", false, 1, 0},
+        {"the ball moves a hair in", onFace,
+         [](PhysicsWorld& w, ColliderId, ColliderId b) { moveTo(w, b, {std::nextafter(1.5f, 0.0f), 0, 0}); },
+         "E(v,b)", true, 1, 0},
+        {"the volume moves a hair towards the ball", onFace,
+         [](PhysicsWorld& w, ColliderId v, ColliderId) { moveTo(w, v, {1e-6f, 0, 0}); }, "E(v,b)", true, 1, 0},
+        {"the ball is set where it is", justIn,
+         [](PhysicsWorld& w, ColliderId, ColliderId b) { w.setPose(b, *w.pose(b)); }, "S(v,b)", true, 1, 0},
+        {"the volume grows around the ball", 2.0f,
+         [](PhysicsWorld& w, ColliderId v, ColliderId) { w.setShape(v, Shape::box({4, 4, 4})); }, "E(v,b)", true,
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        Log log{w};
+        ColliderId v = w.create(volume({0, 0, 0}));
+        ColliderId b = w.create(kinematicSphere({c.ballFrom, 0, 0}));
+        log.names = {{v, "v"}, {b, "b"}};
+        for (int i = 0; i < 3; ++i) w.step();
+        log.take();
+        c.act(w, v, b);
+        w.step();
+        EXPECT_EQ(log.take(), c.events) << c.what;
+        EXPECT_EQ(w.overlaps(v).size(), c.insideAfter ? 1u : 0u) << c.what;
+        EXPECT_EQ(w.lastStepVolumePairs().tested, c.tested) << c.what;
+        EXPECT_EQ(w.lastStepVolumePairs().kept, c.kept) << c.what;
+    }
+}
+
+// A dynamic body asleep in a volume has not moved: its pair keeps its answer until the body wakes
+// and moves, and the exit comes in the step it leaves.
+TEST(PhysicsVolumes, ASleepingBodyKeepsItsPairUntilItMovesOut) {
+    PhysicsWorld w;
+    Log log{w};
+    ColliderId floor = w.create(staticBox({0, -0.5f, 0}, {20, 1, 20}));
+    ColliderId v = w.create(volume({0, 0.5f, 0}, {2, 1, 2}));
+    ColliderDesc d;
+    d.shape = Shape::box({0.5f, 0.5f, 0.5f});
+    d.pose.position = {0, 0.25f, 0};
+    d.motion = Motion::Dynamic;
+    ColliderId b = w.create(d);
+    log.names = {{v, "v"}, {b, "b"}, {floor, "f"}};
+    for (int i = 0; i < 300 && !w.isSleeping(b); ++i) w.step();
+    ASSERT_TRUE(w.isSleeping(b));
+    EXPECT_EQ(log.take(false), "E(v,b) C(f,b) C(b,f)");
+    w.step();
+    EXPECT_EQ(w.lastStepVolumePairs().kept, 1u);
+    EXPECT_EQ(w.lastStepVolumePairs().tested, 0u);
+    // Woken, it moves in the step's integration, after the pairs are decided: from the next step
+    // on its pair is tested.
+    w.setVelocity(b, {6, 0, 0});
+    w.step();
+    std::string events;
+    for (int steps = 0; steps < 50 && events.empty(); ++steps) {
+        w.step();
+        events = log.take(false);
+        EXPECT_EQ(w.lastStepVolumePairs().tested, 1u) << "moving, step " << steps;
+    }
+    EXPECT_EQ(events, "X(v,b)");
+    // Out exactly when its box no longer reaches into the volume (faces at x = 1 and x = pose - 0.25).
+    EXPECT_GE(w.pose(b)->position.x, 1.25f - 0.02f);
+}
+
 TEST(PhysicsVolumes, WhoSensesWhom) {
     struct Case {
         const char* what;
@@ -966,6 +1047,73 @@ TEST(PhysicsBodies, SleepingBodyWakesWhenPushed) {
     EXPECT_FALSE(w.isSleeping(b));
     w.step();
     EXPECT_GT(w.pose(b)->position.x, 0.01f);
+}
+
+// The solver's islands are built from the world's list of dynamic bodies, which is made again
+// whenever a body comes, goes or changes its motion: each of these, done after the world has run
+// a while, falls onto the floor and rests on it (a body missing from the islands would fall
+// through it), and the box that went back to kinematic stays where it is put.
+TEST(PhysicsBodies, BodiesThatBecomeDynamicMidRunRestOnTheFloor) {
+    using Act = ColliderId (*)(PhysicsWorld&);
+    struct Case {
+        const char* what;
+        Act act;
+    };
+    auto box = [](Vec3 at, Motion m) {
+        ColliderDesc d;
+        d.shape = Shape::box({0.5f, 0.5f, 0.5f});
+        d.pose.position = at;
+        d.motion = m;
+        return d;
+    };
+    static const decltype(box) make = box;
+    const Case cases[] = {
+        {"created", [](PhysicsWorld& w) { return w.create(make({0, 2, 0}, Motion::Dynamic)); }},
+        {"static made dynamic",
+         [](PhysicsWorld& w) {
+             ColliderId id = w.create(make({0, 2, 0}, Motion::Static));
+             w.step();
+             w.setMotion(id, Motion::Dynamic);
+             return id;
+         }},
+        {"kinematic made dynamic",
+         [](PhysicsWorld& w) {
+             ColliderId id = w.create(make({0, 2, 0}, Motion::Kinematic));
+             w.step();
+             w.setMotion(id, Motion::Dynamic);
+             return id;
+         }},
+        {"disabled and enabled again",
+         [](PhysicsWorld& w) {
+             ColliderId id = w.create(make({0, 2, 0}, Motion::Dynamic));
+             w.setEnabled(id, false);
+             w.step();
+             w.setEnabled(id, true);
+             return id;
+         }},
+        {"a neighbour destroyed",
+         [](PhysicsWorld& w) {
+             ColliderId other = w.create(make({5, 2, 0}, Motion::Dynamic));
+             ColliderId id = w.create(make({0, 2, 0}, Motion::Dynamic));
+             w.step();
+             w.destroy(other);
+             return id;
+         }},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        w.create(staticBox({0, -0.5f, 0}, {20, 1, 20}));
+        // Company the islands must keep apart: a resting box and one that turns kinematic.
+        ColliderId resting = w.create(make({-3, 0.25f, 0}, Motion::Dynamic));
+        ColliderId turned = w.create(make({3, 0.25f, 0}, Motion::Dynamic));
+        for (int i = 0; i < 20; ++i) w.step();
+        w.setMotion(turned, Motion::Kinematic);
+        ColliderId id = c.act(w);
+        for (int i = 0; i < 150; ++i) w.step();
+        EXPECT_NEAR(w.pose(id)->position.y, 0.25f, 0.02f) << c.what;
+        EXPECT_NEAR(w.pose(resting)->position.y, 0.25f, 0.02f) << c.what;
+        EXPECT_NEAR(w.pose(turned)->position.x, 3.0f, 1e-5f) << c.what;
+    }
 }
 
 TEST(PhysicsBodies, SlowBodyKeepsMoving) {

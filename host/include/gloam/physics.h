@@ -292,6 +292,12 @@ public:
     void takeEvents(std::vector<PhysicsEvent>& out);
     /// The colliders inside `volume` after the last step, in collider order.
     std::vector<ColliderId> overlaps(ColliderId volume) const;
+    /// The last step's volume pairs of boxes and spheres: decided by an overlap test, and kept
+    /// from the step before because neither of the two had moved since (for tests and benchmarks).
+    struct VolumePairCounts {
+        uint32_t tested = 0, kept = 0;
+    };
+    VolumePairCounts lastStepVolumePairs() const;
 
     // --- queries -------------------------------------------------------------------
     /// The nearest collider on `mask` met by the ray from `origin` along `direction`

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "gloam/physics.h"
@@ -197,6 +198,7 @@ struct Body : btRigidBody {
     float maxAngularVelocity = 7.0f;
     uint64_t group = 0;
     int dynamicPairs = 0;  // broadphase pairs with other dynamic solid bodies, now
+    uint64_t changed = 0;  // the world's change stamp when it last came, moved or was awake
 };
 
 // A dynamic body takes part in at most this many broadphase pairs with other dynamic bodies. A
@@ -230,11 +232,75 @@ struct PairCounter : btOverlappingPairCallback {
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
+// Bullet's island manager walks every collision object twice a step: numbering the dynamic
+// bodies for its union-find, then storing their islands and marking each static and kinematic
+// object as in none (island -1, no solver body). Nothing else changes those marks, so while the
+// world's objects stay the same only the dynamic bodies are walked, in the world's order and
+// numbered as Bullet numbers them; any change (a body added, removed or reconfigured) makes the
+// next step walk everything as Bullet does and list the dynamic bodies again.
+struct IslandManager : btSimulationIslandManager {
+    bool stale = true;
+    std::vector<btCollisionObject*> dynamic;  // the world's dynamic bodies, in its order
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        if (stale) {
+            dynamic.clear();
+            const btCollisionObjectArray& all = world->getCollisionObjectArray();
+            for (int i = 0; i < all.size(); ++i)
+                if (!all[i]->isStaticOrKinematicObject()) dynamic.push_back(all[i]);
+            btSimulationIslandManager::updateActivationState(world, dispatcher);
+            return;
+        }
+        int index = 0;
+        for (btCollisionObject* o : dynamic) {
+            o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* world) override {
+        if (stale) {
+            btSimulationIslandManager::storeIslandActivationState(world);
+            stale = false;
+            return;
+        }
+        btUnionFind& islands = getUnionFind();
+        for (int index = 0; index < int(dynamic.size()); ++index) {
+            btCollisionObject* o = dynamic[index];
+            o->setIslandTag(islands.find(index));
+            islands.getElement(index).m_sz = o->getWorldArrayIndex();
+            o->setCompanionId(-1);
+        }
+    }
+};
+
 // btDiscreteDynamicsWorld has no angular speed limit of its own (only a per-step
 // rotation cap); clamping here, between the solver and the integration, is exact.
 class ClampingWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    ClampingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        // The world owns its island manager and frees it as Bullet allocated it.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = islands = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager;
+    }
+
+    IslandManager* islands;  // owned by the world
+
+    // Any change of the world's objects: the island manager walks them all again.
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        islands->stale = true;
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        islands->stale = true;
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
 
     // Static colliders (volumes included) only move through setPose, which updates
     // their bounds there; Bullet would refresh every awake object's bounds each step.
@@ -296,15 +362,44 @@ struct PairFilter : btOverlapFilterCallback {
 // A volume's pair of boxes and spheres is decided here, exactly, rather than by Bullet's contact
 // algorithms: a volume only needs to know whether the two overlap, and a box-box manifold costs
 // ten times that test. Other pairs (solid ones, meshes, capsules) go on as usual.
+//
+// The answer of such a pair cannot change while neither side moves: it is kept in the pair
+// (Bullet's broadphase pair has a word for its user, zero when the pair is made) with the step
+// that found it, and a pair tested in the last step whose two bodies have not moved since (their
+// change stamps are no newer than that step's) keeps its answer without a test.
 struct VolumeDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::vector<std::pair<uint32_t, uint32_t>> overlaps;  // slot pairs found overlapping this step
+    uint64_t step = 0;              // this step's number (the first is 1)
+    uint64_t lastStepStamp = 0;     // the world's change stamp as the last step began
+    PhysicsWorld::VolumePairCounts counts;  // this step's
+
+    // Starts a step's dispatch: `stamp` is the world's change stamp now.
+    void beginStep(uint64_t stamp) {
+        ++step;
+        counts = {};
+        lastStepStamp = thisStepStamp;
+        thisStepStamp = stamp;
+    }
 
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto& self = static_cast<VolumeDispatcher&>(d);
         if ((!a->hasContactResponse() || !b->hasContactResponse()) && d.needsCollision(a, b)) {
-            if (const int inside = simpleOverlap(a, b); inside >= 0) {
+            // The kept answer: (step << 1) | inside, 0 for none.
+            const auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+            int inside;
+            if (kept != 0 && kept >> 1 == self.step - 1 && static_cast<Body*>(a)->changed <= self.lastStepStamp &&
+                static_cast<Body*>(b)->changed <= self.lastStepStamp) {
+                inside = int(kept & 1);
+                ++self.counts.kept;
+            } else {
+                inside = simpleOverlap(a, b);
+                if (inside >= 0) ++self.counts.tested;
+            }
+            if (inside >= 0) {
+                pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t(self.step << 1) | uintptr_t(inside));
                 // The pair's algorithm is made as Bullet would (with its manifold, which stays
                 // empty), so that the dispatcher's manifolds, and the solver's order, stay the same.
                 if (!pair.m_algorithm) {
@@ -312,12 +407,15 @@ struct VolumeDispatcher : btCollisionDispatcher {
                     btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
                     pair.m_algorithm = d.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
                 }
-                if (inside) static_cast<VolumeDispatcher&>(d).overlaps.emplace_back(static_cast<Body*>(a)->slot, static_cast<Body*>(b)->slot);
+                if (inside) self.overlaps.emplace_back(static_cast<Body*>(a)->slot, static_cast<Body*>(b)->slot);
                 return;
             }
         }
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
     }
+
+private:
+    uint64_t thisStepStamp = 0;
 };
 
 struct Slot {
@@ -338,7 +436,6 @@ struct Slot {
     Motion motion = Motion::Static;
     BodySettings bodySettings;
     uint64_t userData = 0;
-    uint64_t changed = 0;  // the world's change stamp when it last came, moved or was awake
     // Pre-step snapshot for contact velocities.
     btVector3 snapLinear{0, 0, 0}, snapAngular{0, 0, 0}, snapCom{0, 0, 0};
 };
@@ -534,6 +631,7 @@ struct PhysicsWorld::Impl {
     void configure(Slot& s) {
         Body& b = *s.body;
         movingStale = true;
+        world.islands->stale = true;  // its flags may change
         // Only dynamic bodies are counted (and recounted every step); a static one stays at none.
         if (s.motion != Motion::Dynamic) b.dynamicPairs = 0;
         int flags = b.getCollisionFlags() &
@@ -605,7 +703,7 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(s.body.get(), group(s), mask(s));
         applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
         s.inWorld = true;
-        s.changed = ++stamp;
+        s.body->changed = ++stamp;
     }
 
     void remove(Slot& s) {
@@ -988,7 +1086,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
     }
     if (s->motion == Motion::Dynamic) s->body->activate(true);
     if (s->inWorld) w.world.updateSingleAabb(s->body.get());
-    s->changed = ++w.stamp;
+    s->body->changed = ++w.stamp;
 }
 
 std::optional<Pose> PhysicsWorld::pose(ColliderId id) const {
@@ -1109,12 +1207,13 @@ bool PhysicsWorld::isSleeping(ColliderId id) const {
 
 void PhysicsWorld::step() {
     Impl& w = *impl_;
+    w.dispatcher.beginStep(w.stamp);
     // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
     w.world.stepSimulation(kFixedStep, 0, kFixedStep);
     // The bodies still awake have moved (or may have): one stamp for the step.
     const uint64_t moved = w.stamp + 1;
-    for (Slot& s : w.slots)
-        if (s.live && s.inWorld && s.motion == Motion::Dynamic && s.body->isActive()) s.changed = moved;
+    for (uint32_t i : w.movingSlots())
+        if (Slot& s = w.slots[i]; s.inWorld && s.motion == Motion::Dynamic && s.body->isActive()) s.body->changed = moved;
     w.stamp = std::max(w.stamp, moved);
     w.recountDynamicPairs();
     w.scanManifolds();
@@ -1132,6 +1231,8 @@ void PhysicsWorld::takeEvents(std::vector<PhysicsEvent>& out) {
     out.clear();
     out.swap(impl_->events);
 }
+
+PhysicsWorld::VolumePairCounts PhysicsWorld::lastStepVolumePairs() const { return impl_->dispatcher.counts; }
 
 std::vector<ColliderId> PhysicsWorld::overlaps(ColliderId volume) const {
     const Impl& w = *impl_;
@@ -1559,7 +1660,7 @@ bool PhysicsWorld::changedSince(uint64_t stamp, Vec3 lo, Vec3 hi, ColliderId sel
         bool found = false;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (characterMeets(o, self, group, mask) && w->slots[static_cast<const Body*>(o)->slot].changed > since)
+            if (characterMeets(o, self, group, mask) && static_cast<const Body*>(o)->changed > since)
                 found = true;
             return !found;
         }
