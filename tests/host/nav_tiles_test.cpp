@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace gloam {
@@ -264,5 +266,130 @@ TEST(NavMeshObstacles, WalkersReplanRoundAnObstacleAndStepOffOneThatAppearsUnder
     EXPECT_LT(distance(standing.position(), Vec3{20, 0, 10}), 0.05f);
 }
 
+// Asks repeated bit for bit are answered without searching again (an idle chaser asks for the same
+// path every frame, and reads nothing of it), but always as the mesh stands when they are asked: a
+// door shut or opened between two identical asks gives the new answer, and an ask whose answer
+// nobody read before the door moved keeps the answer of the mesh it was asked on.
+TEST(NavMeshRepeatedAsks, ADoorMovedBetweenTwoIdenticalAsksGivesTheNewAnswer) {
+    // One doorway only, the west one, with a cut in it: shut, the far side cannot be reached.
+    NavGeometry g;
+    addSlab(g, 0, 0, 40, 30);
+    addBlock(g, 0, 14.8f, 3, 15.2f);
+    addBlock(g, 6, 14.8f, 40, 15.2f);
+    g.cuts.push_back(kWestDoor);
+    const Vec3 from{4.5f, 0, 5}, to{4.5f, 0, 25};
+    NavObstacleId obstacle = 0;
+    struct Case {
+        const char* door;
+        std::function<void(const NavMesh&)> shut, open;
+    };
+    const Case cases[] = {
+        {"a cut's flags", [](const NavMesh& m) { m.setCut(0, NavCutState::Shut); },
+         [](const NavMesh& m) { m.setCut(0, NavCutState::Open); }},
+        {"an obstacle's rebuilt tiles",
+         [&](const NavMesh& m) {
+             obstacle = m.addObstacle(kWestDoor);
+             m.updateObstacles();
+         },
+         [&](const NavMesh& m) {
+             m.removeObstacle(obstacle);
+             m.updateObstacles();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.door);
+        auto mesh = buildOrDie(g, smallTiles());
+        const NavPath open = mesh->findPath(from, to);
+        ASSERT_TRUE(open.complete());
+        c.shut(*mesh);
+        const NavPath shut = mesh->findPath(from, to);
+        ASSERT_EQ(shut.status, NavPathStatus::Partial);
+        ASSERT_LT(shut.corners.back().z, 15.0f);
+        c.open(*mesh);
+        ASSERT_EQ(mesh->findPath(from, to).corners, open.corners) << "the one-shot query asked again";
+
+        // A walker placed in the doorway, and one that asks for it, again as the door shuts and opens.
+        const Vec3 doorway{4.5f, 0, 15};
+        NavWalker v(mesh, from);
+        auto offDoorway = [&](bool placing) {
+            auto flat = [&](Vec3 p) { return std::hypot(p.x - doorway.x, p.z - doorway.z); };
+            if (placing) return v.warp(doorway) ? flat(v.position()) : 99.0f;
+            v.warp(from);
+            return v.setDestination(doorway) ? flat(v.destination()) : 99.0f;
+        };
+        for (bool placing : {true, false}) {
+            EXPECT_LT(offDoorway(placing), 1e-4f);
+            EXPECT_LT(offDoorway(placing), 1e-4f);
+            c.shut(*mesh);
+            EXPECT_GT(offDoorway(placing), 0.3f) << "the door stands on it";
+            c.open(*mesh);
+            EXPECT_LT(offDoorway(placing), 1e-4f);
+        }
+
+        // The idle chaser's ask: switched on where it stands, a destination, switched off.
+        NavWalker w(mesh, from);
+        auto ask = [&] {
+            w.setEnabled(true);
+            EXPECT_TRUE(w.setDestination(to));
+            w.setEnabled(false);
+        };
+        ask();
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Complete);
+        EXPECT_EQ(w.destination(), open.corners.back());
+        ask();
+        c.shut(*mesh);
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Complete) << "asked and answered before the door shut";
+        EXPECT_EQ(w.destination(), open.corners.back());
+        ask();
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Partial) << "the same ask once the door has shut";
+        EXPECT_EQ(w.destination(), shut.corners.back());
+        ask();
+        c.open(*mesh);
+        ask();
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Complete) << "and once it has opened again";
+        EXPECT_EQ(w.destination(), open.corners.back());
+
+        // A walker that walks its path next: asked, the door shuts before its first step.
+        w.setEnabled(true);
+        ASSERT_TRUE(w.setDestination(to));
+        c.shut(*mesh);
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Complete) << "found on the open mesh, then found again on its step";
+        w.step(1.0f / 60);
+        EXPECT_EQ(w.pathStatus(), NavPathStatus::Partial);
+        EXPECT_EQ(w.destination(), shut.corners.back());
+        c.open(*mesh);
+    }
+}
+
+// A start or destination moved by one ulp, along either axis of the floor, is a new ask, not the
+// remembered answer to the old one.
+TEST(NavMeshRepeatedAsks, APointMovedByOneUlpIsANewAsk) {
+    auto mesh = openFloor();
+    for (int axis : {0, 2}) {
+        SCOPED_TRACE(axis == 0 ? "x" : "z");
+        auto nudged = [axis](Vec3 v) {
+            float& c = axis == 0 ? v.x : v.z;
+            c = std::nextafter(c, 100.0f);
+            return v;
+        };
+        auto along = [axis](Vec3 v) { return axis == 0 ? v.x : v.z; };
+        const Vec3 p{5, 0, 5}, q = nudged(p);
+        const Vec3 goal{12, 0, 12}, goal2 = nudged(goal);
+        ASSERT_NE(along(p), along(q));
+
+        NavWalker w(mesh, p);
+        EXPECT_EQ(along(w.position()), along(p));
+        for (Vec3 at : {q, p, q}) {
+            ASSERT_TRUE(w.warp(at));
+            EXPECT_EQ(along(w.position()), along(at)) << "the start";
+        }
+        for (Vec3 to : {goal, goal2, goal}) {
+            ASSERT_TRUE(w.setDestination(to));
+            EXPECT_EQ(along(w.destination()), along(to)) << "the destination";
+        }
+        EXPECT_TRUE(w.hasPath());
+        EXPECT_NEAR(w.remainingDistance(), distance(q, goal), 1e-4);
+    }
+}
 }  // namespace
 }  // namespace gloam

@@ -52,6 +52,16 @@ inline constexpr unsigned short kShutButMonstersFlag = 0x04;
 // Area ids of the cuts: kCutArea0 + cut index (Recast's walkable area is 63).
 inline constexpr unsigned char kCutArea0 = 1;
 
+// A walker that holds a path search it has not run yet (NavWalker's deferred plan). The mesh settles
+// every such search before its polygons or flags change, so that each runs on the mesh it was asked
+// on.
+struct NavPlanHolder {
+    virtual void settle() = 0;
+
+protected:
+    ~NavPlanHolder() = default;
+};
+
 struct NavMesh::Impl {
     NavBuildSettings settings;
     // Declared before the mesh and the cache: freed after them.
@@ -126,6 +136,13 @@ struct NavMesh::Impl {
     // nearest by its estimate, which on a tile's edge can be a polygon beside the nearest one.
     // Returns how many polygons the path keeps.
     int partialEnd(const dtPolyRef* polys, int n, Vec3 end, Vec3& point, bool open = false) const;
+    // The walkers of this mesh, registered for their lifetime.
+    mutable std::vector<NavPlanHolder*> walkers;
+    // Counts the changes of the polygons and their flags (walkers keep answers until it moves).
+    mutable std::uint32_t changes = 0;
+    // Called before the polygons or their flags change: every deferred search runs now.
+    void beforeChange() const;
+
     // Whether a snapped stand-in counts as the asked point itself.
     bool closeEnough(Vec3 asked, Vec3 snapped) const;
     // Surface height at `p` on polygon `ref`, falling back to the closest point of

@@ -112,6 +112,11 @@ const NavBuildSettings& NavMesh::settings() const { return impl_->settings; }
 // ---------------------------------------------------------------------------
 // Queries
 
+void NavMesh::Impl::beforeChange() const {
+    for (NavPlanHolder* w : walkers) w->settle();
+    ++changes;
+}
+
 NavMesh::Impl::Snap NavMesh::Impl::snap(Vec3 p, float horizontal, bool open) const {
     Snap out;
     const float extents[3] = {horizontal, settings.agentHeight, horizontal};

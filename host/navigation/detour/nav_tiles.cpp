@@ -469,6 +469,7 @@ int NavMesh::cutPolygons(int cut) const {
 void NavMesh::setCut(int cut, NavCutState state) const {
     Impl& m = *impl_;
     if (cut < 0 || cut >= cutCount() || m.cutStates[static_cast<size_t>(cut)] == state) return;
+    m.beforeChange();
     m.cutStates[static_cast<size_t>(cut)] = state;
     const unsigned short flags = m.flagsOf(static_cast<unsigned char>(kCutArea0 + cut));
     const auto [a, b] = m.cutTiles[static_cast<size_t>(cut)];
@@ -610,6 +611,7 @@ int NavMesh::updateObstacles() const { return impl_->update(); }
 int NavMesh::Impl::update() {
     rebuilt.clear();
     if (toAdd.empty() && toRemove.empty()) return 0;
+    beforeChange();
     std::vector<dtCompressedTileRef> touched;
     auto touch = [&](dtObstacleRef ref) {
         if (const dtTileCacheObstacle* ob = cache->getObstacleByRef(ref))

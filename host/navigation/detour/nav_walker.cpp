@@ -10,6 +10,8 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace gloam {
@@ -23,9 +25,39 @@ constexpr float kArriveEpsilon = 0.01f;
 
 float horizontalLength(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
+// The mesh's last few answers to where a point lies on it, kept while the mesh is unchanged and
+// handed back only for the same point, bit for bit: an idle chaser is placed where it stands and
+// asks for the player every frame.
+template <int N>
+class SnapMemo {
+public:
+    template <class Ask>
+    NavMesh::Impl::Snap get(const NavMesh::Impl& m, Vec3 p, Ask ask) {
+        const Bits bits{std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+                        std::bit_cast<std::uint32_t>(p.z)};
+        for (const Entry& e : entries_)
+            if (e.known && e.changes == m.changes && e.bits == bits) return e.answer;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % N;
+        e = {true, m.changes, bits, ask()};
+        return e.answer;
+    }
+
+private:
+    using Bits = std::array<std::uint32_t, 3>;
+    struct Entry {
+        bool known = false;
+        std::uint32_t changes = 0;  // the mesh's count when it answered
+        Bits bits{};
+        NavMesh::Impl::Snap answer;
+    };
+    Entry entries_[N];
+    int next_ = 0;
+};
+
 }  // namespace
 
-struct NavWalker::Impl {
+struct NavWalker::Impl final : NavPlanHolder {
     std::shared_ptr<const NavMesh> mesh;
     dtPathCorridor corridor;
     bool enabled = true;
@@ -49,7 +81,44 @@ struct NavWalker::Impl {
     std::uint32_t cutChanges = 0;  // the mesh's count when the path was found
     const dtQueryFilter* filter() const { return passesMonsterDoors ? &m().monsterFilter : &m().filter; }
 
+    // A plan is found in two halves: setDestination snaps the destination at once (which decides
+    // what it returns) and leaves the path search for when anything looks at the path or what it
+    // decided (its status, its stand-in, the walker's next step), or for when the mesh is about to
+    // change. Chasers switch their agent on, set a destination and switch it off again in one tick
+    // every frame while idle; their searches are then never run, as nothing reads them before the
+    // next plan replaces them. The search, when it runs, has exactly the inputs it was asked with,
+    // so the answers are the same as if it had run at once.
+    struct Deferred {
+        bool active = false;
+        // What the search still decides besides the status and the stand-in: the corridor's path
+        // (dropped when the walker is placed again), and whether the walker has a path and has
+        // already arrived (dropped by switching the walker off, too).
+        bool setsCorridor = false;
+        bool setsPath = false;
+        dtPolyRef start = 0;
+        Vec3 from;
+        NavMesh::Impl::Snap end;
+        Vec3 asked;
+        const dtQueryFilter* filter = nullptr;
+    } deferred;
+    // Runs a deferred search and takes its outcome.
+    void settle() override;
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    ~Impl() {
+        auto& walkers = m().walkers;
+        walkers.erase(std::find(walkers.begin(), walkers.end(), this));
+    }
+    void settleIf(bool needed) {
+        if (needed && deferred.active) settle();
+    }
+    // Where the walker was placed (enabling places it where it stood, its agent then where its object
+    // stands: two points) and where its destination lies.
+    SnapMemo<2> placed;
+    SnapMemo<1> sought;
+
     void standAt(dtPolyRef ref, Vec3 p) {
+        deferred.setsCorridor = deferred.setsPath = false;
         stalled = false;
         corridor.reset(ref, dt(p));
         position = p;
@@ -125,9 +194,12 @@ struct NavWalker::Impl {
     bool plan(Vec3 destination);
 
     // Brings the path up to date with the mesh: found again when a cut changed since.
+    // Its callers walk the path next: the search runs at once.
     void catchUp() {
+        settleIf(true);
         refresh();
         if (enabled && onMesh && hasPath && cutChanges != m().cutChanges) plan(asked);
+        settleIf(true);
     }
 
     void arrive() {
@@ -141,6 +213,7 @@ struct NavWalker::Impl {
 
 NavWalker::NavWalker(std::shared_ptr<const NavMesh> mesh, Vec3 position) : impl_(std::make_unique<Impl>()) {
     impl_->mesh = std::move(mesh);
+    impl_->m().walkers.push_back(impl_.get());
     impl_->corridor.init(NavMesh::Impl::kMaxPathPolys + 1);
     impl_->position = position;
     warp(position);
@@ -157,6 +230,7 @@ void NavWalker::setEnabled(bool enabled) {
     if (enabled == w.enabled) return;
     w.enabled = enabled;
     if (!enabled) {
+        w.deferred.setsPath = false;
         w.hasPath = false;
         w.velocity = {};
         w.stepDestinationKnown = false;
@@ -176,6 +250,8 @@ bool NavWalker::setDestination(Vec3 destination) {
 
 bool NavWalker::Impl::plan(Vec3 destination) {
     Impl& w = *this;
+    // Whether the walker has a path (for the shortcut below) is known once an earlier search ran.
+    w.settleIf(w.deferred.setsPath);
     // The same point again (scripts set it every frame) keeps the path it has, unless a cut
     // opened or shut since it was found.
     const NavMesh::Impl& m = w.m();
@@ -183,36 +259,57 @@ bool NavWalker::Impl::plan(Vec3 destination) {
     w.cutChanges = m.cutChanges;
     w.asked = destination;
     w.remainingKnown = false;
-    NavMesh::Impl::Snap end = m.snapDestination(destination);
+    NavMesh::Impl::Snap end = w.sought.get(m, destination, [&] { return m.snapDestination(destination); });
+    const dtPolyRef start = w.corridor.getFirstPoly();
     if (!end.ref) {
-        w.standAt(w.corridor.getFirstPoly(), w.position);
+        w.settleIf(true);  // the stand-in it leaves is the earlier plan's
+        w.standAt(start, w.position);
         w.status = NavPathStatus::Invalid;
         return false;
     }
-    dtPolyRef polys[NavMesh::Impl::kMaxPathPolys];
-    int npolys = 0;
-    dtStatus st = m.query->findPath(w.corridor.getFirstPoly(), end.ref, dt(w.position), dt(end.point), w.filter(),
-                                    polys, &npolys, NavMesh::Impl::kMaxPathPolys);
-    if (dtStatusFailed(st) || npolys == 0) {
-        w.standAt(w.corridor.getFirstPoly(), w.position);
-        w.status = NavPathStatus::Invalid;
-        return false;
-    }
-    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != end.ref;
-    Vec3 target = end.point;
-    if (partial) npolys = m.partialEnd(polys, npolys, end.point, target);
-    if (!m.closeEnough(destination, end.point)) partial = true;
-
-    w.corridor.setCorridor(dt(target), polys, npolys);
-    w.destination = target;
-    w.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-    w.hasPath = true;
-    if (horizontalLength(target - w.position) <= kArriveEpsilon && std::fabs(target.y - w.position.y) <= 0.5f)
-        w.arrive();
-    return true;
+    // Detour's search fails only on a stale start (a rebuilt tile the walker could not be placed
+    // on again) or a point that is not finite; it finds a path, complete or partial, otherwise.
+    // Those failures are decided here at once, as the return value tells them.
+    const bool searchable = m.mesh->isValidPolyRef(start) && m.mesh->isValidPolyRef(end.ref) &&
+                            dtVisfinite(dt(w.position)) && dtVisfinite(dt(end.point));
+    if (!searchable) w.settleIf(true);  // a failed search leaves the earlier plan's stand-in too
+    w.deferred = {true, true, true, start, w.position, end, destination, w.filter()};
+    if (!searchable) w.settle();
+    return w.deferred.active || w.status != NavPathStatus::Invalid;
 }
 
-Vec3 NavWalker::destination() const { return impl_->destination; }
+void NavWalker::Impl::settle() {
+    Impl& w = *this;
+    if (!w.deferred.active) return;
+    const Deferred d = w.deferred;
+    w.deferred.active = false;
+    const NavMesh::Impl& m = w.m();
+    dtPolyRef polys[NavMesh::Impl::kMaxPathPolys];
+    int npolys = 0;
+    dtStatus st = m.query->findPath(d.start, d.end.ref, dt(d.from), dt(d.end.point), d.filter, polys, &npolys,
+                                    NavMesh::Impl::kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) {
+        if (d.setsCorridor) w.standAt(d.start, d.from);
+        w.status = NavPathStatus::Invalid;
+        return;
+    }
+    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != d.end.ref;
+    Vec3 target = d.end.point;
+    if (partial) npolys = m.partialEnd(polys, npolys, d.end.point, target);
+    if (!m.closeEnough(d.asked, d.end.point)) partial = true;
+
+    w.destination = target;
+    w.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    if (d.setsCorridor) w.corridor.setCorridor(dt(target), polys, npolys);
+    if (!d.setsPath) return;
+    w.hasPath = true;
+    if (horizontalLength(target - d.from) <= kArriveEpsilon && std::fabs(target.y - d.from.y) <= 0.5f) w.arrive();
+}
+
+Vec3 NavWalker::destination() const {
+    impl_->settleIf(true);
+    return impl_->destination;
+}
 
 void NavWalker::resetPath() {
     Impl& w = *impl_;
@@ -220,8 +317,14 @@ void NavWalker::resetPath() {
     w.standAt(w.corridor.getFirstPoly(), w.position);
 }
 
-bool NavWalker::hasPath() const { return impl_->hasPath; }
-NavPathStatus NavWalker::pathStatus() const { return impl_->status; }
+bool NavWalker::hasPath() const {
+    impl_->settleIf(impl_->deferred.setsPath);
+    return impl_->hasPath;
+}
+NavPathStatus NavWalker::pathStatus() const {
+    impl_->settleIf(true);
+    return impl_->status;
+}
 float NavWalker::remainingDistance() const { return impl_->fullRemaining(); }
 
 void NavWalker::halt() {
@@ -232,13 +335,17 @@ void NavWalker::resume() { impl_->halted = false; }
 bool NavWalker::halted() const { return impl_->halted; }
 
 Vec3 NavWalker::position() const { return impl_->position; }
-Vec3 NavWalker::velocity() const { return impl_->velocity; }
+Vec3 NavWalker::velocity() const {
+    impl_->settleIf(impl_->deferred.setsPath);  // a path that ends where the walker stands stops it
+    return impl_->velocity;
+}
 Quat NavWalker::rotation() const { return impl_->rotation; }
 void NavWalker::setRotation(Quat rotation) { impl_->rotation = rotation; }
 
 void NavWalker::move(Vec3 offset) {
     Impl& w = *impl_;
     if (!w.enabled || !w.onMesh) return;
+    w.settleIf(true);
     w.refresh();
     Vec3 target = w.position + offset;
     w.corridor.movePosition(dt(target), w.m().query.get(), w.filter());
@@ -248,7 +355,7 @@ void NavWalker::move(Vec3 offset) {
 bool NavWalker::warp(Vec3 position) {
     Impl& w = *impl_;
     const NavMesh::Impl& m = w.m();
-    NavMesh::Impl::Snap sn = m.snap(position, m.settings.snapDistance);
+    NavMesh::Impl::Snap sn = w.placed.get(m, position, [&] { return m.snap(position, m.settings.snapDistance); });
     if (!sn.ref) {
         if (!w.onMesh) w.position = position;
         return false;
