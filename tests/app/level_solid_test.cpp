@@ -1,7 +1,8 @@
 // The shipped "Level1d" is solid: the player walked at each shut door, grate, bars and boards
 // from its near side is stopped by it, and once the level opens it walks through; walkers' paths
-// are shut and opened with them (the monster's pass its own door). Real Bullet and Detour, the
-// level as it ships.
+// are shut and opened with them (the monster's pass its own door). What is only there to be seen
+// (a spider) stops nothing, and the shrine's way out hears the player alone. Real Bullet and
+// Detour, the level as it ships.
 #include "FadeInOut.h"
 #include "GameRegistry.h"
 #include "InteractionScripts.h"
@@ -179,6 +180,42 @@ TEST_F(LevelSolid, TheCryptHatchIsFloorWhileShutAndItsLidStandsInTheWayWhenFlung
     send("CryptHatch", "OpenHorror");
     engine->stepSeconds(1);
     EXPECT_EQ(walk(north, south).blockedBy.value_or("none"), "CryptHatchLeaf");
+}
+
+TEST_F(LevelSolid, ASpiderInTheWayDoesNotStopAWalk) {
+    // One hanging on its silk at head height (the attic's ceiling spiders let themselves down so),
+    // held there for the walk, and one on the floor.
+    setActive("AtticLife", true);
+    SceneObject* spider = engine->findTemplate("AtticSpider");
+    ASSERT_TRUE(spider);
+    SceneObject& hanging = engine->instantiate(*spider, Vec3{-42, 1.5f, 38});
+    engine->instantiate(*spider, Vec3{-40, 0.05f, 38});
+    const Vec3 from{-46, 0, 38}, to{-37, 0, 38};
+    kit->place(from);
+    engine->stepSeconds(0.2);
+    trace.events.clear();
+    kit->walkTo(to.x, to.z);
+    for (double t = 0; t < 5 && kit->walking(); t += 1.0 / 60) {
+        hanging.transform().setPosition({-42, 1.5f, 38});
+        engine->step();
+    }
+    for (auto& ev : trace.ofType("walk")) ADD_FAILURE() << "stopped: " << ev.data.dump();
+    EXPECT_NEAR((kit->transform().position() - to).length(), 0, 0.05f);
+}
+
+TEST_F(LevelSolid, TheShrinesWayOutEndsTheLevelForThePlayerAloneNotForACreatureThatComesFirst) {
+    setActive("WayOut", true);  // the eighth totem arms it
+    Ref<SceneObject> wayOut = engine->findForTool("WayOut");
+    Ref<SceneObject> ending = engine->findForTool("Konec");  // the cut-scene ending's panel
+    ASSERT_TRUE(wayOut && ending);
+    const Vec3 at = wayOut->transform().position();
+    // A spider dropped through it (a body of the level, as a creature or a prop is).
+    engine->instantiate(*engine->findTemplate("AtticSpider"), at + Vec3{0, 0.5f, 0});
+    engine->stepSeconds(1);
+    EXPECT_FALSE(ending->activeSelf()) << "a spider ended the level";
+    kit->place(at - Vec3{0, 1, 0});
+    engine->stepSeconds(0.1);
+    EXPECT_TRUE(ending->activeSelf()) << "the player in the way out ends the level";
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ TEST_F(SpidersScript, TheAtticSleepsWhileThePlayerIsOutAndAFingerMakesAtMostThir
     EXPECT_EQ(spawnedAsleep, 0) << "the nest sleeps too";
     EXPECT_EQ(soundsAsleep, 0) << "and so do the dolls";
     EXPECT_EQ(createdAwake, 30) << "a second's finger inside stops at the clicker's limit";
+    // The player walks through the spiders (a ceiling spider let down at head height among them).
+    for (auto& ev : r.events)
+        if (ev["type"] == "walk") ADD_FAILURE() << "the walk was stopped: " << ev.dump();
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
 }
