@@ -27,15 +27,6 @@ namespace {
 
 // Seconds a vibration shakes the picture.
 constexpr double kShakeSeconds = 0.3;
-// Over the picture while the game is paused, in the language the player chose (the stored
-// "NewLeng": 1 Russian, 3 Portuguese, else English).
-const char* pausedBanner(Engine& engine) {
-    switch (engine.settings().getInt("NewLeng")) {
-        case 1: return "Пауза\nEscape: продолжить";
-        case 3: return "Pausa\nEscape: continuar";
-        default: return "Paused\nEscape: go on";
-    }
-}
 
 /// Where the game's picture sits in the window: the screen's shape, as large as fits, centred.
 struct Viewport {
@@ -71,7 +62,11 @@ public:
                 const Vec3 at = toScreen(ev.x, ev.y, window);
                 // A button of the overlay takes the touch (the look area under it does not).
                 if (Ref<SceneObject> button = overlayButton(ev.x, ev.y)) {
-                    if (!paused()) {
+                    // The pause overlay's opening and closing controls are the window's own
+                    // pause, as Escape is: no script is told.
+                    if (button->name() == kPauseButton || button->name() == kContinueButton) {
+                        if (paused() == (button->name() == kContinueButton)) escape();
+                    } else if (!paused()) {
                         lines_.push_back("tap " + pathOf(*button));
                     } else if (underPauseOverlay(*button)) {
                         // The pause menu's control: the game runs on for what it starts (a fade).
@@ -82,14 +77,28 @@ public:
                     break;
                 }
                 if (paused()) break;  // a paused game takes no touch but its menu's
+                // The walking stick takes the touch as a button does: dragged, it walks the player.
+                if (renderer_ && touchControlsOn() && in(renderer_->stickArea(), ev.x, ev.y)) {
+                    stickArea_ = renderer_->stickArea();
+                    onStick_ = true;
+                    dragStick(ev.x, ev.y);
+                    break;
+                }
                 down_ = true;
                 pointer_ = at;
+                // Only a drag that begins in the look area turns the view (as on the phone).
+                // Without the overlay's controls drawn (a scene without one) the whole screen looks.
+                {
+                    const RenderArea look = renderer_ ? renderer_->lookArea() : RenderArea{};
+                    looking_ = look.x1 <= look.x0 || in(look, ev.x, ev.y);
+                }
                 lines_.push_back(fmt::format("press {} {}", num(at.x), num(at.y)));
                 dragX_ = dragY_ = 0;
                 boardTap(at);
                 break;
             }
             case K::PointerMove: {
+                if (onStick_) dragStick(ev.x, ev.y);
                 if (!down_) break;
                 const Vec3 at = toScreen(ev.x, ev.y, window);
                 dragX_ += at.x - pointer_.x;
@@ -99,6 +108,7 @@ public:
                 break;
             }
             case K::PointerUp: {
+                onStick_ = false, fingerX_ = fingerY_ = 0;
                 if (!down_) break;
                 flushDrag();
                 const Vec3 at = toScreen(ev.x, ev.y, window);
@@ -116,8 +126,9 @@ public:
         flushDrag();
         // Paused, the stick is let go; the keys still held take it again on resuming.
         const bool still = paused();
-        const float x = still ? 0 : float(held("D") || held("Right")) - float(held("A") || held("Left"));
-        const float y = still ? 0 : float(held("W") || held("Up")) - float(held("S") || held("Down"));
+        if (still) onStick_ = false, fingerX_ = fingerY_ = 0;
+        const float x = still ? 0 : std::clamp(float(held("D") || held("Right")) - float(held("A") || held("Left")) + fingerX_, -1.0f, 1.0f);
+        const float y = still ? 0 : std::clamp(float(held("W") || held("Up")) - float(held("S") || held("Down")) + fingerY_, -1.0f, 1.0f);
         // Diagonals at full speed, not faster.
         const float len = std::sqrt(x * x + y * y);
         const float sx = len > 1 ? x / len : x, sy = len > 1 ? y / len : y;
@@ -136,7 +147,29 @@ public:
     void setRenderer(const SceneRenderer* renderer) { renderer_ = renderer; }
 
 private:
+    static constexpr std::string_view kPauseButton = "PauseButton", kContinueButton = "ContinueButton";
+
     bool held(const char* key) const { return held_.count(key) > 0; }
+
+    /// A window pixel as fractions of the picture from its top left.
+    std::pair<float, float> fraction(int wx, int wy) const {
+        return {(float(wx) - float(viewport_.x)) / float(viewport_.width), (float(wy) - float(viewport_.y)) / float(viewport_.height)};
+    }
+    bool in(const RenderArea& area, int wx, int wy) const {
+        const auto [u, v] = fraction(wx, wy);
+        return area.contains(u, v);
+    }
+    /// The finger on the stick: its push is how far from the stick's centre it is, the square's
+    /// half side being a full push (the stick line itself goes out with the frame's lines).
+    void dragStick(int wx, int wy) {
+        auto [u, v] = fraction(wx, wy);
+        const float hx = (stickArea_.x1 - stickArea_.x0) * 0.5f, hy = (stickArea_.y1 - stickArea_.y0) * 0.5f;
+        if (hx <= 0 || hy <= 0) return;
+        fingerX_ = std::clamp((u - (stickArea_.x0 + hx)) / hx, -1.0f, 1.0f);
+        fingerY_ = std::clamp(((stickArea_.y0 + hy) - v) / hy, -1.0f, 1.0f);
+        // A light touch near the centre holds the player still, as a stick's dead zone does.
+        if (std::abs(fingerX_) < 0.15f && std::abs(fingerY_) < 0.15f) fingerX_ = fingerY_ = 0;
+    }
     /// Paused, counting the pause or resume lines of this frame not yet applied.
     bool paused() const { return pending_.value_or(session_.paused()); }
 
@@ -182,8 +215,7 @@ private:
     // The overlay's button the window pixel is on, as the last picture drew them, or none.
     Ref<SceneObject> overlayButton(int wx, int wy) const {
         if (!renderer_) return {};
-        const float u = (float(wx) - float(viewport_.x)) / float(viewport_.width);
-        const float v = (float(wy) - float(viewport_.y)) / float(viewport_.height);
+        const auto [u, v] = fraction(wx, wy);
         for (const RenderButton& b : renderer_->buttons())
             if (b.object && u >= b.x0 && u <= b.x1 && v >= b.y0 && v <= b.y1) return b.object;
         return {};
@@ -218,14 +250,15 @@ private:
         if (Ref<SceneObject> object = hit->object()) lines_.push_back("tap " + pathOf(*object));
     }
 
-    // The whole screen is the look area, as on the phone: a finger that drags turns the view by
-    // the TouchLook's sensitivities (a click does not move, so it only taps). Written as the view
-    // it leads to, so that a replay faces the same way.
+    // A finger that went down in the look area (drawn over the lower right) and drags turns the
+    // view by the TouchLook's sensitivities (a click does not move, so it only taps); elsewhere a
+    // drag only moves the finger. Written as the view it leads to, so that a replay faces the
+    // same way.
     void flushDrag() {
         if (!moved_) return;
         moved_ = false;
         lines_.push_back(fmt::format("press {} {}", num(pointer_.x), num(pointer_.y)));
-        if ((dragX_ != 0 || dragY_ != 0) && touchControlsOn()) {
+        if ((dragX_ != 0 || dragY_ != 0) && looking_ && touchControlsOn()) {
             if (Ref<FirstPersonKit> kit = FirstPersonKit::find(); kit && kit->inputEnabled()) {
                 float h = 0.5f, v = 0.5f;
                 if (auto look = kit->getComponent<TouchLook>()) h = look->horizontalSensitivity, v = look->verticalSensitivity;
@@ -263,6 +296,10 @@ private:
     std::set<std::string> held_;
     float stickX_ = 0, stickY_ = 0;  // as last sent
     bool down_ = false, moved_ = false, quit_ = false;
+    bool looking_ = false;                 // the finger down went down in the look area
+    bool onStick_ = false;                 // the finger is on the walking stick (no press: the stick took it)
+    RenderArea stickArea_;                 // where the stick was when the finger went on it
+    float fingerX_ = 0, fingerY_ = 0;      // the stick's push by the finger, -1 to 1
     std::optional<bool> pending_;  // a pause (true) or resume line goes out this frame
     Vec3 pointer_{};
     float dragX_ = 0, dragY_ = 0;
@@ -362,7 +399,6 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         ++presented;
     };
 
-    bool bannerShown = false;
     pacer.start(Window::now());
     while (!session.over()) {
         if (options.beforeFrame) options.beforeFrame(engine, *window, engine.clock().frameCount() + 1);
@@ -378,10 +414,6 @@ int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             std::string why;
             if (!renderer->resize(screen.renderWidth, screen.renderHeight, why))
                 err << "gloam: drawing at " << screen.renderWidth << "x" << screen.renderHeight << ": " << why << "\n";
-        }
-        if (renderer && session.paused() != bannerShown) {
-            bannerShown = session.paused();
-            renderer->setBanner(bannerShown ? pausedBanner(engine) : "");
         }
         // The game's own frame rate (FPSLow, the options) sets which frames are drawn and shown;
         // the engine still steps at its fixed rate, so a replay runs the same frames.

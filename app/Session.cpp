@@ -290,6 +290,16 @@ std::string inputText(const InputCommand& c) {
 
 namespace {
 constexpr double kEpsilon = 1e-6;
+
+// Over the picture while the game is paused, in the language the player chose (the stored
+// "NewLeng": 1 Russian, 3 Portuguese, else English).
+const char* pausedBanner(Engine& engine) {
+    switch (engine.settings().getInt("NewLeng")) {
+        case 1: return "Пауза\nEscape: продолжить";
+        case 3: return "Pausa\nEscape: continuar";
+        default: return "Paused\nEscape: go on";
+    }
+}
 }
 
 GameSession::GameSession(const RunOptions& options, std::ostream& timeline) : options_(options), out_(timeline) {}
@@ -505,7 +515,11 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
     const int framesAfter = int(frameNo - anchorFrame_);
     auto due = [&](const InputCommand& c) {
         if (c.time > frameTime + kEpsilon) return false;
-        return c.frames == 0 || c.time < anchorTime_ - kEpsilon || framesAfter >= c.frames;  // an older time: overdue
+        // An older time is overdue. The clock's time drifts from the lines' round times as its
+        // float steps add up (frame 2400 at 60 fps is at 40.000002 s), so "40+5" belongs to the
+        // frame at 40.000002 and the standing frames after it: older means by half a frame.
+        const double older = 0.5 * engine_->config().frameTime;
+        return c.frames == 0 || c.time < anchorTime_ - older || framesAfter >= c.frames;
     };
     bool stopped = false;
     while (!stopped && next_ < script_.commands.size() && due(script_.commands[next_]))
@@ -514,7 +528,16 @@ bool GameSession::frame(const std::vector<std::string>& live, std::string* error
         stopped = !apply(liveScript.commands[i], frameTime, framesAfter);
     player_->holdStick();
     inputStamp_.reset();
-    if (renderer_) renderer_->setEnabled(drawing_ || !shots_.empty());
+    if (renderer_) {
+        renderer_->setEnabled(drawing_ || !shots_.empty());
+        // The pause overlay is a panel the pause opens: its controls and task text show while the
+        // game is paused, under a banner, the level's other controls and labels while it runs.
+        renderer_->setPausePanel(engine_->findForTool(":PauseOVLY"), paused());
+        if (paused() != bannerShown_) {
+            bannerShown_ = paused();
+            renderer_->setBanner(bannerShown_ ? pausedBanner(*engine_) : "");
+        }
+    }
     engine_->step();
     player_->settlePause();
     switches_.settle(clock.time(), clock.frameCount(), [this](const EventView& ev) { write(ev); });

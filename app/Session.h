@@ -119,6 +119,7 @@ private:
     std::unique_ptr<GpuContext> gpu_;  // outlives the engine, whose renderer draws in it
     std::unique_ptr<Engine> engine_;
     SceneRenderer* renderer_ = nullptr;
+    bool bannerShown_ = false;  // the pause banner is up
     std::vector<std::pair<std::string, int>> shots_;  // files (resolved) and lines, saved after the frame
     std::vector<std::string> shotErrors_;
     std::unique_ptr<InputPlayer> player_;

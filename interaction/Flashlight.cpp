@@ -6,7 +6,10 @@
 void Flashlight::FirstTick() { spotlight->setEnabled(false); }
 
 void Flashlight::Tick() {
-    if (!engine().input().keyDown("F")) return;
+    if (engine().input().keyDown("F")) Switch();
+}
+
+void Flashlight::Switch() {
     if (spotlight->enabled()) {
         spotlight->setEnabled(false);
         Offsound->getComponent<gloam::SoundEmitter>()->Play();  // from the start of its clip

@@ -1,6 +1,6 @@
 #pragma once
-// The player's torch: the F key switches its light on and off, with a sound for each direction.
-// It starts switched off, whatever the scene left.
+// The player's torch: the F key, or a touch control calling Switch, switches its light on and
+// off, with a sound for each direction. It starts switched off, whatever the scene left.
 
 #include <gloam/light.h>
 #include <gloam/script_component.h>
@@ -13,10 +13,14 @@ public:
 
     void FirstTick();
     void Tick();
+    /// What F does: the torch goes on or off, with its sound. The touch controls' torch button
+    /// calls it (a phone has no F key).
+    void Switch();
 
     static void describe(auto& c) {
         c.field("spotlight", &Flashlight::spotlight);
         c.field("Onsound", &Flashlight::Onsound);
         c.field("Offsound", &Flashlight::Offsound);
+        c.operation("Switch", &Flashlight::Switch);
     }
 };

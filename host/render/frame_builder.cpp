@@ -66,6 +66,16 @@ const TextLabel* buttonLabel(const SceneObject& o) {
 
 }  // namespace
 
+// The pause panel's own labels and buttons show while it is open, the rest of the overlay's while
+// it is closed.
+bool FrameBuilder::shownInOverlay(const SceneObject& o) const {
+    const SceneObject* panel = pausePanel_.get();
+    if (!panel) return true;
+    bool under = false;
+    for (const SceneObject* p = &o; p && !under; p = p->parent()) under = p == panel;
+    return under == pausePanelOpen_;
+}
+
 void FrameBuilder::setLook(std::string_view className, RenderLook look) {
     looks_[std::string(className)] = std::move(look);
     lookOf_.clear();
@@ -293,6 +303,7 @@ void FrameBuilder::build(int width, int height, FrameDesc& out) {
     out.lights.clear();
     out.overlay.clear();
     out.buttons.clear();
+    out.stick = out.look = {};
     out.culled = 0;
     out.post = {};
     captions_.clear();
@@ -456,18 +467,23 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
             captionY -= float(captionPx) * (1.25f * float(lines) + 0.35f);
         }
     }
-    for (const Caption& c : captions_)
-        if (!board_ && c.hud && !c.onButton) {
-            const int lines = text(c.label->text, hudPx, W * 0.03f, hudY, TextAnchor::UpperLeft, W * 0.4f, {0.9f, 0.9f, 0.9f, 1}, out);
-            hudY += float(hudPx) * (1.25f * float(lines) + 0.15f);
-        }
+    auto hudLabels = [&] {
+        for (const Caption& c : captions_)
+            if (!board_ && c.hud && !c.onButton && shownInOverlay(c.label->object())) {
+                const int lines = text(c.label->text, hudPx, W * 0.03f, hudY, TextAnchor::UpperLeft, W * 0.4f, {0.9f, 0.9f, 0.9f, 1}, out);
+                hudY += float(hudPx) * (1.25f * float(lines) + 0.15f);
+            }
+    };
+    const bool panelOpen = pausePanel_ && pausePanelOpen_;
+    if (!panelOpen) hudLabels();
 
     // A window's banner (its pause): the picture dimmed and a line over its middle, under the
-    // touch controls, whose buttons stay bright to be pressed.
+    // touch controls, whose buttons stay bright to be pressed, and the pause panel's labels.
     if (!banner_.empty()) {
         solid(0, 0, W, H, {0, 0, 0, 0.6f});
         text(banner_, std::max(8, height / 14), W * 0.5f, H * 0.5f, TextAnchor::MiddleCenter, W * 0.9f, Rgba::white(), out);
     }
+    if (panelOpen) hudLabels();
 
     // The touch controls of the overlay tagged "OVLY": the walking stick at the lower left, the
     // look area over the right half, the overlay's buttons down the upper right.
@@ -476,9 +492,12 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         const Rgba ring{1, 1, 1, 0.22f};
         frameRect(cx - r, cy - r, cx + r, cy + r, std::max(1.0f, H / 180), ring);
         solid(cx - r * 0.35f, cy - r * 0.35f, cx + r * 0.35f, cy + r * 0.35f, {1, 1, 1, 0.3f});
+        out.stick = {(cx - r) / W, (cy - r) / H, (cx + r) / W, (cy + r) / H};
         frameRect(W * 0.55f, H * 0.25f, W * 0.98f, H * 0.95f, std::max(1.0f, H / 360), {1, 1, 1, 0.08f});
+        out.look = {0.55f, 0.25f, 0.98f, 0.95f};
         float by = H * 0.04f;
         for (const SceneObject* b : buttons_) {
+            if (!shownInOverlay(*b)) continue;
             const float bw = W * 0.12f, bh = H * 0.08f;
             solid(W * 0.97f - bw, by, W * 0.97f, by + bh, {1, 1, 1, 0.18f});
             out.buttons.push_back({Ref<SceneObject>(const_cast<SceneObject*>(b)), (W * 0.97f - bw) / W, by / H, 0.97f, (by + bh) / H});

@@ -36,6 +36,8 @@ public:
     void sceneUnloading() { lookOf_.clear(); }
     /// A line drawn over the middle of every frame on a dimmed picture; empty: none.
     void setBanner(std::string text) { banner_ = std::move(text); }
+    /// The pause overlay's object: closed, its labels and buttons are left out; open, only they are.
+    void setPausePanel(Ref<SceneObject> panel, bool open) { pausePanel_ = std::move(panel), pausePanelOpen_ = open; }
 
 private:
     const RenderLook* lookOfObject(const SceneObject& o);
@@ -71,6 +73,9 @@ private:
     Quat eyeRotation_{};
     const SceneObject* eyeObject_ = nullptr;
     std::string banner_;
+    Ref<SceneObject> pausePanel_;
+    bool pausePanelOpen_ = false;
+    bool shownInOverlay(const SceneObject& o) const;
 
     // Per-frame scratch, kept between frames.
     struct Caption {

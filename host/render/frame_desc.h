@@ -79,6 +79,7 @@ struct FrameDesc {
     PostParams post;
     std::vector<OverlayQuad> overlay;  // in drawing order
     std::vector<RenderButton> buttons;  // the overlay's buttons where they are drawn
+    RenderArea stick, look;             // the touch controls drawn by the renderer itself
     int culled = 0;
 };
 

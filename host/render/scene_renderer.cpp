@@ -92,6 +92,9 @@ RenderFrame SceneRenderer::frame() const { return impl_->gl.frame(); }
 const RenderView& SceneRenderer::view() const { return impl_->frame.from; }
 const std::vector<RenderButton>& SceneRenderer::buttons() const { return impl_->frame.buttons; }
 void SceneRenderer::setBanner(std::string text) { impl_->builder.setBanner(std::move(text)); }
+void SceneRenderer::setPausePanel(Ref<SceneObject> panel, bool open) { impl_->builder.setPausePanel(std::move(panel), open); }
+RenderArea SceneRenderer::stickArea() const { return impl_->frame.stick; }
+RenderArea SceneRenderer::lookArea() const { return impl_->frame.look; }
 const RenderStats& SceneRenderer::stats() const { return impl_->stats; }
 int SceneRenderer::width() const { return impl_->width; }
 int SceneRenderer::height() const { return impl_->height; }

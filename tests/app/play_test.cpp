@@ -471,6 +471,71 @@ TEST_F(Play, EscapePausesTheLevelUnderItsPauseMenuAndTheRecordingReplays) {
     for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "event " << i;
 }
 
+// The level's touch controls in the window, as a phone player uses them once the intro hands
+// over: the torch button works the torch; the pause button pauses under the pause overlay, which
+// shows its own controls alone (the level's others come back with the continue control, which
+// goes on); a finger dragged on the stick walks the player; a drag turns the view only when it
+// begins in the look area.
+TEST_F(Play, TheLevelsTouchControlsWorkTheTorchThePauseTheStickAndTheLook) {
+    const fs::path dir = tempDir();
+    auto o = options(sourceDir() / "scenes", dir);
+    o.run.start = "Level1d";
+    o.run.display = std::pair{96, 54};
+    o.renderSize.reset();
+    o.width = 96, o.height = 54;
+    o.run.seconds = 42;
+    std::vector<gloam::RenderButton> buttons;
+    gloam::RenderArea stick, look;
+    o.beforePresent = [&](Window&, const SceneRenderer& renderer, int64_t) {
+        buttons = renderer.buttons();
+        stick = renderer.stickArea(), look = renderer.lookArea();
+    };
+    std::map<int64_t, std::vector<std::string>> shown;  // the buttons drawn before a frame
+    std::map<int64_t, gloam::Vec3> where;
+    std::map<int64_t, float> yaw;
+    o.beforeFrame = [&](Engine&, Window& window, int64_t frame) {
+        using K = WindowEvent::Kind;
+        for (auto& b : buttons) shown[frame].push_back(b.object ? b.object->name() : "");
+        if (auto kit = gloam::FirstPersonKit::find()) where[frame] = kit->object().transform().position(), yaw[frame] = kit->yaw();
+        const auto at = [&](float u, float v) { return std::pair{int(u * float(window.width())), int(v * float(window.height()))}; };
+        const auto click = [&](const char* name) {
+            const auto it = std::find_if(buttons.begin(), buttons.end(), [&](auto& b) { return b.object && b.object->name() == name; });
+            ASSERT_NE(it, buttons.end()) << name << " is not drawn at frame " << frame;
+            const auto [x, y] = at((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f);
+            window.inject(pointer(K::PointerDown, x, y)), window.inject(pointer(K::PointerUp, x, y));
+        };
+        const auto drag = [&](int64_t from, float u, float v, float du, float dv) {
+            const auto [x, y] = at(u, v);
+            const auto [x1, y1] = at(u + du, v + dv);
+            if (frame == from) window.inject(pointer(K::PointerDown, x, y));
+            if (frame == from + 2) window.inject(pointer(K::PointerMove, x1, y1));
+            if (frame == from + 40) window.inject(pointer(K::PointerUp, x1, y1));
+        };
+        if (frame == 2300) click("TorchButton");
+        if (frame == 2320) click("PauseButton");
+        if (frame == 2340) click("ContinueButton");
+        // Up on the stick (its centre, then half its height up): forward, the way the player faces.
+        drag(2360, (stick.x0 + stick.x1) * 0.5f, (stick.y0 + stick.y1) * 0.5f, 0, -(stick.y1 - stick.y0) * 0.5f);
+        drag(2420, 0.3f, 0.1f, 0.1f, 0);                                               // the upper left: no turn
+        drag(2480, (look.x0 + look.x1) * 0.5f, (look.y0 + look.y1) * 0.5f, -0.1f, 0);  // the look area: a turn
+    };
+    ASSERT_EQ(play(o), 0) << errors;
+    for (const char* line : {"> tap OVLY/TorchButton", "light TorchBeam switched on", "> pause", "> resume"})
+        EXPECT_NE(timeline.find(line), std::string::npos) << line << "\n" << timeline;
+    auto drawn = [&](int64_t frame, const char* name) {
+        auto& v = shown[frame];
+        return std::find(v.begin(), v.end(), name) != v.end();
+    };
+    EXPECT_TRUE(drawn(2310, "TorchButton") && drawn(2310, "PauseButton"));
+    EXPECT_FALSE(drawn(2310, "MainMenuButton")) << "the pause overlay is closed while the game runs";
+    EXPECT_TRUE(drawn(2330, "ContinueButton") && drawn(2330, "MainMenuButton"));
+    EXPECT_FALSE(drawn(2330, "TorchButton")) << "paused, the pause overlay's controls alone";
+    EXPECT_TRUE(drawn(2350, "TorchButton"));
+    EXPECT_GT((where[2400] - where[2362]).length(), 1.5f) << "the finger on the stick walks the player";
+    EXPECT_EQ(yaw[2460], yaw[2420]) << "a drag in the upper left turns nothing";
+    EXPECT_LT(yaw[2520], yaw[2480] - 1) << "a drag in the look area turns the view left";
+}
+
 // Each ending played in the window from the shipped input scripts, on foot as a player does it:
 // the film ending after the 24 relics, the cut-scene ending through the totems' shrine, and death
 // by the monster. The window's run reaches the ending's screens with the event log of `gloam run`,

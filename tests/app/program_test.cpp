@@ -622,6 +622,20 @@ TEST_F(Program, APauseHoldsGameTimeAndFramesAfterATimeSayWhichFrame) {
     EXPECT_EQ(r.out.find("stood still"), std::string::npos);
 }
 
+// Late in a run the clock's time drifts from round times (frame 2400 is at 40.000002 s): a pause
+// at 40 s still holds the frames named "40+N" after it, as a shot of the pause screen needs.
+TEST_F(Program, FramesAfterATimeKeepTheirFrameLateInARun) {
+    auto dir = tempDir();
+    write(dir, "build.json", R"({"scenes": ["Room"]})");
+    write(dir, "Room.json", R"({"objects": [{"name": "A", "active": false}, {"name": "B", "active": false}]})");
+    auto input = write(dir, "in.txt", "40 pause\n40+3 activate A\n40+6 resume\n40.5 activate B\n41 quit\n");
+    auto r = runFolder(dir, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> seen;
+    for (auto& e : ofType(r.events, "active")) seen.push_back(e["object"].get<std::string>() + " at frame " + std::to_string(e["frame"].get<int>()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A at frame 2403", "B at frame 2436"}));
+}
+
 TEST_F(Program, WalkAndLookReachNothingWhileTheTouchControlsAreOff) {
     auto dir = tempDir();
     write(dir, "build.json", R"({"scenes": ["Room"]})");

@@ -71,6 +71,28 @@ TEST_F(Lights, TheTorchStartsOffAndTheFKeySwitchesItWithASoundEachWay) {
     EXPECT_EQ(lights[1].data["enabled"], true);
 }
 
+TEST_F(Lights, ATouchControlCallingSwitchWorksTheTorchAsTheFKeyDoes) {
+    // The level's torch button: a phone has no F key.
+    std::string scene = kTorchScene;
+    scene.insert(scene.rfind("]}"), R"(,
+  {"name": "TorchButton", "components": [{"type": "Collider", "size": [1, 1, 0.1]},
+     {"type": "TouchButton", "onPress": [{"target": "Player", "operation": "Switch"}]}]})");
+    load(scene);
+    frames(1);
+    auto tap = [&] {
+        e().input().tap(e().findForTool("TorchButton"));
+        frames(1);
+    };
+    tap();
+    EXPECT_TRUE(light("Torch").enabled());
+    pressF();
+    EXPECT_FALSE(light("Torch").enabled()) << "the key and the button share one switch";
+    tap();
+    tap();
+    EXPECT_FALSE(light("Torch").enabled());
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"torch_on", "torch_off", "torch_on", "torch_off"}));
+}
+
 TEST_F(Lights, ATorchWithoutItsSoundObjectsIsNamedInTheLogAndStillSwitches) {
     load(R"({"objects": [{"name": "Player", "components": [{"type": "Flashlight", "spotlight": "Player"},
                                                           {"type": "Light"}]}]})");

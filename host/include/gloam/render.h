@@ -57,6 +57,13 @@ struct RenderButton {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+/// A touch control the renderer draws itself while the overlay tagged "OVLY" is on: fractions of
+/// the picture from its top left; all 0 while the overlay is off.
+struct RenderArea {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(float u, float v) const { return x1 > x0 && u >= x0 && u <= x1 && v >= y0 && v <= y1; }
+};
+
 /// What the last frame cost the GPU side.
 struct RenderStats {
     int drawCalls = 0;     // every draw call of the frame: scene, post-effects, overlay
@@ -115,9 +122,16 @@ public:
     const RenderView& view() const;
     /// The overlay's buttons as the last frame built shows them (none while the overlay is off).
     const std::vector<RenderButton>& buttons() const;
+    /// The walking stick's square and the look area as the last frame built shows them.
+    RenderArea stickArea() const;
+    RenderArea lookArea() const;
     /// A line drawn over the middle of each frame from now on, on the picture dimmed, under the
     /// touch controls (a window's pause); empty: none.
     void setBanner(std::string text);
+    /// The overlay's panel that a pause opens (the object of the pause overlay), from the next
+    /// frame on: closed, its labels and buttons are not drawn; open, of the overlay's labels and
+    /// buttons only its own are. None (the default): the overlay is drawn whole.
+    void setPausePanel(Ref<SceneObject> panel, bool open);
     const RenderStats& stats() const;
     int width() const;
     int height() const;
