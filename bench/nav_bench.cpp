@@ -15,6 +15,7 @@
 #include "shipped_nav_level.h"
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -324,5 +325,46 @@ void BM_NavBuild_ShippedLevel(benchmark::State& state) {
     state.counters["polygons"] = nav.mesh() ? nav.mesh()->polygonCount() : 0;
 }
 BENCHMARK(BM_NavBuild_ShippedLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The ghoul of the shipped Level1d idling in its catacomb: once a frame its agent is switched on
+// where it stands, given the player (walking about the hall: a new point every frame) as its
+// destination, and switched off again, as the chaser's behaviour is written. Ours leaves that path
+// search unrun, as nothing reads it; the other side reads the plan's status straight after the ask,
+// which runs the search: what every such ask cost before searches waited to be read. Both sides give
+// the same answers.
+
+namespace {
+
+void BM_NavPair_IdleChaserAsk(benchmark::State& state) {
+    bench::ShippedNavLevel level;
+    const std::shared_ptr<const NavMesh>& mesh = level.nav.mesh();
+    const Ref<SceneObject> ghoul = level.engine.find("Ghoul"), player = level.engine.findWithTag("Player");
+    if (!mesh || !ghoul || !player) return state.SkipWithError("Level1d has no mesh, ghoul or player");
+    const Vec3 from = ghoul->transform().position();
+    std::vector<Vec3> walk;
+    for (int i = 0; i < 64; ++i) {
+        const float a = 6.2831853f * float(i) / 64;
+        walk.push_back(player->transform().position() + Vec3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)});
+    }
+    NavWalker ours(mesh, from), read(mesh, from);
+    auto ask = [](NavWalker& w, Vec3 to) {
+        w.setEnabled(true);
+        w.setDestination(to);
+        w.setEnabled(false);
+    };
+    unsigned oursAt = 0, readAt = 0;
+    bench::pairBench(
+        state, [&] { ask(ours, walk[oursAt++ % walk.size()]); },
+        [&] {
+            ask(read, walk[readAt++ % walk.size()]);
+            benchmark::DoNotOptimize(read.pathStatus());
+        });
+    state.counters["complete"] = read.pathStatus() == NavPathStatus::Complete;
+    state.counters["path_m"] = mesh->findPath(from, walk[0]).length();
+}
+BENCHMARK(BM_NavPair_IdleChaserAsk);
 
 }  // namespace
