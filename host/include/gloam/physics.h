@@ -311,6 +311,11 @@ public:
     /// their (narrow) test only when something else was met, to see which is nearer.
     std::optional<QueryHit> raycastBy(uint64_t group, Vec3 origin, Vec3 direction, float maxDistance,
                                       LayerMask mask = LayerMask::defaultQuery()) const;
+    /// Short rays (up to 2 m: probes and feelers) are answered from the world's own trees of the
+    /// colliders' bounds, with the very answer (collider, distance, point, normal) of the
+    /// backend's general ray walk at a fraction of its cost. Off, every ray takes that walk: the
+    /// reference that tests and benchmarks compare with. On by default.
+    void setShortRayIndex(bool on);
     /// The nearest collider met by a sphere of `radius` swept from `origin` along
     /// `direction` over `maxDistance`. Colliders the sphere already overlaps at `origin`
     /// are not met. Triggers as for raycast.

@@ -19,6 +19,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "box_tree.h"
 #include "gloam/physics.h"
 
 namespace gloam {
@@ -302,6 +303,8 @@ public:
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
+    const btAlignedObjectArray<btRigidBody*>& nonStaticBodies() const { return m_nonStaticRigidBodies; }
+
     // Static colliders (volumes included) only move through setPose, which updates
     // their bounds there; Bullet would refresh every awake object's bounds each step.
     void updateAabbs() override {
@@ -518,13 +521,43 @@ std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
     return out;
 }
 
+// The broadphase, telling the world's short-ray trees (PhysicsWorld::Impl::shortRay) when they
+// may have gone stale: a collider came or went, or its broadphase bounds grew beyond what they
+// were. Shrinking bounds (Bullet moving a resting proxy to its fixed tree) keep the trees good,
+// since they only need to hold each collider's bounds. Set 0 counts the static colliders, set 1
+// the others (a collider's motion changes only by leaving and re-entering the world).
+struct WatchedBroadphase : btDbvtBroadphase {
+    uint64_t epoch[2] = {0, 0};
+
+    static int setOf(const void* client) { return static_cast<const btCollisionObject*>(client)->isStaticObject() ? 0 : 1; }
+
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* client, int group,
+                                   int mask, btDispatcher* dispatcher) override {
+        ++epoch[setOf(client)];
+        return btDbvtBroadphase::createProxy(lo, hi, shapeType, client, group, mask, dispatcher);
+    }
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        ++epoch[setOf(proxy->m_clientObject)];
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
+        const btDbvtVolume before = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        if (!before.Contain(static_cast<btDbvtProxy*>(proxy)->leaf->volume)) ++epoch[setOf(proxy->m_clientObject)];
+    }
+};
+
+// Rays up to this long (m) are answered from the short-ray trees; longer ones (sight lines, taps)
+// by Bullet's walk, which follows the ray where the trees would be asked for its whole bounds.
+constexpr float kShortRayLength = 2.0f;
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
     VolumeDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    WatchedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter pairFilter;
     PairCounter pairCounter;
@@ -560,6 +593,14 @@ struct PhysicsWorld::Impl {
     // The probe sphere of queries; mutable because queries are logically const.
     mutable btSphereShape probeShape{1.0f};
     mutable btCollisionObject probe;
+
+    // The short-ray trees: the broadphase bounds of the static colliders (rebuilt when one comes,
+    // goes or moves) and of the others (rebuilt about once a step while something moves), and
+    // the broadphase epochs they were built at. Off: every ray takes Bullet's walk.
+    bool shortRays = true;
+    mutable BoxTree rayTrees[2];
+    mutable uint64_t rayTreesBuilt[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable std::vector<BoxTree::Item> rayTreeScratch;
 
     explicit Impl(PhysicsSettings s) : settings(s) {
         world.setGravity(toBt(settings.gravity));
@@ -856,6 +897,94 @@ struct PhysicsWorld::Impl {
         }
         contacts.clear();
         for (const ContactInfo& c : scanContacts) contacts.push_back(c.pair);
+    }
+
+    // The nearest collider a short ray meets, as Bullet's ray walk with raycastBy's callback
+    // finds it. The trees hand out the colliders whose bounds touch the segment's bounds; of
+    // those, the ones whose broadphase bounds Bullet's walk would reach (its own slab test on the
+    // same bounds and the same inverse direction) are filtered and tested as the callback does.
+    // Bullet keeps the first of equally near hits in the order of its trees, which ours do not
+    // know: when two are met at exactly the nearest fraction, or a shape other than a box is
+    // reached (Bullet's own narrow phase), this returns false and the walk must answer.
+    // Otherwise `hit` is the nearest collider met (null for none, also when it is the group's).
+    struct ShortRayHit {
+        const btCollisionObject* object = nullptr;
+        btScalar fraction = 1;
+        btVector3 normal{0, 0, 0};
+    };
+    bool shortRay(uint64_t group, LayerMask mask, const btVector3& from, const btVector3& to, ShortRayHit& hit) const {
+        refreshRayTrees();
+        // As btCollisionWorld::rayTest sets up its walk.
+        btVector3 dir = to - from;
+        dir.normalize();
+        const btVector3 inv(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                            dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                            dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
+        unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+        const btScalar lambdaMax = dir.dot(to - from);
+        // The segment's bounds, padded well beyond the rounding of Bullet's slab test.
+        float lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const float pad = 1e-3f + 1e-5f * (std::fabs(from[a]) + std::fabs(to[a]));
+            lo[a] = std::min(from[a], to[a]) - pad;
+            hi[a] = std::max(from[a], to[a]) + pad;
+        }
+        bool tie = false, general = false;
+        hit = {};
+        auto visit = [&](const void* payload) {
+            const auto* o = static_cast<const btCollisionObject*>(payload);
+            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+            const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) return;
+            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                general = true;
+                return;
+            }
+            btScalar f;
+            btVector3 n;
+            if (!rayMeetsBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(), from, to, f, n) ||
+                !(f < 1))
+                return;
+            if (f < hit.fraction) {
+                hit.object = o;
+                hit.fraction = f;
+                hit.normal = n;
+                tie = false;
+            } else if (f == hit.fraction) {
+                tie = true;
+            }
+        };
+        rayTrees[0].query(lo, hi, visit);
+        rayTrees[1].query(lo, hi, visit);
+        if (general || tie) return false;
+        // The group's own collider nearest: nothing found (raycastBy).
+        if (hit.object && group != 0 && static_cast<const Body*>(hit.object)->group == group) hit.object = nullptr;
+        return true;
+    }
+
+    void refreshRayTrees() const {
+        for (int set = 0; set < 2; ++set) {
+            if (rayTreesBuilt[set] == broadphase.epoch[set]) continue;
+            rayTreeScratch.clear();
+            auto add = [&](const btCollisionObject* o) {
+                const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+                BoxTree::Item it;
+                for (int a = 0; a < 3; ++a) it.lo[a] = v.Mins()[a], it.hi[a] = v.Maxs()[a];
+                it.payload = o;
+                rayTreeScratch.push_back(it);
+            };
+            if (set == 0) {
+                const btCollisionObjectArray& all = world.getCollisionObjectArray();
+                for (int i = 0; i < all.size(); ++i)
+                    if (all[i]->isStaticObject()) add(all[i]);
+            } else {
+                const auto& bodies = world.nonStaticBodies();
+                for (int i = 0; i < bodies.size(); ++i) add(bodies[i]);
+            }
+            rayTrees[set].build(std::move(rayTreeScratch));
+            rayTreesBuilt[set] = broadphase.epoch[set];
+        }
     }
 
     bool queryAccepts(const btCollisionObject* o, LayerMask m) const {
@@ -1256,6 +1385,25 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
     if (dir == Vec3{} || !(maxDistance >= 0)) return std::nullopt;
     float len = std::min(maxDistance, kMaxQueryDistance);
     btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+    auto answer = [&](const btCollisionObject* o, btScalar fraction, const btVector3& point, const btVector3& normal) {
+        uint32_t slot = Impl::slotOf(o);
+        QueryHit hit;
+        hit.collider = w.idOf(slot);
+        hit.userData = w.slots[slot].userData;
+        hit.point = fromBt(point);
+        hit.normal = fromBt(normal.normalized());
+        hit.distance = fraction * len;
+        return hit;
+    };
+    if (w.shortRays && len <= kShortRayLength) {
+        Impl::ShortRayHit near;
+        if (w.shortRay(group, mask, from, to, near)) {
+            if (!near.object) return std::nullopt;
+            btVector3 point;
+            point.setInterpolate3(from, to, near.fraction);
+            return answer(near.object, near.fraction, point, near.normal);
+        }
+    }
 
     // The caster's own colliders are set aside at the broadphase (a few; past that, the ray is
     // cast again the plain way).
@@ -1336,15 +1484,10 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
                                             o->getWorldTransform(), mine);
             if (mine.hasHit() && mine.m_closestHitFraction < cb.m_closestHitFraction) return std::nullopt;
         }
-    uint32_t slot = Impl::slotOf(cb.m_collisionObject);
-    QueryHit hit;
-    hit.collider = w.idOf(slot);
-    hit.userData = w.slots[slot].userData;
-    hit.point = fromBt(cb.m_hitPointWorld);
-    hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
-    hit.distance = cb.m_closestHitFraction * len;
-    return hit;
+    return answer(cb.m_collisionObject, cb.m_closestHitFraction, cb.m_hitPointWorld, cb.m_hitNormalWorld);
 }
+
+void PhysicsWorld::setShortRayIndex(bool on) { impl_->shortRays = on; }
 
 std::optional<QueryHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                                  float maxDistance, LayerMask mask) const {
@@ -1670,7 +1813,7 @@ bool PhysicsWorld::changedSince(uint64_t stamp, Vec3 lo, Vec3 hi, ColliderId sel
     cb.self = me ? me->body.get() : nullptr;
     cb.group = me ? me->body->group : 0;
     cb.mask = mask;
-    const_cast<btDbvtBroadphase&>(w.broadphase).aabbTest(a, b, cb);
+    const_cast<WatchedBroadphase&>(w.broadphase).aabbTest(a, b, cb);
     return cb.found;
 }
 
