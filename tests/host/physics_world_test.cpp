@@ -858,6 +858,179 @@ TEST(PhysicsQueries, BoxRaysAgreeWithBulletsConvexCast) {
     EXPECT_LE(farOff, met / 100);
 }
 
+// Short rays are answered from the world's own trees of collider bounds; Bullet's walk (the index
+// switched off) is the reference, and the two must agree to the bit: the same collider, distance,
+// point and normal, or both none.
+void expectSameRay(PhysicsWorld& w, uint64_t group, Vec3 from, Vec3 dir, float length,
+                   LayerMask mask = LayerMask::defaultQuery()) {
+    w.setShortRayIndex(false);
+    const auto walk = w.raycastBy(group, from, dir, length, mask);
+    w.setShortRayIndex(true);
+    const auto ours = w.raycastBy(group, from, dir, length, mask);
+    ASSERT_EQ(ours.has_value(), walk.has_value());
+    if (!ours) return;
+    EXPECT_EQ(ours->collider, walk->collider);
+    EXPECT_EQ(ours->userData, walk->userData);
+    EXPECT_EQ(std::memcmp(&ours->distance, &walk->distance, sizeof(float)), 0) << ours->distance << " " << walk->distance;
+    EXPECT_EQ(std::memcmp(&ours->point, &walk->point, sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(&ours->normal, &walk->normal, sizeof(Vec3)), 0);
+}
+
+TEST(PhysicsShortRays, AnswerAsBulletsWalkOnATableOfCases) {
+    PhysicsWorld w;
+    const ColliderId floor = w.create(staticBox({0, -0.1f, 0}, {20, 0.2f, 20}));
+    // Two slabs whose tops are level with each other and overlap: rays down onto the overlap meet
+    // both at exactly the same distance, where the walk's order picks one.
+    w.create(staticBox({3, 0.1f, 0}, {2, 0.2f, 2}));
+    w.create(staticBox({3.5f, 0.1f, 0}, {2, 0.2f, 2}));
+    ColliderDesc turned = staticBox({-3, 0.5f, 2}, {1, 1, 1});
+    turned.pose.rotation = Quat::euler(0, 45, 0);
+    w.create(turned);
+    w.create(staticBox({0, 0.5f, 5}, {1, 1, 1}, 5));      // on layer 5
+    w.create(volume({0, 0.5f, -5}));                       // a trigger volume
+    ColliderDesc off = staticBox({5, 0.5f, 5});
+    off.enabled = false;
+    w.create(off);
+    const ColliderId moved = w.create(staticBox({-5, 0.5f, -5}));
+    moveTo(w, moved, {-6, 0.5f, -5});
+    const ColliderId gone = w.create(staticBox({6, 0.5f, -6}));
+    w.destroy(gone);
+    w.create(kinematicSphere({-2, 0.5f, -2}, 0.3f));       // a shape Bullet tests itself
+    ColliderDesc own = staticBox({8, 0.5f, 8}, {0.4f, 0.4f, 0.4f});
+    own.group = 42;
+    w.create(own);
+    ColliderDesc wall = staticBox({8, 0.5f, 8.5f}, {2, 2, 0.2f});
+    w.create(wall);
+
+    struct Case {
+        const char* what;
+        uint64_t group;
+        Vec3 from, dir;
+        float length;
+        LayerMask mask = LayerMask::defaultQuery();
+    };
+    const Case cases[] = {
+        {"straight down onto the floor", 0, {1, 0.3f, 1}, {0, -1, 0}, 0.5f},
+        {"ends short of the floor", 0, {1, 0.3f, 1}, {0, -1, 0}, 0.2f},
+        {"ends exactly on the floor", 0, {1, 0.25f, 1}, {0, -1, 0}, 0.25f},
+        {"starts inside the floor", 0, {1, -0.1f, 1}, {0, -1, 0}, 0.5f},
+        {"along the floor's top face", 0, {1, 0, 1}, {1, 0, 0}, 1.5f},
+        {"grazing the floor's edge", 0, {10, 0.2f, 0}, {0, -1, 0}, 0.5f},
+        {"onto two level slabs at once", 0, {3.2f, 0.5f, 0.3f}, {0, -1, 0}, 1},
+        {"onto the slabs' shared top, slanting", 0, {2.6f, 0.5f, 0}, {0.3f, -1, 0.1f}, 1},
+        {"into a turned box's edge", 0, {-4, 0.5f, 1}, {1, 0, 1}, 1.5f},
+        {"at a box on layer 5", 0, {0, 0.5f, 4}, {0, 0, 1}, 1.5f},
+        {"at a box on layer 5, layer 5 left out", 0, {0, 0.5f, 4}, {0, 0, 1}, 1.5f, LayerMask::defaultQuery().without(5)},
+        {"at a box on layer 5, only layer 5", 0, {0, 0.5f, 4}, {0, 0, 1}, 1.5f, LayerMask::of(5)},
+        {"through a trigger volume", 0, {0, 0.5f, -6.5f}, {0, 0, 1}, 1.8f},
+        {"at a disabled box", 0, {5, 0.5f, 4}, {0, 0, 1}, 1.5f},
+        {"where a moved box was", 0, {-5, 0.5f, -6}, {0, 0, 1}, 1.5f},
+        {"where a moved box is", 0, {-6, 0.5f, -6}, {0, 0, 1}, 1.5f},
+        {"where a destroyed box was", 0, {6, 0.5f, -7}, {0, 0, 1}, 1.5f},
+        {"at a sphere", 0, {-2, 0.5f, -3}, {0, 0, 1}, 1.5f},
+        {"from inside its own box to the wall", 42, {8, 0.5f, 8}, {0, 0, 1}, 1.5f},
+        {"from beside its own box, through it", 42, {8, 0.5f, 7.5f}, {0, 0, 1}, 1.5f},
+        {"the same ray cast by no one", 0, {8, 0.5f, 7.5f}, {0, 0, 1}, 1.5f},
+        {"a zero-length ray", 0, {1, 0.3f, 1}, {0, -1, 0}, 0},
+        {"a long ray (the walk answers)", 0, {1, 5, 1}, {0, -1, 0}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSameRay(w, c.group, c.from, c.dir, c.length, c.mask);
+    }
+    // The cases meet what they should (the comparison above would pass on two empty answers).
+    EXPECT_EQ(w.raycast({1, 0.3f, 1}, {0, -1, 0}, 0.5f)->collider, floor);
+    EXPECT_FALSE(w.raycast({5, 0.5f, 4}, {0, 0, 1}, 1.5f));
+    EXPECT_TRUE(w.raycast({-6, 0.5f, -6}, {0, 0, 1}, 1.5f));
+    EXPECT_FALSE(w.raycast({-5, 0.5f, -6}, {0, 0, 1}, 1.5f));
+    EXPECT_FALSE(w.raycastBy(42, {8, 0.5f, 7.5f}, {0, 0, 1}, 1.5f));
+    EXPECT_TRUE(w.raycastBy(42, {8, 0.5f, 8}, {0, 0, 1}, 1.5f));
+}
+
+// A body knocked away in the last step stands outside the bounds Bullet gave it before the step,
+// where Bullet's walk does not meet it; the short rays agree with the walk there too (rays through
+// where it stands now, and where it stood).
+TEST(PhysicsShortRays, ABodyKnockedAwayIsMetAsTheWalkMeetsIt) {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.1f, 0}, {20, 0.2f, 20}));
+    ColliderDesc body = staticBox({0, 0.15f, 0}, {0.3f, 0.3f, 0.3f});
+    body.motion = Motion::Dynamic;
+    const ColliderId b = w.create(body);
+    ColliderDesc pusher = staticBox({-1, 0.15f, 0}, {0.3f, 0.3f, 0.3f});
+    pusher.motion = Motion::Kinematic;
+    const ColliderId k = w.create(pusher);
+    for (int i = 0; i < 20; ++i) w.step();
+    moveTo(w, k, {-0.2f, 0.15f, 0});
+    w.step();
+    const Vec3 at = w.pose(b)->position;
+    ASSERT_GT(at.x, 0.05f) << "knocked away";
+    int met = 0;
+    for (float x = -0.4f; x <= at.x + 0.4f; x += 0.02f)
+        for (float y : {0.05f, 0.15f, 0.25f}) {
+            SCOPED_TRACE(testing::Message() << x << " " << y);
+            expectSameRay(w, 0, {x, y, -0.5f}, {0, 0, 1}, 1);
+            expectSameRay(w, 0, {x, 1, 0}, {0, -1, 0}, 1.1f);
+            // Slanting rays whose bounds reach the body's old bounds while they pass beside them.
+            expectSameRay(w, 0, {x - 0.5f, y, -0.5f}, {1, 0, 1}, 1.2f);
+            expectSameRay(w, 0, {x + 0.5f, y, -0.5f}, {-1, 0, 1}, 1.2f);
+            if (auto h = w.raycast({x, y, -0.5f}, {0, 0, 1}, 1); h && h->collider == b) ++met;
+        }
+    // Until the next step refreshes its bounds, the walk does not meet the body where it stands.
+    EXPECT_EQ(met, 0);
+    w.step();
+    EXPECT_EQ(w.raycast({w.pose(b)->position.x, 0.15f, -0.5f}, {0, 0, 1}, 1)->collider, b);
+}
+
+// A crowd of moving boxes over static ones: falling bodies (whose bounds Bullet leaves a step
+// behind), kinematic ones moved every step, colliders made, moved, switched off and destroyed
+// between the batches of rays; thousands of random short rays, each answered as the walk does.
+TEST(PhysicsShortRays, AnswerAsBulletsWalkInAMovingCrowd) {
+    PhysicsWorld w;
+    RandomSource random(11);
+    w.create(staticBox({0, -0.1f, 0}, {12, 0.2f, 12}));
+    std::vector<ColliderId> statics, kinematic, dynamic;
+    for (int i = 0; i < 60; ++i) {
+        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.0f, 2.0f), random.range(-5.0f, 5.0f)},
+                                   {random.range(0.1f, 1.5f), random.range(0.1f, 1.5f), random.range(0.1f, 1.5f)},
+                                   i % 7 == 0 ? 4 : 0);
+        d.pose.rotation = random.rotation();
+        d.group = uint64_t(i % 5);
+        statics.push_back(w.create(d));
+    }
+    for (int i = 0; i < 40; ++i) {
+        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.5f, 3.0f), random.range(-5.0f, 5.0f)},
+                                   {random.range(0.1f, 0.4f), random.range(0.1f, 0.4f), random.range(0.1f, 0.4f)});
+        d.motion = i % 2 ? Motion::Dynamic : Motion::Kinematic;
+        d.group = uint64_t(i % 5);
+        (i % 2 ? dynamic : kinematic).push_back(w.create(d));
+    }
+    auto aimedRays = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            const Vec3 from{random.range(-6.0f, 6.0f), random.range(-0.2f, 3.0f), random.range(-6.0f, 6.0f)};
+            Vec3 dir = random.rotation() * Vec3::forward();
+            // Every fourth ray along an axis, as the probes of a spider standing level cast them.
+            if (i % 4 == 0) dir = Vec3{0, i % 8 == 0 ? -1.0f : 1.0f, 0};
+            const uint64_t group = uint64_t(i % 6);
+            const LayerMask mask = i % 9 == 0 ? LayerMask::of(4) : LayerMask::defaultQuery();
+            expectSameRay(w, group, from, dir, random.range(0.05f, 2.0f), mask);
+            if (HasFatalFailure()) return;
+        }
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        for (ColliderId id : kinematic)
+            moveTo(w, id, {random.range(-5.0f, 5.0f), random.range(0.2f, 2.0f), random.range(-5.0f, 5.0f)});
+        if (round % 3 == 1) moveTo(w, statics[round], {random.range(-5.0f, 5.0f), 0.5f, random.range(-5.0f, 5.0f)});
+        if (round % 3 == 2) w.setEnabled(statics[round], false);
+        if (round % 4 == 3) w.destroy(statics[round + 20]);
+        if (round % 4 == 0) statics.push_back(w.create(staticBox({random.range(-5.0f, 5.0f), 0.3f, random.range(-5.0f, 5.0f)})));
+        for (int s = 0; s < 3; ++s) w.step();
+        aimedRays(400);
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(PhysicsQueries, MeshIsMetFromTheFrontOnly) {
     PhysicsWorld w;
     // A floor quad at y = 0 whose front faces up.
