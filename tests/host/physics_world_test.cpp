@@ -945,6 +945,19 @@ TEST(PhysicsShortRays, AnswerAsBulletsWalkOnATableOfCases) {
     EXPECT_FALSE(w.raycast({-5, 0.5f, -6}, {0, 0, 1}, 1.5f));
     EXPECT_FALSE(w.raycastBy(42, {8, 0.5f, 7.5f}, {0, 0, 1}, 1.5f));
     EXPECT_TRUE(w.raycastBy(42, {8, 0.5f, 8}, {0, 0, 1}, 1.5f));
+
+    // Where the project lets rays meet volumes, short ones meet them too.
+    PhysicsSettings settings;
+    settings.queriesHitTriggers = true;
+    PhysicsWorld seeing(settings);
+    const ColliderId v = seeing.create(volume({0, 0.5f, 0}));
+    ColliderDesc moving = volume({0, 0.5f, 2});
+    moving.motion = Motion::Kinematic;
+    const ColliderId mv = seeing.create(moving);
+    expectSameRay(seeing, 0, {0, 0.5f, -1.5f}, {0, 0, 1}, 1);
+    expectSameRay(seeing, 0, {0, 0.5f, 3.5f}, {0, 0, -1}, 1);
+    EXPECT_EQ(seeing.raycast({0, 0.5f, -1.5f}, {0, 0, 1}, 1)->collider, v);
+    EXPECT_EQ(seeing.raycast({0, 0.5f, 3.5f}, {0, 0, -1}, 1)->collider, mv);
 }
 
 // A body knocked away in the last step stands outside the bounds Bullet gave it before the step,

@@ -6,34 +6,56 @@ namespace gloam {
 
 void BoxTree::clear() {
     nodes_.clear();
-    items_.clear();
+    boxes_.clear();
+    payloads_.clear();
 }
 
-void BoxTree::build(std::vector<Item>&& items) {
+void BoxTree::build(std::vector<Item>&& items, Split split) {
+    split_ = split;
     // Keep our old storage: the moving colliders' tree is rebuilt about once a step.
-    items_.swap(items);
+    building_.swap(items);
     items.clear();
-    nodes_.clear();
-    if (items_.empty()) return;
-    nodes_.reserve(2 * (items_.size() / kLeafItems + 1));
-    buildRange(0, uint32_t(items_.size()), 0);
+    clear();
+    if (building_.empty()) return;
+    nodes_.reserve(2 * (building_.size() / kLeafItems + 1));
+    buildRange(0, uint32_t(building_.size()), 0);
+    boxes_.reserve(building_.size());
+    payloads_.reserve(building_.size());
+    for (const Item& it : building_) {
+        boxes_.push_back({{it.lo[0], it.lo[1], it.lo[2]}, 0, {it.hi[0], it.hi[1], it.hi[2]}, 0});
+        payloads_.push_back(it.payload);
+    }
 }
 
-// Median splits along the longest axis of the items' centres: balanced, so a query's stack stays
-// within the depth; colliders of a level are boxes of similar sizes, where this does about as
-// well as a costed split.
+namespace {
+
+float halfArea(const float lo[3], const float hi[3]) {
+    const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+    return x * y + y * z + z * x;
+}
+
+struct Bin {
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    uint32_t count = 0;
+    void add(const float l[3], const float h[3]) {
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], l[a]), hi[a] = std::max(hi[a], h[a]);
+    }
+};
+
+}  // namespace
+
 uint32_t BoxTree::buildRange(uint32_t begin, uint32_t end, int depth) {
     const uint32_t index = uint32_t(nodes_.size());
     nodes_.push_back({});
-    Node n{};
+    Box n{};
     float clo[3], chi[3];
     for (int a = 0; a < 3; ++a) {
-        n.lo[a] = clo[a] = items_[begin].lo[a];
-        n.hi[a] = chi[a] = items_[begin].hi[a];
+        n.lo[a] = clo[a] = building_[begin].lo[a];
+        n.hi[a] = chi[a] = building_[begin].hi[a];
     }
     for (uint32_t i = begin; i < end; ++i)
         for (int a = 0; a < 3; ++a) {
-            const Item& it = items_[i];
+            const Item& it = building_[i];
             n.lo[a] = std::min(n.lo[a], it.lo[a]);
             n.hi[a] = std::max(n.hi[a], it.hi[a]);
             const float c = it.lo[a] + it.hi[a];  // twice the centre
@@ -46,17 +68,69 @@ uint32_t BoxTree::buildRange(uint32_t begin, uint32_t end, int depth) {
         nodes_[index] = n;
         return index;
     }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-        if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
-    const uint32_t mid = begin + (end - begin) / 2;
-    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
-                     [axis](const Item& x, const Item& y) { return x.lo[axis] + x.hi[axis] < y.lo[axis] + y.hi[axis]; });
+    const uint32_t mid = split_ == Split::SurfaceArea ? surfaceAreaSplit(begin, end, clo, chi) : medianSplit(begin, end, clo, chi);
     buildRange(begin, mid, depth + 1);  // right after this node
     n.first = buildRange(mid, end, depth + 1);
     n.count = 0;
     nodes_[index] = n;
     return index;
+}
+
+// Halves at the median centre along the longest axis of the centres.
+uint32_t BoxTree::medianSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]) {
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+    const uint32_t mid = begin + (end - begin) / 2;
+    std::nth_element(building_.begin() + begin, building_.begin() + mid, building_.begin() + end,
+                     [axis](const Item& x, const Item& y) { return x.lo[axis] + x.hi[axis] < y.lo[axis] + y.hi[axis]; });
+    return mid;
+}
+
+// The least surface-area cost over a few bins of the centres on each axis (a node is met about in
+// proportion to its surface): walls and floors many times a crate's size go where they cost
+// least. Centres the bins cannot tell apart are halved at the median.
+uint32_t BoxTree::surfaceAreaSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]) {
+    constexpr int kBins = 16;
+    int bestAxis = -1, bestSplit = 0;
+    float bestCost = 1e38f;
+    for (int a = 0; a < 3; ++a) {
+        const float extent = chi[a] - clo[a];
+        if (!(extent > 0)) continue;
+        const float scale = kBins / extent;
+        Bin bins[kBins];
+        for (uint32_t i = begin; i < end; ++i) {
+            const Item& it = building_[i];
+            const int b = std::min(kBins - 1, int((it.lo[a] + it.hi[a] - clo[a]) * scale));
+            bins[b].add(it.lo, it.hi);
+            ++bins[b].count;
+        }
+        // The cost of bins 0..k-1 on the left, then of k.. on the right added to it.
+        float leftCost[kBins];
+        Bin acc;
+        uint32_t accCount = 0;
+        for (int k = 1; k < kBins; ++k) {
+            acc.add(bins[k - 1].lo, bins[k - 1].hi);
+            accCount += bins[k - 1].count;
+            leftCost[k] = accCount ? halfArea(acc.lo, acc.hi) * float(accCount) : 0;
+        }
+        acc = Bin{};
+        accCount = 0;
+        for (int k = kBins - 1; k >= 1; --k) {
+            acc.add(bins[k].lo, bins[k].hi);
+            accCount += bins[k].count;
+            if (accCount == 0 || accCount == end - begin) continue;
+            const float cost = leftCost[k] + halfArea(acc.lo, acc.hi) * float(accCount);
+            if (cost < bestCost) bestCost = cost, bestAxis = a, bestSplit = k;
+        }
+    }
+    if (bestAxis < 0) return medianSplit(begin, end, clo, chi);
+    const int a = bestAxis;
+    const float scale = kBins / (chi[a] - clo[a]), base = clo[a];
+    auto it = std::partition(building_.begin() + begin, building_.begin() + end, [&](const Item& x) {
+        return std::min(kBins - 1, int((x.lo[a] + x.hi[a] - base) * scale)) < bestSplit;
+    });
+    return uint32_t(it - building_.begin());
 }
 
 }  // namespace gloam

@@ -4,6 +4,7 @@
 // nodes lie in one array in depth-first order, so a query walks memory forwards.
 
 #include <cstdint>
+#include <xmmintrin.h>
 #include <vector>
 
 namespace gloam {
@@ -15,11 +16,16 @@ public:
         const void* payload;
     };
 
+    /// How a build divides the items: Median halves them (fast to build: for trees rebuilt every
+    /// step), SurfaceArea weighs each division by how often a query would meet its two halves
+    /// (a few times dearer to build, cheaper to ask: for trees that live long).
+    enum class Split : uint8_t { Median, SurfaceArea };
+
     /// Builds the tree over `items` (taken over; their order is not kept).
-    void build(std::vector<Item>&& items);
+    void build(std::vector<Item>&& items, Split split);
     void clear();
-    bool empty() const { return items_.empty(); }
-    std::size_t size() const { return items_.size(); }
+    bool empty() const { return payloads_.empty(); }
+    std::size_t size() const { return payloads_.size(); }
 
     /// Calls visit(payload) for every item whose box touches lo..hi (faces included), in the
     /// tree's order; the order carries no meaning.
@@ -27,42 +33,52 @@ public:
     void query(const float lo[3], const float hi[3], Visit&& visit) const;
 
 private:
-    // A leaf holds `count` items from `first`; an inner node (count 0) has its first child right
-    // after it and its second at `first`.
-    struct Node {
-        float lo[3], hi[3];
-        uint32_t first, count;
+    // A box as two SSE lanes of four; the fourth lane of each carries the node's links.
+    struct alignas(16) Box {
+        float lo[3];
+        uint32_t first;  // a node: its leaf's first item, or an inner node's second child
+        float hi[3];
+        uint32_t count;  // a node: its leaf's items; 0 for an inner node, whose first child follows it
     };
     static constexpr uint32_t kLeafItems = 4;
     static constexpr int kMaxDepth = 64;
 
     uint32_t buildRange(uint32_t begin, uint32_t end, int depth);
-    static bool touches(const float alo[3], const float ahi[3], const float blo[3], const float bhi[3]) {
-        return alo[0] <= bhi[0] && ahi[0] >= blo[0] && alo[1] <= bhi[1] && ahi[1] >= blo[1] && alo[2] <= bhi[2] &&
-               ahi[2] >= blo[2];
+    // Where to divide building_[begin, end) whose centres (doubled) span clo..chi: the first item
+    // of the second half, after reordering them.
+    uint32_t surfaceAreaSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]);
+    uint32_t medianSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]);
+
+    Split split_ = Split::Median;
+    static bool touches(const Box& b, __m128 lo, __m128 hi) {
+        const __m128 blo = _mm_load_ps(b.lo), bhi = _mm_load_ps(b.hi);
+        return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(blo, hi), _mm_cmpge_ps(bhi, lo))) & 7) == 7;
     }
 
-    std::vector<Node> nodes_;
-    std::vector<Item> items_;
+    std::vector<Item> building_;
+    std::vector<Box> nodes_;
+    std::vector<Box> boxes_;  // the items' boxes, leaf by leaf
+    std::vector<const void*> payloads_;
 };
 
 template <class Visit>
 void BoxTree::query(const float lo[3], const float hi[3], Visit&& visit) const {
     if (nodes_.empty()) return;
+    const __m128 qlo = _mm_setr_ps(lo[0], lo[1], lo[2], 0), qhi = _mm_setr_ps(hi[0], hi[1], hi[2], 0);
     uint32_t stack[kMaxDepth + 1];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
-        const Node& n = nodes_[stack[--depth]];
-        if (!touches(n.lo, n.hi, lo, hi)) continue;
+        const uint32_t index = stack[--depth];
+        const Box& n = nodes_[index];
+        if (!touches(n, qlo, qhi)) continue;
         if (n.count == 0) {
-            const uint32_t self = uint32_t(&n - nodes_.data());
             stack[depth++] = n.first;
-            stack[depth++] = self + 1;
+            stack[depth++] = index + 1;
             continue;
         }
         for (uint32_t i = n.first; i < n.first + n.count; ++i)
-            if (touches(items_[i].lo, items_[i].hi, lo, hi)) visit(items_[i].payload);
+            if (touches(boxes_[i], qlo, qhi)) visit(payloads_[i]);
     }
 }
 

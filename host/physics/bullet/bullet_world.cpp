@@ -968,6 +968,9 @@ struct PhysicsWorld::Impl {
             if (rayTreesBuilt[set] == broadphase.epoch[set]) continue;
             rayTreeScratch.clear();
             auto add = [&](const btCollisionObject* o) {
+                // A volume no ray meets stays out (the trigger flag only changes by re-entering
+                // the world, which marks the trees stale).
+                if (!settings.queriesHitTriggers && !o->hasContactResponse()) return;
                 const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
                 BoxTree::Item it;
                 for (int a = 0; a < 3; ++a) it.lo[a] = v.Mins()[a], it.hi[a] = v.Maxs()[a];
@@ -982,7 +985,9 @@ struct PhysicsWorld::Impl {
                 const auto& bodies = world.nonStaticBodies();
                 for (int i = 0; i < bodies.size(); ++i) add(bodies[i]);
             }
-            rayTrees[set].build(std::move(rayTreeScratch));
+            // The static colliders' tree lives long (it is worth a careful build); the other one
+            // is rebuilt about every step.
+            rayTrees[set].build(std::move(rayTreeScratch), set == 0 ? BoxTree::Split::SurfaceArea : BoxTree::Split::Median);
             rayTreesBuilt[set] = broadphase.epoch[set];
         }
     }
