@@ -7,6 +7,7 @@
 
 #include "render_fixture.h"
 
+#include <gloam/first_person_kit.h>
 #include <gloam/input.h>
 #include <gloam/render.h>
 
@@ -79,6 +80,33 @@ TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
     EXPECT_GT(pictureStats(turned, middle).mean, 2 * dark + 30);
     e().input().pressKey("F");
     EXPECT_NEAR(pictureStats(frameAfter(1), middle).mean, dark, 3) << "switched off again";
+}
+
+// The level's rooms with walls have a ceiling over them, seen when the player looks up (lit by the
+// viewer's own light); the cellar, which has no walls, has none and shows the dark.
+TEST_F(GameDrawing, TheLevelsWalledRoomsHaveACeilingOverThem) {
+    Engine& engine = startGame();
+    ASSERT_TRUE(engine.boot("Level1d"));
+    renderer_->setEnabled(false);  // nothing to see until the intro hands over
+    engine.stepSeconds(37.5);
+    renderer_->setEnabled(true);
+    Ref<FirstPersonKit> kit = FirstPersonKit::find();
+    ASSERT_TRUE(kit);
+    auto lookingUp = [&](Vec3 at) {
+        kit->place(at);
+        kit->look(0, -80);
+        return pictureStats(frameAfter(2), {0.3f, 0.3f, 0.7f, 0.7f}, 12).litShare;
+    };
+    const struct {
+        const char* room;
+        Vec3 at;
+    } rooms[] = {{"the hall", {0, 0, 2}},          {"the great room", {0, 0, 20}}, {"the catacomb", {0, 0, -30}},
+                 {"the workshop", {30, 0, 6}},     {"the east wing", {70, 0, 5}},  {"the kennel", {40, 0, 40}},
+                 {"the quest wing", {5, 0, 65}},   {"the spider attic", {-42, 0, 38}}};
+    // The captions and touch controls over the picture are lit either way: the dark sky is what
+    // they leave.
+    const double sky = lookingUp({0, 0, 40});  // the cellar
+    for (auto& r : rooms) EXPECT_GT(lookingUp(r.at), sky + 0.5) << r.room;
 }
 
 // ---------------------------------------------------------------- the program
