@@ -77,6 +77,7 @@ private:
     };
     const std::string& keyOf(std::string_view type, std::string_view object);
     std::unordered_map<std::string, Gate> gates_;  // by type and object name
+    std::vector<std::unordered_map<std::string, Gate>::node_type> spare_;  // gates gone, for reuse
     std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
     std::string key_;                              // reused for look-ups
 };

@@ -15,6 +15,7 @@ namespace Sensors {
 void AudioSensor::Activated() {
     waitForSeconds = 0.3;
     StartSequence(UpdateSensor(), "UpdateSensor");
+    dataProviders.reserve(4);  // a level's few (the player): room made before the first is heard
 }
 
 void AudioSensor::Deactivated() {

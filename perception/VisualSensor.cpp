@@ -30,6 +30,7 @@ void VisualSensor::Activated() {
     // one beside it (twice the cost, and a provider whose points disagree would flip twice a frame).
     StopSequence("UpdateVisibility");
     StartSequence(UpdateVisibility(), "UpdateVisibility");
+    dataProviders.reserve(4);  // a level's few (the player): room made before the first comes in view
 }
 
 gloam::Sequence VisualSensor::UpdateVisibility() {

@@ -293,6 +293,10 @@ void PhysicsSystem::colliderActivated(Collider& c) {
         return;
     }
     records_.push_back(std::make_unique<Record>());
+    // The step's lists hold each record at most once: room for all, so a step where more move
+    // than ever before allocates nothing.
+    if (queue_.capacity() < records_.capacity()) queue_.reserve(records_.capacity());
+    if (moving_.capacity() < records_.capacity()) moving_.reserve(records_.capacity());
     Record& r = *records_.back();
     r.collider = &c;
     r.slot = c.slot();
@@ -300,6 +304,9 @@ void PhysicsSystem::colliderActivated(Collider& c) {
     bySlot_[slotKey(r.slot)] = &r;
     byObject_.emplace(slotKey(c.object().slot()), &r);
     create(r);
+    // The world's room for a step's events grows with its colliders; the delivery lists with it.
+    for (Delivery& d : deliveries_)
+        if (d.events.capacity() < world_->eventRoom()) d.events.reserve(world_->eventRoom());
 }
 
 void PhysicsSystem::colliderDeactivated(Collider& c) {
@@ -389,7 +396,11 @@ Collider* PhysicsSystem::resolve(ColliderId id, uint64_t userData) const {
 
 void PhysicsSystem::deliverEvents() {
     auto& im = engine_.impl();
-    if (deliveryDepth_ == deliveries_.size()) deliveries_.emplace_back();
+    if (deliveryDepth_ == deliveries_.size()) {
+        deliveries_.emplace_back();
+        deliveries_.back().events.reserve(world_->eventRoom());
+        deliveries_.back().receivers.reserve(8);  // the components of one object with a hook
+    }
     Delivery& d = deliveries_[deliveryDepth_++];  // a deque: nested deliveries leave it in place
     world_->takeEvents(d.events);
     std::vector<Ref<ScriptComponent>>& receivers = d.receivers;

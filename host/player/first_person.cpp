@@ -215,6 +215,7 @@ void PlayerDamageReceiver::die() {
 // FirstPersonKit
 
 void FirstPersonKit::Activated() {
+    blocked_.by.reserve(64);  // a blocker's name, room made before the player walks
     still_.reset();
     walker_.reset();
     boundMesh_ = nullptr;

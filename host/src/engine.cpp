@@ -94,6 +94,8 @@ SlotId Engine::Impl::addObject(std::unique_ptr<SceneObject> o) {
     } else {
         index = uint32_t(objects.size());
         objects.emplace_back();
+        // An object is listed once until taken: the moved list has room for every object.
+        if (moved.capacity() < objects.capacity()) moved.reserve(objects.capacity());
     }
     auto& s = objects[index];
     s.alive = true;
@@ -209,7 +211,11 @@ void Engine::takeMovedObjects(std::vector<SlotId>& out) {
         forEachObject([](SceneObject& o) { o.transform_.listed_ = false; });
         return;
     }
-    out.swap(im.moved);
+    // Copied, not traded, so that the engine's list keeps its room; the taker's grows to room for
+    // every object the first time it needs more.
+    if (out.capacity() < im.moved.size()) out.reserve(im.objects.capacity());
+    out.assign(im.moved.begin(), im.moved.end());
+    im.moved.clear();
     for (SlotId id : out)
         if (SceneObject* o = detail::resolveObject(id)) o->transform_.listed_ = false;
 }

@@ -83,9 +83,10 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
         records.back().waiters.reserve(2);
         if (freeRecords.capacity() < records.capacity()) freeRecords.reserve(records.capacity());
         if (reapList.capacity() < records.capacity()) reapList.reserve(records.capacity());
-        // A record waits on one thing at a time: the ready lists hold about one entry per record.
-        if (ready.capacity() < records.capacity()) ready.reserve(records.capacity());
-        if (readyBatch.capacity() < records.capacity()) readyBatch.reserve(records.capacity());
+        // A record waits on one thing at a time: the ready and frame-wait lists hold about one
+        // entry per record.
+        for (auto* list : {&ready, &readyBatch, &frameWaits, &frameWaitsNext})
+            if (list->capacity() < records.capacity()) list->reserve(records.capacity());
     }
     SequenceRecord& r = records[index];
     r.handle = seq.release();

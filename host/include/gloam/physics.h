@@ -287,9 +287,11 @@ public:
     /// exits from disable/destroy as they happened, then each step's events sorted by
     /// volume/contact pair in creation order of the colliders.
     std::vector<PhysicsEvent> takeEvents();
-    /// The same into `out` (cleared first); the world keeps `out`'s old storage for the next
-    /// events, so that a caller reusing one list allocates nothing in steady state.
+    /// The same into `out` (cleared first; copied, so the world keeps its own list's room). A
+    /// caller whose list has eventRoom() allocates nothing.
     void takeEvents(std::vector<PhysicsEvent>& out);
+    /// How many events the world has room for (it grows with the colliders).
+    std::size_t eventRoom() const;
     /// The colliders inside `volume` after the last step, in collider order.
     std::vector<ColliderId> overlaps(ColliderId volume) const;
     /// The last step's volume pairs of boxes and spheres: decided by an overlap test, and kept

@@ -99,17 +99,21 @@ struct NavMesh::Impl {
         std::vector<dtObstacleRef> refs;  // the cache's, once its add requests went out
     };
     std::map<NavObstacleId, Obstacle> obstacles;
+    std::vector<std::map<NavObstacleId, Obstacle>::node_type> spareObstacles;  // removed, their lists kept for reuse
     NavObstacleId nextObstacle = 1;
     int pieces = 0;                           // pieces standing or asked for
     std::vector<NavObstacleId> toAdd;         // in the order asked
     std::vector<dtObstacleRef> toRemove;
     std::vector<NavTile> rebuilt;             // by the last update, in grid order
+    std::vector<dtCompressedTileRef> touchedScratch;  // update()'s, kept with their room
+    std::vector<dtObstacleRef> addedScratch;
 
     // Sends the queued requests to the cache and rebuilds tiles until it is up to date.
     int update();
     // The pieces for `box`, grown and cut so that none touches more tiles than the cache can
     // record for one obstacle.
-    std::vector<Piece> piecesOf(const NavBox& box) const;
+    /// The box's pieces, into `out` (emptied first).
+    void piecesOf(const NavBox& box, std::vector<Piece>& out) const;
     // Cuts of this mesh: flag of the polygons of area `area` by the cut's state.
     unsigned short flagsOf(unsigned char area) const;
 

@@ -198,7 +198,7 @@ void NavMesh::findPath(Vec3 from, Vec3 to, NavPath& out, bool throughCuts) const
     st = q.findStraightPath(dt(start.point), dt(endPoint), polys, npolys, corners, nullptr, nullptr,
                                    &ncorners, kMaxCorners);
     if (dtStatusFailed(st) || ncorners == 0) return;
-    out.corners.reserve(static_cast<size_t>(ncorners) + 1);  // nothing when it held as many before
+    out.corners.reserve(kMaxCorners + 1);  // once for a kept path: the longest a search gives
     for (int i = 0; i < ncorners; ++i) out.corners.push_back(fromDt(corners + i * 3));
     // The corner buffer can fill up before the end; the path still ends at the end point.
     if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) out.corners.push_back(endPoint);

@@ -533,7 +533,7 @@ Piece split(const Piece& whole, int i, int n, float overlap) {
 
 }  // namespace
 
-std::vector<Piece> NavMesh::Impl::piecesOf(const NavBox& box) const {
+void NavMesh::Impl::piecesOf(const NavBox& box, std::vector<Piece>& out) const {
     const NavBuildSettings& s = settings;
     const float grow = s.agentRadius + s.cellSize;
     const Vec3 h = {std::fabs(box.halfExtents.x), std::fabs(box.halfExtents.y), std::fabs(box.halfExtents.z)};
@@ -565,7 +565,7 @@ std::vector<Piece> NavMesh::Impl::piecesOf(const NavBox& box) const {
     // uncut without a word: halve the pieces until each touches no more.
     dtCompressedTileRef touched[64];
     for (int n = 1;; n *= 2) {
-        std::vector<Piece> out;
+        out.clear();
         bool fits = true;
         for (int i = 0; i < n && fits; ++i) {
             Piece p = n == 1 ? whole : split(whole, i, n, s.cellSize);
@@ -578,17 +578,37 @@ std::vector<Piece> NavMesh::Impl::piecesOf(const NavBox& box) const {
         }
         // Past 256 pieces a piece is a few cells long: more layers stacked there than the cache
         // can cut at once, which no level has.
-        if (fits || n >= 256) return out;
+        if (fits || n >= 256) return;
     }
 }
 
 NavObstacleId NavMesh::addObstacle(const NavBox& box) const {
     Impl& m = *impl_;
-    std::vector<Piece> pieces = m.piecesOf(box);
-    if (m.pieces + int(pieces.size()) > kMaxNavObstaclePieces) return 0;
+    // A removed obstacle's record is reused with the room of its lists: a door that swings
+    // re-cuts without allocating once it has swung before.
+    using Obstacles = decltype(m.obstacles);
+    Obstacles::node_type node;
+    if (!m.spareObstacles.empty()) {
+        node = std::move(m.spareObstacles.back());
+        m.spareObstacles.pop_back();
+    } else {
+        Obstacles fresh;
+        node = fresh.extract(fresh.emplace(0, Impl::Obstacle{}).first);
+        // Room to lend every record back, and to take down every piece at once.
+        if (m.spareObstacles.capacity() <= m.obstacles.size()) m.spareObstacles.reserve(2 * (m.obstacles.size() + 1));
+        if (m.toRemove.capacity() < size_t(kMaxNavObstaclePieces)) m.toRemove.reserve(kMaxNavObstaclePieces);
+    }
+    Impl::Obstacle& ob = node.mapped();
+    m.piecesOf(box, ob.pieces);
+    ob.refs.clear();
+    if (m.pieces + int(ob.pieces.size()) > kMaxNavObstaclePieces) {
+        m.spareObstacles.push_back(std::move(node));
+        return 0;
+    }
     const NavObstacleId id = m.nextObstacle++;
-    m.pieces += int(pieces.size());
-    m.obstacles[id].pieces = std::move(pieces);
+    m.pieces += int(ob.pieces.size());
+    node.key() = id;
+    m.obstacles.insert(m.obstacles.end(), std::move(node));
     m.toAdd.push_back(id);
     return id;
 }
@@ -599,7 +619,7 @@ void NavMesh::removeObstacle(NavObstacleId id) const {
     if (it == m.obstacles.end()) return;
     m.toRemove.insert(m.toRemove.end(), it->second.refs.begin(), it->second.refs.end());
     m.pieces -= int(it->second.pieces.size());
-    m.obstacles.erase(it);  // one still to be sent is dropped from toAdd by the update
+    m.spareObstacles.push_back(m.obstacles.extract(it));  // one still to be sent is dropped from toAdd by the update
 }
 
 int NavMesh::obstacleCount() const { return int(impl_->obstacles.size()); }
@@ -612,7 +632,8 @@ int NavMesh::Impl::update() {
     rebuilt.clear();
     if (toAdd.empty() && toRemove.empty()) return 0;
     beforeChange();
-    std::vector<dtCompressedTileRef> touched;
+    std::vector<dtCompressedTileRef>& touched = touchedScratch;
+    touched.clear();
     auto touch = [&](dtObstacleRef ref) {
         if (const dtTileCacheObstacle* ob = cache->getObstacleByRef(ref))
             touched.insert(touched.end(), ob->touched, ob->touched + ob->ntouched);
@@ -637,7 +658,8 @@ int NavMesh::Impl::update() {
         request([&] { return cache->removeObstacle(ref); });
     }
     toRemove.clear();
-    std::vector<dtObstacleRef> added;
+    std::vector<dtObstacleRef>& added = addedScratch;
+    added.clear();
     for (NavObstacleId id : toAdd) {
         auto it = obstacles.find(id);
         if (it == obstacles.end()) continue;

@@ -611,12 +611,20 @@ struct PhysicsWorld::Impl {
         probe.setCollisionShape(&probeShape);
         // Room for a level's usual pairs and events from the start: the lists keep their
         // capacity, and a step only allocates when it meets more than any step before it.
-        constexpr size_t kRoom = 256;
-        overlaps.reserve(kRoom);
-        scanOverlaps.reserve(kRoom);
-        contacts.reserve(kRoom);
-        scanContacts.reserve(kRoom);
-        events.reserve(kRoom);
+        roomFor(0);
+        gone.reserve(kGoneKept);
+    }
+
+    // Room in the step's lists for `colliders` colliders: at least 256 pairs and events, and two
+    // pairs a collider (a spider on a floor and a wall, a volume around a few bodies), so that a
+    // level allocates while it grows, not when its colliders first crowd together.
+    void roomFor(size_t colliders) {
+        const size_t pairs = std::max<size_t>(256, 2 * colliders);
+        for (auto* list : {&overlaps, &scanOverlaps, &contacts}) list->reserve(pairs);
+        scanContacts.reserve(pairs);
+        dispatcher.overlaps.reserve(pairs);
+        events.reserve(2 * pairs);
+        moving.reserve(colliders);
     }
 
     ~Impl() {
@@ -1032,7 +1040,9 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
         w.freeSlots.pop_back();
     } else {
         index = uint32_t(w.slots.size());
+        const size_t room = w.slots.capacity();
         w.slots.emplace_back();
+        if (w.slots.capacity() != room) w.roomFor(w.slots.capacity());
     }
     Slot& s = w.slots[index];
     s.live = true;
@@ -1362,11 +1372,16 @@ std::vector<PhysicsEvent> PhysicsWorld::takeEvents() {
 }
 
 void PhysicsWorld::takeEvents(std::vector<PhysicsEvent>& out) {
-    out.clear();
-    out.swap(impl_->events);
+    // Copied, not traded, so that the world's list keeps the room it was given.
+    std::vector<PhysicsEvent>& events = impl_->events;
+    if (out.capacity() < events.size()) out.reserve(events.capacity());
+    out.assign(events.begin(), events.end());
+    events.clear();
 }
 
 PhysicsWorld::VolumePairCounts PhysicsWorld::lastStepVolumePairs() const { return impl_->dispatcher.counts; }
+
+size_t PhysicsWorld::eventRoom() const { return impl_->events.capacity(); }
 
 std::vector<ColliderId> PhysicsWorld::overlaps(ColliderId volume) const {
     const Impl& w = *impl_;
