@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: help deps configure build test demo bench asan clean
+.PHONY: help deps configure build test demo bench bake asan clean
 
 help:
 	@echo "gloam: a first-person horror game, played headless here. Targets:"
@@ -12,6 +12,7 @@ help:
 	@echo "  make test    build everything and run the tests"
 	@echo "  make build   build everything (the game, the tests, the benchmarks)"
 	@echo "  make bench   build and run the benchmarks (docs/performance.md)"
+	@echo "  make bake    write the shipped scenes' navigation meshes (scenes/*.navmesh; after a level changes)"
 	@echo "  make asan    the tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan"
 	@echo "  make deps    install the Debian packages the build needs (tools/deps.sh)"
 	@echo "  make clean   remove build and build-asan"
@@ -28,6 +29,11 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The shipped levels' navigation meshes, written beside their scenes (docs/navigation.md).
+bake: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gloam
+	@$(BUILD)/app/gloam bake
 
 # The demo builds only the program, not the tests and benchmarks.
 demo: configure

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "Bake.h"
 #include "Check.h"
 #include "GameSettings.h"
 #include "Diff.h"
@@ -37,6 +38,10 @@ Usage:
   gloam check [--scenes DIR] [--strict] [SCENE...]
                                     load the scenes (all of the build list, or those named) and
                                     report every problem found, one line each; nothing runs
+  gloam bake [--scenes DIR] [SCENE...]
+                                    write the navigation mesh of each scene (all of the build
+                                    list, or those named) beside it as SCENE.navmesh, which the
+                                    game then loads instead of building the mesh
   gloam store list [--data DIR]     show every stored setting
   gloam store get KEY [--data DIR]  show one setting (an absent key reads 0)
   gloam store set KEY N [--force] [--data DIR]
@@ -296,6 +301,27 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return checkScenes(o, out, err);
 }
 
+int bakeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    BakeOptions o;
+    o.scenes = shippedScenesDir();
+    ArgReader r(args, "bake", {"--scenes"});
+    while (!r.done()) {
+        if (!r.isOption()) {
+            o.only.push_back(r.next());
+            continue;
+        }
+        auto [name, value] = r.option();
+        if (name == "--help") {
+            out << kHelp;
+            return kExitOk;
+        }
+        if (name != "--scenes") throw UsageError{fmt::format("unknown option {} for bake", name)};
+        if (value.empty()) throw UsageError{"--scenes needs a value"};
+        o.scenes = value;
+    }
+    return bakeScenes(o, out, err);
+}
+
 // The keys the game reads and writes (flow/GameSettings.h).
 constexpr const char* kGameKeys[] = {game::Keys::LengSett, game::Keys::NewLeng, game::Keys::seting,
                                      game::Keys::Sen,      game::Keys::CON,     game::Keys::AccelerationCounter};
@@ -390,7 +416,7 @@ void setPlayGame(PlayGameFn fn) { playGame_ = fn; }
 
 int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) throw UsageError{"say what to do: run, play, check, store or --help"};
+        if (args.empty()) throw UsageError{"say what to do: run, play, check, bake, store or --help"};
         const std::string& command = args[0];
         std::vector<std::string> rest(args.begin() + 1, args.end());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -401,6 +427,7 @@ int gloamMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "play") return finish(playCommand(rest, out, err), out, err);
         if (command == "store") return finish(storeCommand(rest, out, err), out, err);
         if (command == "check") return finish(checkCommand(rest, out, err), out, err);
+        if (command == "bake") return finish(bakeCommand(rest, out, err), out, err);
         if (command == "diff") {
             if (rest.size() == 1 && rest[0] == "--help") {
                 out << kHelp;

@@ -3,7 +3,7 @@
 # missing; otherwise it prints the one apt-get line to run and stops.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache nlohmann-json3-dev libfmt-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev librecast-dev python3
+          libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev librecast-dev zlib1g-dev python3
           libsdl2-dev libvorbis-dev libgl1-mesa-dri libegl-mesa0
           libegl-dev libgl-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev libtinyobjloader-dev)
 missing=()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -311,9 +312,11 @@ bool NavigationSystem::rebuild() {
         }
     });
     mesh_.reset();
+    meshBaked_ = false;
     if (!geometry_.triangles.empty()) {
         std::string error;
-        mesh_ = NavMesh::build(geometry_, settings_, &error);
+        if (auto baked = loadBake()) mesh_ = std::move(baked), meshBaked_ = true;
+        else mesh_ = NavMesh::build(geometry_, settings_, &error);
         if (mesh_) {
             syncCuts();
             engine_.log().info("navigation mesh: {} polygons in {} x {} tiles from {} triangles", mesh_->polygonCount(),
@@ -325,6 +328,22 @@ bool NavigationSystem::rebuild() {
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->bind(mesh_);
     return mesh_ != nullptr;
+}
+
+std::shared_ptr<NavMesh> NavigationSystem::loadBake() const {
+    const std::filesystem::path file = engine_.sceneFileBeside(kBakeExtension);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return nullptr;  // never baked: built
+    const std::string scene = file.stem().string();
+    std::string bytes, why;
+    std::shared_ptr<NavMesh> mesh;
+    if (engine_.readSceneFileBeside(kBakeExtension, bytes, why)) mesh = NavMesh::load(geometry_, settings_, bytes, &why);
+    else why = "it " + why;
+    if (!mesh)
+        engine_.log().warning("{}: the navigation mesh's bake is not used: {}; the mesh is built at every load until "
+                              "`gloam bake {}` bakes it again",
+                              file.string(), why, scene);
+    return mesh;
 }
 
 void NavigationSystem::update(float dt) {

@@ -97,6 +97,9 @@ struct Engine::Impl {
     // file it was read from.
     std::vector<CheckFinding> loadFindings;
     std::string sceneFile;
+    // The folder and plain name of the build-list scene being loaded (set by loadSceneNow for the
+    // one loadSceneFromString it makes) and of the current one; empty for scenes from text.
+    std::pair<std::filesystem::path, std::string> nextSource, source;
     // build.json's "searchFolders": where scenes and parts missing from the scenes folder are found.
     std::vector<std::filesystem::path> searchFolders;
     std::vector<Vec3> includeOffsets;  // each included part's "position", as readIncludes read them

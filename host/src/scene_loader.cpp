@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -557,6 +558,7 @@ bool Engine::loadSceneNow(std::string_view name) {
         log_.error("Scene '{}' cannot be loaded: {} {}", name, file.string(), problem);
         return false;
     }
+    impl_->nextSource = {folder, std::string(name)};
     bool ok = loadSceneFromString(text, file.string());
     if (ok) {
         sceneName_ = std::string(name);
@@ -657,7 +659,23 @@ void Engine::readIncludes(const json& list, std::string_view scene, std::vector<
     }
 }
 
+fs::path Engine::sceneFileBeside(std::string_view extension) const {
+    const auto& [folder, name] = impl_->source;
+    if (name.empty()) return {};
+    return folder / (name + std::string(extension));
+}
+
+bool Engine::readSceneFileBeside(std::string_view extension, std::string& out, std::string& problem) const {
+    const auto& [folder, name] = impl_->source;
+    if (name.empty()) {
+        problem = "the scene was not read from the scenes folder";
+        return false;
+    }
+    return readSceneFile(folder, name + std::string(extension), out, problem);
+}
+
 bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
+    auto source = std::exchange(impl_->nextSource, {});
     json doc;
     std::string error;
     if (!parseJson(text, doc, error)) {
@@ -680,6 +698,7 @@ bool Engine::loadSceneFromString(std::string_view text, std::string_view name) {
     sceneIndex_ = -1;
     im.loadFindings.clear();
     im.sceneFile = std::string(name);
+    im.source = std::move(source);
     im.loading = true;
     detail::SceneBuilder builder(*this, std::string(name));
     builder.build(parts);

@@ -238,6 +238,26 @@ TEST_F(BuildList, OnlyPlainNamesFromTheListCanBeLoaded) {
     EXPECT_EQ(e().sceneIndex(), 1);
 }
 
+TEST_F(BuildList, AFileBesideASceneIsNamedByTheSceneAloneAndNoneBesideText) {
+    dir = tempDir();
+    write("build.json", R"({"scenes": ["Boot"]})");
+    write("Boot.json", R"({"objects": []})");
+    write("Boot.navmesh", "baked");
+    EngineConfig cfg;
+    cfg.scenesDir = dir;
+    start(cfg);
+    ASSERT_TRUE(e().boot());
+    EXPECT_EQ(e().sceneFileBeside(".navmesh"), dir / "Boot.navmesh");
+    std::string text, problem;
+    EXPECT_TRUE(e().readSceneFileBeside(".navmesh", text, problem)) << problem;
+    EXPECT_EQ(text, "baked");
+    EXPECT_FALSE(e().readSceneFileBeside(".other", text, problem));
+    EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+    load(R"({"objects": []})");
+    EXPECT_EQ(e().sceneFileBeside(".navmesh"), std::filesystem::path()) << "a scene from text has no folder";
+    EXPECT_FALSE(e().readSceneFileBeside(".navmesh", text, problem));
+}
+
 TEST_F(BuildList, AsyncLoadCompletesForASequenceThatSurvivesTheLoad) {
     dir = tempDir();
     write("build.json", R"({"scenes": ["Boot", "Next"]})");

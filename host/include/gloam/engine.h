@@ -226,6 +226,13 @@ public:
     /// Files listed under "include" are read from the scenes folder and join the scene.
     bool loadSceneFromString(std::string_view json, std::string_view name = "test");
     const std::string& sceneName() const { return sceneName_; }
+    /// The file beside the scene being loaded (or last loaded) from the build list that has the
+    /// scene's own name and `extension`: "Level1d.navmesh" in the folder "Level1d.json" was read
+    /// from. Empty for scenes loaded from text. Scene data cannot steer it anywhere else.
+    std::filesystem::path sceneFileBeside(std::string_view extension) const;
+    /// Reads that file as scene files are read (a regular file inside its folder, at most 8 MiB).
+    /// False, with `problem` saying why, when there is none or it cannot be read.
+    bool readSceneFileBeside(std::string_view extension, std::string& out, std::string& problem) const;
     /// Index of the current scene in the build list (-1 for scenes loaded from text).
     int sceneIndex() const { return sceneIndex_; }
     /// Template objects of the current scene, by name; null when absent.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gloam {
@@ -176,6 +177,20 @@ public:
     static std::shared_ptr<NavMesh> build(const NavGeometry& geometry,
                                           const NavBuildSettings& settings = {},
                                           std::string* error = nullptr);
+    /// Makes the mesh from a bake (the bytes `bake()` gave for the same geometry and settings)
+    /// without voxelising the geometry again: the same mesh, byte for byte, as `build` makes.
+    /// Returns none, with the reason in `error`, when the bake was made from other geometry or
+    /// settings (its key is not `bakeKey(geometry, settings)`), when it is damaged, or when
+    /// `build` would refuse the geometry; the caller then builds.
+    static std::shared_ptr<NavMesh> load(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                         std::string_view bake, std::string* error = nullptr);
+    /// The key a bake of this geometry and these settings carries: a 64-bit hash of every vertex,
+    /// triangle, cut and setting, bit for bit, and of the builder's own version.
+    static std::uint64_t bakeKey(const NavGeometry& geometry, const NavBuildSettings& settings);
+    /// The mesh's tile layers as they were built (obstacles leave them alone), with its key and a
+    /// checksum: the bytes of a bake file (docs/navigation.md, "Baked meshes").
+    std::string bake() const;
+
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -249,6 +264,9 @@ public:
 
 private:
     explicit NavMesh(std::unique_ptr<Impl> impl);
+    // build (no bake) and load (from a bake) share everything but how the tile layers are made.
+    static std::shared_ptr<NavMesh> make(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                         const std::string_view* bake, std::string* error);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -89,6 +89,11 @@ public:
     /// Builds the mesh from the current scene now (done by itself when a scene has loaded) and
     /// places every agent on it. Returns whether a mesh was built.
     bool rebuild();
+    /// Whether the mesh came from the scene's bake (the file beside the scene with its name and
+    /// kBakeExtension, written by `gloam bake`) rather than a build. A bake of other geometry or
+    /// settings, or a damaged one, is not used: the mesh is built, with a warning naming the file.
+    bool meshBaked() const { return meshBaked_; }
+    static constexpr std::string_view kBakeExtension = ".navmesh";
     /// What the last build used.
     const NavGeometry& geometry() const { return geometry_; }
     const NavBuildSettings& buildSettings() const { return settings_; }
@@ -104,6 +109,9 @@ public:
 
 private:
     friend class NavAgent;
+    // The mesh from the scene's bake when there is one that fits; none (a warning when one was
+    // there) otherwise.
+    std::shared_ptr<NavMesh> loadBake() const;
     void add(NavAgent& agent);
     void remove(NavAgent& agent);
 
@@ -135,6 +143,7 @@ private:
 
     Engine& engine_;
     std::shared_ptr<const NavMesh> mesh_;
+    bool meshBaked_ = false;
     NavGeometry geometry_;
     std::vector<Carver> carvers_;  // in cut order
     NavBuildSettings settings_;

@@ -62,8 +62,20 @@ protected:
     ~NavPlanHolder() = default;
 };
 
+// A tile's layer as the cache stores it (dtAlloc'ed; the cache frees it once added).
+struct LayerData {
+    unsigned char* data = nullptr;
+    int size = 0;
+};
+
+inline constexpr int kMaxLayersPerTile = 32;
+// Tile and polygon ids share 22 bits of a polygon reference: at most 4096 tile layers leave 1024
+// polygons to each.
+inline constexpr int kMaxTileLayers = 4096;
+
 struct NavMesh::Impl {
     NavBuildSettings settings;
+    std::uint64_t bakeKey = 0;  // of the geometry and settings it was made from (NavMesh::bakeKey)
     // Declared before the mesh and the cache: freed after them.
     PlainTileCompressor compressor;
     dtTileCacheAlloc alloc;
@@ -153,5 +165,11 @@ struct NavMesh::Impl {
     // the polygon when `p` lies on its edge (getPolyHeight fails there).
     float heightOn(dtPolyRef ref, Vec3 p) const;
 };
+
+// The layers of `bake` (NavMesh::bake's bytes) for the mesh `m`, whose key and tile grid are set,
+// in the order they were built. False, with the reason in `error`, when the bake's key is not
+// m's or anything in it is out of place; `layers` then holds what was read (the caller frees it).
+bool readBake(std::string_view bake, const NavMesh::Impl& m, int tileSize, std::vector<LayerData>& layers,
+              std::string* error);
 
 }  // namespace gloam

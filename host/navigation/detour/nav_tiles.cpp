@@ -89,20 +89,19 @@ bool checkSettings(const NavBuildSettings& s, std::string* error) {
     return true;
 }
 
-// A tile's layers, as the cache stores them.
-struct LayerData {
-    unsigned char* data = nullptr;
-    int size = 0;
-};
-
-constexpr int kMaxLayersPerTile = 32;
-// Tile and polygon ids share 22 bits of a polygon reference: at most 4096 tile layers leave 1024
-// polygons to each.
-constexpr int kMaxTileLayers = 4096;
-
 }  // namespace
 
-std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBuildSettings& s, std::string* error) {
+std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBuildSettings& settings, std::string* error) {
+    return make(geometry, settings, nullptr, error);
+}
+
+std::shared_ptr<NavMesh> NavMesh::load(const NavGeometry& geometry, const NavBuildSettings& settings, std::string_view bake,
+                                       std::string* error) {
+    return make(geometry, settings, &bake, error);
+}
+
+std::shared_ptr<NavMesh> NavMesh::make(const NavGeometry& geometry, const NavBuildSettings& s, const std::string_view* bake,
+                                       std::string* error) {
     if (!checkSettings(s, error)) return nullptr;
     const int nv = static_cast<int>(geometry.vertices.size());
     const int nt = static_cast<int>(geometry.triangles.size());
@@ -172,48 +171,13 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     auto impl = std::make_unique<Impl>();
     Impl& m = *impl;
     m.settings = s;
+    m.bakeKey = bakeKey(geometry, s);
     m.tileWidth = float(cfg.tileSize) * cfg.cs;
     m.tilesX = tilesX;
     m.tilesZ = tilesZ;
     rcVcopy(m.origin, bmin);
     const int cuts = std::min<int>(static_cast<int>(geometry.cuts.size()), kMaxNavCuts);
     m.cutStates.assign(static_cast<size_t>(cuts), NavCutState::Open);
-
-    // Walkable triangles get the slope test; obstacles stay null (solid, not floor).
-    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
-    {
-        rcContext ctx(false);
-        std::vector<int> walkTris;
-        std::vector<int> walkIndex;
-        for (int i = 0; i < nt; ++i) {
-            if (geometry.triangles[static_cast<size_t>(i)].surface != NavSurface::Walkable) continue;
-            walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
-            walkIndex.push_back(i);
-        }
-        std::vector<unsigned char> walkAreas(walkIndex.size(), RC_NULL_AREA);
-        if (!walkIndex.empty())
-            rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, walkTris.data(),
-                                    static_cast<int>(walkIndex.size()), walkAreas.data());
-        for (size_t k = 0; k < walkIndex.size(); ++k) areas[static_cast<size_t>(walkIndex[k])] = walkAreas[k];
-    }
-
-    // Each triangle goes to every tile whose bordered box its bounds overlap.
-    const float border = float(cfg.borderSize) * cfg.cs;
-    std::vector<std::vector<int>> tileTris(static_cast<size_t>(m.tilesX * m.tilesZ));
-    auto tileRange = [&](float lo, float hi, float o, int n, int& a, int& b) {
-        a = std::clamp(int(std::floor((lo - border - o) / m.tileWidth)), 0, n - 1);
-        b = std::clamp(int(std::floor((hi + border - o) / m.tileWidth)), 0, n - 1);
-    };
-    for (int i = 0; i < nt; ++i) {
-        const Vec3& a = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3])];
-        const Vec3& b = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3 + 1])];
-        const Vec3& c = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3 + 2])];
-        int x0, x1, z0, z1;
-        tileRange(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), bmin[0], m.tilesX, x0, x1);
-        tileRange(std::min({a.z, b.z, c.z}), std::max({a.z, b.z, c.z}), bmin[2], m.tilesZ, z0, z1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) tileTris[size_t(z * m.tilesX + x)].push_back(i);
-    }
 
     // The cuts' boxes grown by the agent radius (and a cell), as ground polygons.
     struct CutShape {
@@ -252,83 +216,123 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
             for (LayerData& d : l) dtFree(d.data);
         }
     } freeLayers{layers};
-    std::vector<int> tileTriIndex;
-    std::vector<unsigned char> tileAreas;
-    for (int tz = 0; tz < m.tilesZ; ++tz) {
-        for (int tx = 0; tx < m.tilesX; ++tx) {
-            const std::vector<int>& mine = tileTris[size_t(tz * m.tilesX + tx)];
-            if (mine.empty()) continue;
-            rcConfig tc = cfg;
-            rcVcopy(tc.bmin, bmin);
-            rcVcopy(tc.bmax, bmax);
-            tc.bmin[0] = bmin[0] + float(tx) * m.tileWidth - border;
-            tc.bmin[2] = bmin[2] + float(tz) * m.tileWidth - border;
-            tc.bmax[0] = bmin[0] + float(tx + 1) * m.tileWidth + border;
-            tc.bmax[2] = bmin[2] + float(tz + 1) * m.tileWidth + border;
-            TileBuild b;
-            rcContext* ctx = &b.ctx;
-            b.solid = rcAllocHeightfield();
-            if (!b.solid || !rcCreateHeightfield(ctx, *b.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
-                return fail(error, "out of memory (heightfield)"), nullptr;
-            tileTriIndex.clear();
-            tileAreas.clear();
-            for (int i : mine) {
-                tileTriIndex.insert(tileTriIndex.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
-                tileAreas.push_back(areas[static_cast<size_t>(i)]);
+    if (bake) {
+        if (!readBake(*bake, m, cfg.tileSize, layers, error)) return nullptr;
+    } else {
+        // Walkable triangles get the slope test; obstacles stay null (solid, not floor).
+        std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
+        {
+            rcContext ctx(false);
+            std::vector<int> walkTris;
+            std::vector<int> walkIndex;
+            for (int i = 0; i < nt; ++i) {
+                if (geometry.triangles[static_cast<size_t>(i)].surface != NavSurface::Walkable) continue;
+                walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
+                walkIndex.push_back(i);
             }
-            if (!rcRasterizeTriangles(ctx, verts, nv, tileTriIndex.data(), tileAreas.data(), int(tileAreas.size()),
-                                      *b.solid, tc.walkableClimb))
-                return fail(error, "rasterization failed"), nullptr;
-            rcFilterLowHangingWalkableObstacles(ctx, tc.walkableClimb, *b.solid);
-            rcFilterLedgeSpans(ctx, tc.walkableHeight, tc.walkableClimb, *b.solid);
-            rcFilterWalkableLowHeightSpans(ctx, tc.walkableHeight, *b.solid);
-            b.chf = rcAllocCompactHeightfield();
-            if (!b.chf || !rcBuildCompactHeightfield(ctx, tc.walkableHeight, tc.walkableClimb, *b.solid, *b.chf))
-                return fail(error, "out of memory (compact heightfield)"), nullptr;
-            rcFreeHeightField(b.solid);
-            b.solid = nullptr;
-            if (!rcErodeWalkableArea(ctx, tc.walkableRadius, *b.chf)) return fail(error, "erosion failed"), nullptr;
-            // Islands smaller than the minimum region area are dropped, as in one mesh; regions
-            // that reach the tile's border are kept, since they may go on in the next tile.
-            if (tc.minRegionArea > 0) {
-                const bool regions = s.partition == NavPartition::Watershed
-                                         ? rcBuildDistanceField(ctx, *b.chf) &&
-                                               rcBuildRegions(ctx, *b.chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)
-                                         : rcBuildRegionsMonotone(ctx, *b.chf, tc.borderSize, tc.minRegionArea,
-                                                                  tc.mergeRegionArea);
-                if (!regions) return fail(error, "region partitioning failed"), nullptr;
-                for (int i = 0; i < b.chf->spanCount; ++i)
-                    if (b.chf->spans[i].reg == 0) b.chf->areas[i] = RC_NULL_AREA;
-            }
-            for (int i = 0; i < cuts; ++i) {
-                const CutShape& c = cutShapes[static_cast<size_t>(i)];
-                rcMarkConvexPolyArea(ctx, c.corners, 4, c.ymin, c.ymax, static_cast<unsigned char>(kCutArea0 + i), *b.chf);
-            }
-            b.layers = rcAllocHeightfieldLayerSet();
-            if (!b.layers || !rcBuildHeightfieldLayers(ctx, *b.chf, tc.borderSize, tc.walkableHeight, *b.layers))
-                return fail(error, "height layers failed"), nullptr;
-            for (int i = 0; i < std::min(b.layers->nlayers, kMaxLayersPerTile); ++i) {
-                const rcHeightfieldLayer& l = b.layers->layers[i];
-                dtTileCacheLayerHeader header{};
-                header.magic = DT_TILECACHE_MAGIC;
-                header.version = DT_TILECACHE_VERSION;
-                header.tx = tx;
-                header.ty = tz;
-                header.tlayer = i;
-                dtVcopy(header.bmin, l.bmin);
-                dtVcopy(header.bmax, l.bmax);
-                header.width = static_cast<unsigned char>(l.width);
-                header.height = static_cast<unsigned char>(l.height);
-                header.minx = static_cast<unsigned char>(l.minx);
-                header.maxx = static_cast<unsigned char>(l.maxx);
-                header.miny = static_cast<unsigned char>(l.miny);
-                header.maxy = static_cast<unsigned char>(l.maxy);
-                header.hmin = static_cast<unsigned short>(l.hmin);
-                header.hmax = static_cast<unsigned short>(l.hmax);
-                LayerData d;
-                if (dtStatusFailed(dtBuildTileCacheLayer(&m.compressor, &header, l.heights, l.areas, l.cons, &d.data, &d.size)))
-                    return fail(error, "out of memory (tile layer)"), nullptr;
-                layers.push_back(d);
+            std::vector<unsigned char> walkAreas(walkIndex.size(), RC_NULL_AREA);
+            if (!walkIndex.empty())
+                rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, walkTris.data(),
+                                        static_cast<int>(walkIndex.size()), walkAreas.data());
+            for (size_t k = 0; k < walkIndex.size(); ++k) areas[static_cast<size_t>(walkIndex[k])] = walkAreas[k];
+        }
+
+        // Each triangle goes to every tile whose bordered box its bounds overlap.
+        const float border = float(cfg.borderSize) * cfg.cs;
+        std::vector<std::vector<int>> tileTris(static_cast<size_t>(m.tilesX * m.tilesZ));
+        auto tileRange = [&](float lo, float hi, float o, int n, int& a, int& b) {
+            a = std::clamp(int(std::floor((lo - border - o) / m.tileWidth)), 0, n - 1);
+            b = std::clamp(int(std::floor((hi + border - o) / m.tileWidth)), 0, n - 1);
+        };
+        for (int i = 0; i < nt; ++i) {
+            const Vec3& a = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3])];
+            const Vec3& b = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3 + 1])];
+            const Vec3& c = geometry.vertices[static_cast<size_t>(tris[size_t(i) * 3 + 2])];
+            int x0, x1, z0, z1;
+            tileRange(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), bmin[0], m.tilesX, x0, x1);
+            tileRange(std::min({a.z, b.z, c.z}), std::max({a.z, b.z, c.z}), bmin[2], m.tilesZ, z0, z1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) tileTris[size_t(z * m.tilesX + x)].push_back(i);
+        }
+
+        std::vector<int> tileTriIndex;
+        std::vector<unsigned char> tileAreas;
+        for (int tz = 0; tz < m.tilesZ; ++tz) {
+            for (int tx = 0; tx < m.tilesX; ++tx) {
+                const std::vector<int>& mine = tileTris[size_t(tz * m.tilesX + tx)];
+                if (mine.empty()) continue;
+                rcConfig tc = cfg;
+                rcVcopy(tc.bmin, bmin);
+                rcVcopy(tc.bmax, bmax);
+                tc.bmin[0] = bmin[0] + float(tx) * m.tileWidth - border;
+                tc.bmin[2] = bmin[2] + float(tz) * m.tileWidth - border;
+                tc.bmax[0] = bmin[0] + float(tx + 1) * m.tileWidth + border;
+                tc.bmax[2] = bmin[2] + float(tz + 1) * m.tileWidth + border;
+                TileBuild b;
+                rcContext* ctx = &b.ctx;
+                b.solid = rcAllocHeightfield();
+                if (!b.solid || !rcCreateHeightfield(ctx, *b.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
+                    return fail(error, "out of memory (heightfield)"), nullptr;
+                tileTriIndex.clear();
+                tileAreas.clear();
+                for (int i : mine) {
+                    tileTriIndex.insert(tileTriIndex.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
+                    tileAreas.push_back(areas[static_cast<size_t>(i)]);
+                }
+                if (!rcRasterizeTriangles(ctx, verts, nv, tileTriIndex.data(), tileAreas.data(), int(tileAreas.size()),
+                                          *b.solid, tc.walkableClimb))
+                    return fail(error, "rasterization failed"), nullptr;
+                rcFilterLowHangingWalkableObstacles(ctx, tc.walkableClimb, *b.solid);
+                rcFilterLedgeSpans(ctx, tc.walkableHeight, tc.walkableClimb, *b.solid);
+                rcFilterWalkableLowHeightSpans(ctx, tc.walkableHeight, *b.solid);
+                b.chf = rcAllocCompactHeightfield();
+                if (!b.chf || !rcBuildCompactHeightfield(ctx, tc.walkableHeight, tc.walkableClimb, *b.solid, *b.chf))
+                    return fail(error, "out of memory (compact heightfield)"), nullptr;
+                rcFreeHeightField(b.solid);
+                b.solid = nullptr;
+                if (!rcErodeWalkableArea(ctx, tc.walkableRadius, *b.chf)) return fail(error, "erosion failed"), nullptr;
+                // Islands smaller than the minimum region area are dropped, as in one mesh; regions
+                // that reach the tile's border are kept, since they may go on in the next tile.
+                if (tc.minRegionArea > 0) {
+                    const bool regions = s.partition == NavPartition::Watershed
+                                             ? rcBuildDistanceField(ctx, *b.chf) &&
+                                                   rcBuildRegions(ctx, *b.chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)
+                                             : rcBuildRegionsMonotone(ctx, *b.chf, tc.borderSize, tc.minRegionArea,
+                                                                      tc.mergeRegionArea);
+                    if (!regions) return fail(error, "region partitioning failed"), nullptr;
+                    for (int i = 0; i < b.chf->spanCount; ++i)
+                        if (b.chf->spans[i].reg == 0) b.chf->areas[i] = RC_NULL_AREA;
+                }
+                for (int i = 0; i < cuts; ++i) {
+                    const CutShape& c = cutShapes[static_cast<size_t>(i)];
+                    rcMarkConvexPolyArea(ctx, c.corners, 4, c.ymin, c.ymax, static_cast<unsigned char>(kCutArea0 + i), *b.chf);
+                }
+                b.layers = rcAllocHeightfieldLayerSet();
+                if (!b.layers || !rcBuildHeightfieldLayers(ctx, *b.chf, tc.borderSize, tc.walkableHeight, *b.layers))
+                    return fail(error, "height layers failed"), nullptr;
+                for (int i = 0; i < std::min(b.layers->nlayers, kMaxLayersPerTile); ++i) {
+                    const rcHeightfieldLayer& l = b.layers->layers[i];
+                    dtTileCacheLayerHeader header{};
+                    header.magic = DT_TILECACHE_MAGIC;
+                    header.version = DT_TILECACHE_VERSION;
+                    header.tx = tx;
+                    header.ty = tz;
+                    header.tlayer = i;
+                    dtVcopy(header.bmin, l.bmin);
+                    dtVcopy(header.bmax, l.bmax);
+                    header.width = static_cast<unsigned char>(l.width);
+                    header.height = static_cast<unsigned char>(l.height);
+                    header.minx = static_cast<unsigned char>(l.minx);
+                    header.maxx = static_cast<unsigned char>(l.maxx);
+                    header.miny = static_cast<unsigned char>(l.miny);
+                    header.maxy = static_cast<unsigned char>(l.maxy);
+                    header.hmin = static_cast<unsigned short>(l.hmin);
+                    header.hmax = static_cast<unsigned short>(l.hmax);
+                    LayerData d;
+                    if (dtStatusFailed(dtBuildTileCacheLayer(&m.compressor, &header, l.heights, l.areas, l.cons, &d.data, &d.size)))
+                        return fail(error, "out of memory (tile layer)"), nullptr;
+                    layers.push_back(d);
+                }
             }
         }
     }
@@ -368,7 +372,7 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavBu
     if (!m.openMesh || dtStatusFailed(m.openMesh->init(&np))) return fail(error, "navigation mesh init failed"), nullptr;
     for (LayerData& d : layers) {
         if (dtStatusFailed(m.cache->addTile(d.data, d.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
-            return fail(error, "tile cache is full"), nullptr;
+            return fail(error, bake ? "the bake is damaged (a tile's layer twice)" : "tile cache is full"), nullptr;
         d.data = nullptr;  // the cache owns it now
     }
     for (int tz = 0; tz < m.tilesZ; ++tz)
