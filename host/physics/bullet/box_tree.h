@@ -3,6 +3,7 @@
 // colliders' broadphase bounds their segment's bounds touch. Built in one go (no updates); the
 // nodes lie in one array in depth-first order, so a query walks memory forwards.
 
+#include <algorithm>
 #include <cstdint>
 #include <xmmintrin.h>
 #include <vector>
@@ -26,6 +27,11 @@ public:
     void clear();
     bool empty() const { return payloads_.empty(); }
     std::size_t size() const { return payloads_.size(); }
+
+    /// Sets every item's box anew, bounds(payload, lo, hi) filling it in, and the nodes' boxes
+    /// around them; the tree's shape stays (it fits the items worse as they wander off).
+    template <class Bounds>
+    void refit(Bounds&& bounds);
 
     /// Calls visit(payload) for every item whose box touches lo..hi (faces included), in the
     /// tree's order; the order carries no meaning.
@@ -60,6 +66,27 @@ private:
     std::vector<Box> boxes_;  // the items' boxes, leaf by leaf
     std::vector<const void*> payloads_;
 };
+
+template <class Bounds>
+void BoxTree::refit(Bounds&& bounds) {
+    for (std::size_t i = 0; i < boxes_.size(); ++i) bounds(payloads_[i], boxes_[i].lo, boxes_[i].hi);
+    auto cover = [](Box& n, const Box& first, const Box* more, const Box* end) {
+        for (int a = 0; a < 3; ++a) n.lo[a] = first.lo[a], n.hi[a] = first.hi[a];
+        for (; more < end; ++more)
+            for (int a = 0; a < 3; ++a) n.lo[a] = std::min(n.lo[a], more->lo[a]), n.hi[a] = std::max(n.hi[a], more->hi[a]);
+    };
+    // Children come after their parent.
+    for (std::size_t k = nodes_.size(); k-- > 0;) {
+        Box& n = nodes_[k];
+        if (n.count) {
+            const Box* items = &boxes_[n.first];
+            cover(n, items[0], items + 1, items + n.count);
+        } else {
+            const Box& second = nodes_[n.first];
+            cover(n, nodes_[k + 1], &second, &second + 1);
+        }
+    }
+}
 
 template <class Visit>
 void BoxTree::query(const float lo[3], const float hi[3], Visit&& visit) const {

@@ -522,28 +522,30 @@ std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
 }
 
 // The broadphase, telling the world's short-ray trees (PhysicsWorld::Impl::shortRay) when they
-// may have gone stale: a collider came or went, or its broadphase bounds grew beyond what they
-// were. Shrinking bounds (Bullet moving a resting proxy to its fixed tree) keep the trees good,
-// since they only need to hold each collider's bounds. Set 0 counts the static colliders, set 1
-// the others (a collider's motion changes only by leaving and re-entering the world).
+// may have gone stale: a collider came or went (`members`), or its broadphase bounds grew beyond
+// what they were (`bounds`). Shrinking bounds (Bullet moving a resting proxy to its fixed tree)
+// keep the trees good, since they only need to hold each collider's bounds. Set 0 counts the
+// static colliders, set 1 the others (a collider's motion changes only by leaving and re-entering
+// the world).
 struct WatchedBroadphase : btDbvtBroadphase {
-    uint64_t epoch[2] = {0, 0};
+    uint64_t members[2] = {0, 0};
+    uint64_t bounds[2] = {0, 0};
 
     static int setOf(const void* client) { return static_cast<const btCollisionObject*>(client)->isStaticObject() ? 0 : 1; }
 
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* client, int group,
                                    int mask, btDispatcher* dispatcher) override {
-        ++epoch[setOf(client)];
+        ++members[setOf(client)];
         return btDbvtBroadphase::createProxy(lo, hi, shapeType, client, group, mask, dispatcher);
     }
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
-        ++epoch[setOf(proxy->m_clientObject)];
+        ++members[setOf(proxy->m_clientObject)];
         btDbvtBroadphase::destroyProxy(proxy, dispatcher);
     }
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
         const btDbvtVolume before = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
         btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
-        if (!before.Contain(static_cast<btDbvtProxy*>(proxy)->leaf->volume)) ++epoch[setOf(proxy->m_clientObject)];
+        if (!before.Contain(static_cast<btDbvtProxy*>(proxy)->leaf->volume)) ++bounds[setOf(proxy->m_clientObject)];
     }
 };
 
@@ -594,12 +596,17 @@ struct PhysicsWorld::Impl {
     mutable btSphereShape probeShape{1.0f};
     mutable btCollisionObject probe;
 
-    // The short-ray trees: the broadphase bounds of the static colliders (rebuilt when one comes,
-    // goes or moves) and of the others (rebuilt about once a step while something moves), and
-    // the broadphase epochs they were built at. Off: every ray takes Bullet's walk.
+    // The short-ray trees: the broadphase bounds of the static colliders and of the others. A
+    // tree is built anew when a collider of its set came or went, and after kRayTreeRefits
+    // refits; a collider's bounds grown (one moved) are refitted in, about once a step while
+    // something moves. The broadphase counts they are up to date with. Off: every ray takes
+    // Bullet's walk.
+    static constexpr int kRayTreeRefits = 30;
     bool shortRays = true;
     mutable BoxTree rayTrees[2];
-    mutable uint64_t rayTreesBuilt[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable uint64_t rayTreeMembers[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable uint64_t rayTreeBounds[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable int rayTreeRefits[2] = {0, 0};
     mutable std::vector<BoxTree::Item> rayTreeScratch;
 
     explicit Impl(PhysicsSettings s) : settings(s) {
@@ -973,7 +980,19 @@ struct PhysicsWorld::Impl {
 
     void refreshRayTrees() const {
         for (int set = 0; set < 2; ++set) {
-            if (rayTreesBuilt[set] == broadphase.epoch[set]) continue;
+            if (rayTreeMembers[set] == broadphase.members[set]) {
+                if (rayTreeBounds[set] == broadphase.bounds[set]) continue;
+                if (rayTreeRefits[set] < kRayTreeRefits) {
+                    rayTrees[set].refit([](const void* payload, float lo[3], float hi[3]) {
+                        const auto* o = static_cast<const btCollisionObject*>(payload);
+                        const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+                        for (int a = 0; a < 3; ++a) lo[a] = v.Mins()[a], hi[a] = v.Maxs()[a];
+                    });
+                    ++rayTreeRefits[set];
+                    rayTreeBounds[set] = broadphase.bounds[set];
+                    continue;
+                }
+            }
             rayTreeScratch.clear();
             auto add = [&](const btCollisionObject* o) {
                 // A volume no ray meets stays out (the trigger flag only changes by re-entering
@@ -996,7 +1015,9 @@ struct PhysicsWorld::Impl {
             // The static colliders' tree lives long (it is worth a careful build); the other one
             // is rebuilt about every step.
             rayTrees[set].build(std::move(rayTreeScratch), set == 0 ? BoxTree::Split::SurfaceArea : BoxTree::Split::Median);
-            rayTreesBuilt[set] = broadphase.epoch[set];
+            rayTreeMembers[set] = broadphase.members[set];
+            rayTreeBounds[set] = broadphase.bounds[set];
+            rayTreeRefits[set] = 0;
         }
     }
 
