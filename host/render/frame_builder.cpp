@@ -461,7 +461,7 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
             if (w <= 0) continue;
             text(c.label->text, captionPx, (p.x / w * 0.5f + 0.5f) * W, (0.5f - p.y / w * 0.5f) * H,
                  TextAnchor::MiddleCenter, W * 0.9f, Rgba::white(), out);
-        } else if (!c.hud) {
+        } else if (!c.hud && !c.label->page) {
             const int lines = text(c.label->text, captionPx, W * 0.5f, captionY, TextAnchor::LowerCenter, W * 0.8f,
                                    {0.95f, 0.93f, 0.88f, 1}, out);
             captionY -= float(captionPx) * (1.25f * float(lines) + 0.35f);
@@ -469,7 +469,7 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
     }
     auto hudLabels = [&] {
         for (const Caption& c : captions_)
-            if (!board_ && c.hud && !c.onButton && shownInOverlay(c.label->object())) {
+            if (!board_ && c.hud && !c.onButton && !c.label->page && shownInOverlay(c.label->object())) {
                 const int lines = text(c.label->text, hudPx, W * 0.03f, hudY, TextAnchor::UpperLeft, W * 0.4f, {0.9f, 0.9f, 0.9f, 1}, out);
                 hudY += float(hudPx) * (1.25f * float(lines) + 0.15f);
             }
@@ -484,6 +484,16 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         text(banner_, std::max(8, height / 14), W * 0.5f, H * 0.5f, TextAnchor::MiddleCenter, W * 0.9f, Rgba::white(), out);
     }
     if (panelOpen) hudLabels();
+
+    // Pages (a note taken up): a sheet over the picture's middle, the picture dimmed around it,
+    // under the touch controls (the page's close control among the buttons).
+    for (const Caption& c : captions_) {
+        if (board_ || !c.label->page || (c.hud && !shownInOverlay(c.label->object()))) continue;
+        solid(0, 0, W, H, {0, 0, 0, 0.5f});
+        solid(W * 0.2f, H * 0.18f, W * 0.8f, H * 0.78f, {0.86f, 0.82f, 0.72f, 0.96f});
+        text(c.label->text, std::max(8, height / 22), W * 0.5f, H * 0.48f, TextAnchor::MiddleCenter, W * 0.52f,
+             {0.12f, 0.1f, 0.08f, 1}, out);
+    }
 
     // The touch controls of the overlay tagged "OVLY": the walking stick at the lower left, the
     // look area over the right half, the overlay's buttons down the upper right.

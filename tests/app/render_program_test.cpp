@@ -109,6 +109,24 @@ TEST_F(GameDrawing, TheLevelsWalledRoomsHaveACeilingOverThem) {
     for (auto& r : rooms) EXPECT_GT(lookingUp(r.at), sky + 0.5) << r.room;
 }
 
+// A note's page (a TextLabel with "page") is a sheet over the picture's middle, not a line in
+// the corner: the middle of a dark room turns light while it is shown.
+TEST_F(GameDrawing, ANotesPageCoversThePicturesMiddle) {
+    startGame();
+    load(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"type": "Camera"}]},
+      {"name": "OVLY", "tag": "OVLY", "children": [
+        {"name": "Page", "active": false, "components": [{"type": "TextLabel", "page": true, "text": "They hid eight totems in the wing."}]},
+        {"name": "Line", "components": [{"type": "TextLabel", "text": "a line in the corner"}]}]}
+    ]})");
+    const Region middle{0.3f, 0.3f, 0.7f, 0.6f};
+    const double dark = pictureStats(frameAfter(1), middle).mean;
+    e().findForTool("Page")->setActive(true);  // obj() finds active objects only
+    const Image page = frameAfter(1);
+    EXPECT_GT(pictureStats(page, middle).mean, dark + 100) << "the sheet";
+    EXPECT_GT(pictureStats(page, middle).stddev, 5) << "with its text on it";
+}
+
 // ---------------------------------------------------------------- the program
 
 class RenderedRun : public EngineTest {
