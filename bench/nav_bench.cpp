@@ -326,6 +326,21 @@ void BM_NavBuild_ShippedLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBuild_ShippedLevel)->Unit(benchmark::kMillisecond);
 
+// The same mesh from its bake (NavMesh::load) beside the build it replaces (NavMesh::build), the
+// same geometry and settings, interleaved: what a level's load saves. "ours" is the load.
+void BM_NavPair_ShippedLevelBakeVsBuild(benchmark::State& state) {
+    bench::ShippedNavLevel level;
+    const gloam::NavGeometry& g = level.nav.geometry();
+    const gloam::NavBuildSettings& s = level.nav.buildSettings();
+    const std::string bake = level.nav.mesh() ? level.nav.mesh()->bake() : std::string();
+    if (bake.empty() || !NavMesh::load(g, s, bake)) return state.SkipWithError("Level1d's mesh does not load from its bake");
+    bench::pairBench(
+        state, [&] { benchmark::DoNotOptimize(NavMesh::load(g, s, bake)); },
+        [&] { benchmark::DoNotOptimize(NavMesh::build(g, s)); }, 1);
+    state.counters["bake_bytes"] = double(bake.size());
+}
+BENCHMARK(BM_NavPair_ShippedLevelBakeVsBuild)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
