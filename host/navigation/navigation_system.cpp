@@ -171,10 +171,7 @@ namespace {
 // Changes anywhere up the chain, or of whether it takes part, change this.
 uint64_t carverStamp(const Collider* c) {
     if (!c) return 0;
-    uint64_t h = c->participates() ? 1469598103934665603ull : 7809847782465536322ull;
-    for (const TransformNode* n = &c->transform(); n; n = n->parent())
-        h = (h ^ (uint64_t(reinterpret_cast<uintptr_t>(n)) + n->changeCount())) * 1099511628211ull;
-    return h;
+    return c->transform().placementStamp() * 2 + (c->participates() ? 1 : 0);
 }
 }  // namespace
 

@@ -31,13 +31,8 @@ Shape shapeOf(const Collider& c) {
 
 Pose poseOf(const TransformNode& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
 
-// Changes anywhere up the chain change this, so an unmoved object costs no pose arithmetic.
-uint64_t chainStamp(const TransformNode& t) {
-    uint64_t h = 1469598103934665603ull;
-    for (const TransformNode* n = &t; n; n = n->parent())
-        h = (h ^ (uint64_t(reinterpret_cast<uintptr_t>(n)) + n->changeCount())) * 1099511628211ull;
-    return h;
-}
+// Changes anywhere up the chain change this, so an unmoved object costs no pose comparison.
+uint64_t chainStamp(const TransformNode& t) { return t.placementStamp(); }
 
 bool samePose(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;

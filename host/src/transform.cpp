@@ -5,6 +5,10 @@
 
 namespace gloam {
 
+namespace {
+uint64_t g_lastWorldStamp = 0;  // placement stamps, shared by every engine: a stamp never repeats
+}  // namespace
+
 void TransformNode::list() {
     // Nobody takes the list: marked as listed so that later changes cost nothing.
     listed_ = true;
@@ -40,6 +44,7 @@ const TransformNode::World& TransformNode::world() const {
                          (w.rotation * t->localRotation_).normalized(), scale(w.scale, t->localScale_)};
         }
         t->worldKnown_ = true;
+        t->worldStamp_ = ++g_lastWorldStamp;
     }
     return world_;
 }

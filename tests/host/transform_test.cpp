@@ -95,6 +95,25 @@ TEST_F(TransformCache, EveryChangeAboveOrAtANodeShowsInItsPlacement) {
     }
 }
 
+TEST_F(TransformCache, APlacementStampMovesWithTheNodeOrAnAncestorOnly) {
+    auto stamps = [&] {
+        return std::vector<uint64_t>{root->transform().placementStamp(), mid->transform().placementStamp(),
+                                     leaf->transform().placementStamp(), other->transform().placementStamp()};
+    };
+    const std::vector<uint64_t> first = stamps();
+    EXPECT_EQ(stamps(), first) << "read again, nothing changed";
+    mid->transform().setLocalPosition(mid->transform().localPosition());  // the same value is still a change
+    const std::vector<uint64_t> second = stamps();
+    EXPECT_EQ(second[0], first[0]) << "the parent of what changed";
+    EXPECT_NE(second[1], first[1]);
+    EXPECT_NE(second[2], first[2]) << "under what changed";
+    EXPECT_EQ(second[3], first[3]) << "elsewhere";
+    leaf->setParent(other, true);
+    const std::vector<uint64_t> third = stamps();
+    EXPECT_NE(third[2], second[2]) << "re-parented";
+    EXPECT_EQ(third[3], second[3]) << "the new parent itself";
+}
+
 TEST_F(TransformCache, AChainDeeperThanTheWalksBufferReadsAsItsDefinition) {
     std::vector<SceneObject*> chain{root};
     for (int i = 0; i < 150; ++i) {

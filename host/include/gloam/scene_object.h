@@ -69,6 +69,14 @@ public:
 
     /// Counts changes of this node's own local values (a cheap "has it moved" test).
     uint32_t changeCount() const { return changes_; }
+    /// Names the node's current world placement: it changes whenever the node, an ancestor or
+    /// its parent changed since it was last read (even to the same values), and never comes
+    /// back, so an unchanged stamp means an unmoved node. Never 0. Costs a world placement's
+    /// working out when something changed, nothing otherwise.
+    uint64_t placementStamp() const {
+        world();
+        return worldStamp_;
+    }
 
 private:
     friend class SceneObject;
@@ -102,6 +110,7 @@ private:
     bool listed_ = false;  // on the moved list since it was last taken (or nobody takes it)
     mutable bool worldKnown_ = false;
     mutable World world_{};
+    mutable uint64_t worldStamp_ = 0;  // given anew each time world_ is worked out
 };
 
 class SceneObject {
