@@ -74,8 +74,31 @@ PhysicsSystem* PhysicsSystem::current() {
 }
 
 PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) {
-    auto it = bySlot_.find(slotKey(c.slot()));
-    return it == bySlot_.end() ? nullptr : it->second;
+    const SlotId slot = c.slot();
+    if (slot.index >= byCollider_.size()) return nullptr;
+    Record* r = byCollider_[slot.index];
+    return r && r->slot == slot ? r : nullptr;
+}
+
+void PhysicsSystem::link(Record& r) {
+    if (r.slot.index >= byCollider_.size()) byCollider_.resize(r.slot.index + 1);
+    byCollider_[r.slot.index] = &r;
+    if (r.objectSlot.index >= byObject_.size()) byObject_.resize(r.objectSlot.index + 1);
+    Record*& first = byObject_[r.objectSlot.index];
+    // A record left by an earlier occupant of the object's index is dropped on the way.
+    if (first && first->objectSlot != r.objectSlot) first = nullptr;
+    r.nextOnObject = first;
+    first = &r;
+}
+
+void PhysicsSystem::unlink(Record& r) {
+    if (byCollider_[r.slot.index] == &r) byCollider_[r.slot.index] = nullptr;
+    for (Record** at = &byObject_[r.objectSlot.index]; *at; at = &(*at)->nextOnObject)
+        if (*at == &r) {
+            *at = r.nextOnObject;
+            break;
+        }
+    r.nextOnObject = nullptr;
 }
 
 const PhysicsSystem::Record* PhysicsSystem::find(const Collider& c) const {
@@ -197,8 +220,9 @@ void PhysicsSystem::queue(Record& r) {
 }
 
 void PhysicsSystem::queueMoved(const SceneObject& o) {
-    auto [first, last] = byObject_.equal_range(slotKey(o.slot()));
-    for (auto it = first; it != last; ++it) queue(*it->second);
+    const SlotId slot = o.slot();
+    if (slot.index < byObject_.size())
+        for (Record* r = byObject_[slot.index]; r && r->objectSlot == slot; r = r->nextOnObject) queue(*r);
     for (const SceneObject* child : o.children()) queueMoved(*child);
 }
 
@@ -296,8 +320,8 @@ void PhysicsSystem::colliderActivated(Collider& c) {
     r.collider = &c;
     r.slot = c.slot();
     r.order = nextOrder_++;
-    bySlot_[slotKey(r.slot)] = &r;
-    byObject_.emplace(slotKey(c.object().slot()), &r);
+    r.objectSlot = c.object().slot();
+    link(r);
     create(r);
     // The world's room for a step's events grows with its colliders; the delivery lists with it.
     for (Delivery& d : deliveries_)
@@ -359,7 +383,6 @@ void PhysicsSystem::colliderChanged(Collider& c) {
 void PhysicsSystem::leave(Record& r, bool destroyed) {
     Collider* c = r.collider;
     ColliderId id = r.id;
-    uint64_t key = slotKey(r.slot);
     if (id) {
         if (destroyed) world_->destroy(id);
         else world_->setEnabled(id, false);
@@ -368,13 +391,7 @@ void PhysicsSystem::leave(Record& r, bool destroyed) {
         // Dropped from the list between steps; nothing reaches it from now on.
         r.dead = true;
         anyDead_ = true;
-        bySlot_.erase(key);
-        auto [first, last] = byObject_.equal_range(slotKey(c->object().slot()));
-        for (auto it = first; it != last; ++it)
-            if (it->second == &r) {
-                byObject_.erase(it);
-                break;
-            }
+        unlink(r);
     }
     if (!id) return;
     // The exits are delivered now, while the component is still in memory.

@@ -21,8 +21,7 @@ TransformNode* TransformNode::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-const TransformNode::World& TransformNode::world() const {
-    if (worldKnown_) return world_;
+const TransformNode::World& TransformNode::workOutWorld() const {
     // Up to the nearest node whose placement is known (or past the root), then down again.
     constexpr int kDepth = 64;
     const TransformNode* chain[kDepth];
@@ -32,7 +31,7 @@ const TransformNode::World& TransformNode::world() const {
         chain[n++] = known;
         known = known->parent();
     }
-    if (known) known->world();  // a chain deeper than the buffer: the rest first
+    if (known && !known->worldKnown_) known->workOutWorld();  // a chain deeper than the buffer: the rest first
     for (int i = n - 1; i >= 0; --i) {
         const TransformNode* t = chain[i];
         const TransformNode* p = i + 1 < n ? chain[i + 1] : known;
@@ -61,21 +60,15 @@ void TransformNode::pose(Vec3& position, Quat& rotation) const {
     rotation = w.rotation;
 }
 
-Vec3 TransformNode::position() const { return world().position; }
-
 void TransformNode::setPosition(Vec3 world) {
     const TransformNode* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
-Quat TransformNode::rotation() const { return world().rotation; }
-
 void TransformNode::setRotation(Quat world) {
     const TransformNode* p = parent();
     setLocalRotation(p ? p->rotation().inverse() * world : world);
 }
-
-Vec3 TransformNode::lossyScale() const { return world().scale; }
 
 Vec3 TransformNode::transformPoint(Vec3 local) const {
     const World& w = world();

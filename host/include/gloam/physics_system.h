@@ -101,6 +101,8 @@ private:
         // destruction is pending (the memory lives until the end of that frame).
         Collider* collider = nullptr;
         SlotId slot;
+        SlotId objectSlot;                // the collider's object
+        Record* nextOnObject = nullptr;   // the next record of a collider on the same object
         uint64_t order = 0;          // when it was first activated: colliders are synced in this order
         bool dead = false;
         bool queued = false;         // on the list to sync at the next step
@@ -139,8 +141,13 @@ private:
     void compact();
 
     std::vector<std::unique_ptr<Record>> records_;   // activation order; dead ones dropped between steps
-    std::unordered_map<uint64_t, Record*> bySlot_;   // collider slot -> record
-    std::unordered_multimap<uint64_t, Record*> byObject_;  // object slot -> its colliders' records
+    // Records by slot index: the collider's, and the first of its object's colliders (the rest
+    // linked by nextOnObject). An entry answers only for the slot (generation and all) its record
+    // holds; a later occupant of the index is none until it has a record of its own.
+    std::vector<Record*> byCollider_;
+    std::vector<Record*> byObject_;
+    void link(Record& r);
+    void unlink(Record& r);
     uint64_t nextOrder_ = 0;
     bool anyDead_ = false;
     // Colliders to sync at the next step: those of moved objects (Engine::takeMovedObjects) and

@@ -38,15 +38,15 @@ public:
     void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
 
     /// World position.
-    Vec3 position() const;
+    Vec3 position() const { return world().position; }
     void setPosition(Vec3 world);
     /// World rotation.
-    Quat rotation() const;
+    Quat rotation() const { return world().rotation; }
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
     /// World scale as the product of the scales up the hierarchy (ignores shear).
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return world().scale; }
     /// World position and rotation at once (the same values as position() and rotation()).
     void pose(Vec3& position, Quat& rotation) const;
 
@@ -74,7 +74,7 @@ public:
     /// back, so an unchanged stamp means an unmoved node. Never 0. Costs a world placement's
     /// working out when something changed, nothing otherwise.
     uint64_t placementStamp() const {
-        world();
+        if (!worldKnown_) workOutWorld();
         return worldStamp_;
     }
 
@@ -98,7 +98,8 @@ private:
     // values (position: the parent's point of the local position; rotation: the parent's times
     // the local one, normalised; scale: the product), so the values do not depend on when they
     // were worked out.
-    const World& world() const;
+    const World& world() const { return worldKnown_ ? world_ : workOutWorld(); }
+    const World& workOutWorld() const;
     // Marks this node's placement and its whole subtree's as unknown. A node whose placement is
     // known has known ancestors, so the walk stops at a node already unknown.
     void forgetWorld();
