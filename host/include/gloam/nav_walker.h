@@ -64,7 +64,9 @@ public:
     /// status then tells whether that stand-in is the asked point; see
     /// `NavMesh::findPath`). Returns false, leaving the walker without a path and with
     /// status Invalid, when there is no such point, or when the walker is disabled or
-    /// off the mesh (the status is then left as it was).
+    /// off the mesh (the status is then left as it was). The path search itself runs when the
+    /// path or what it decided is first read, or before the mesh changes, with the inputs given
+    /// here: the answers are those of a search run at once (docs/navigation.md).
     bool setDestination(Vec3 destination);
     /// The destination's stand-in on the mesh (meaningful while `hasPath()`).
     Vec3 destination() const;
