@@ -69,30 +69,60 @@ bool rayMeetsBox(const btBoxShape& box, const btTransform& where, const btVector
     return true;
 }
 
-// Whether two boxes overlap with some depth (separating axes: the 3 + 3 face normals and the 9
-// edge pairs), as Bullet's box-box contact finds a point at negative distance.
-bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+// The separating axes of two boxes: 0-2 a's face normals, 3-5 b's, 6-14 the edge pairs (a's edge
+// i with b's edge j at 6 + 3i + j); kNoAxis for none.
+constexpr int kBoxAxes = 15, kNoAxis = 15;
+
+// Whether two boxes overlap with some depth (no separating axis among the face normals and the
+// edge pairs), as Bullet's box-box contact finds a point at negative distance. `axis` is tried
+// first (the axis that parted the pair the last time, for a pair that moves a little); it is set to
+// the axis that parts them now, kNoAxis when they overlap. The answer does not depend on the order
+// of the axes, and each axis is reckoned in the same operations, in the same order, whether alone
+// or from the products of the two bases that the face normals share.
+bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb, int& axis) {
     const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
-    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
-    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
-    auto separates = [&](const btVector3& axis) {
-        const btScalar len2 = axis.length2();
+    const btVector3 A[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    const btVector3 B[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    // Whether an axis of squared length len2 parts the boxes, given the moduli of its products with
+    // a's and b's axes and with the centres' offset.
+    auto parts = [&](btScalar len2, const btScalar (&pa)[3], const btScalar (&pb)[3], btScalar dist) {
         if (len2 < 1e-12f) return false;  // parallel edges: a face axis decides
-        btScalar ea = 0, eb = 0;
-        for (int i = 0; i < 3; ++i) {
-            ea += ha[i] * std::fabs(axesA[i].dot(axis));
-            eb += hb[i] * std::fabs(axesB[i].dot(axis));
-        }
-        return std::fabs(d.dot(axis)) >= ea + eb;
+        const btScalar ea = ha[0] * pa[0] + ha[1] * pa[1] + ha[2] * pa[2];
+        const btScalar eb = hb[0] * pb[0] + hb[1] * pb[1] + hb[2] * pb[2];
+        return dist >= ea + eb;
     };
+    auto partsAlong = [&](const btVector3& l) {
+        const btScalar pa[3] = {std::fabs(A[0].dot(l)), std::fabs(A[1].dot(l)), std::fabs(A[2].dot(l))};
+        const btScalar pb[3] = {std::fabs(B[0].dot(l)), std::fabs(B[1].dot(l)), std::fabs(B[2].dot(l))};
+        return parts(l.length2(), pa, pb, std::fabs(d.dot(l)));
+    };
+    auto edge = [&](int n) { return A[(n - 6) / 3].cross(B[(n - 6) % 3]); };
+    const int first = axis;
+    if (first < kBoxAxes && partsAlong(first < 3 ? A[first] : first < 6 ? B[first - 3] : edge(first))) return false;
+    // The face normals from the products of the bases (a dot product is the same either way round).
+    btScalar aa[3][3], bb[3][3], ab[3][3];  // |a_i . a_k|, |b_j . b_k|, |a_i . b_j|
     for (int i = 0; i < 3; ++i)
-        if (separates(axesA[i]) || separates(axesB[i])) return false;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (separates(axesA[i].cross(axesB[j]))) return false;
+        for (int k = 0; k < 3; ++k) {
+            aa[i][k] = k < i ? aa[k][i] : std::fabs(A[i].dot(A[k]));
+            bb[i][k] = k < i ? bb[k][i] : std::fabs(B[i].dot(B[k]));
+            ab[i][k] = std::fabs(A[i].dot(B[k]));
+        }
+    for (int i = 0; i < 3; ++i) {
+        if (i != first) {
+            const btScalar pb[3] = {ab[i][0], ab[i][1], ab[i][2]};
+            if (parts(aa[i][i], aa[i], pb, std::fabs(d.dot(A[i])))) return axis = i, false;
+        }
+        if (i + 3 != first) {
+            const btScalar pa[3] = {ab[0][i], ab[1][i], ab[2][i]};
+            if (parts(bb[i][i], pa, bb[i], std::fabs(d.dot(B[i])))) return axis = i + 3, false;
+        }
+    }
+    for (int n = 6; n < kBoxAxes; ++n)
+        if (n != first && partsAlong(edge(n))) return axis = n, false;
+    axis = kNoAxis;
     return true;
 }
 
@@ -106,8 +136,9 @@ bool sphereOverlapsBox(const btVector3& centre, btScalar radius, const btBoxShap
 }
 
 // The overlap of a volume's pair of boxes and spheres, exactly: 1 or 0; -1 for other shapes,
-// which go through Bullet's contact algorithms.
-int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
+// which go through Bullet's contact algorithms. `axis` is a pair of boxes' separating axis, as
+// boxesOverlap keeps it.
+int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b, int& axis) {
     const int ka = a->getCollisionShape()->getShapeType(), kb = b->getCollisionShape()->getShapeType();
     auto simple = [](int k) { return k == BOX_SHAPE_PROXYTYPE || k == SPHERE_SHAPE_PROXYTYPE; };
     if (!simple(ka) || !simple(kb)) return -1;
@@ -117,7 +148,7 @@ int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
     const btTransform& ta = a->getWorldTransform();
     const btTransform& tb = b->getWorldTransform();
     if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        return boxesOverlap(*static_cast<const btBoxShape*>(sa), ta, *static_cast<const btBoxShape*>(sb), tb);
+        return boxesOverlap(*static_cast<const btBoxShape*>(sa), ta, *static_cast<const btBoxShape*>(sb), tb, axis);
     if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE)
         return sphereOverlapsBox(tb.getOrigin(), static_cast<const btSphereShape*>(sb)->getRadius(),
                                  *static_cast<const btBoxShape*>(sa), ta);
@@ -369,7 +400,8 @@ struct PairFilter : btOverlapFilterCallback {
 // The answer of such a pair cannot change while neither side moves: it is kept in the pair
 // (Bullet's broadphase pair has a word for its user, zero when the pair is made) with the step
 // that found it, and a pair tested in the last step whose two bodies have not moved since (their
-// change stamps are no newer than that step's) keeps its answer without a test.
+// change stamps are no newer than that step's) keeps its answer without a test. The word also
+// keeps the axis that parted two boxes, tried first the next time.
 struct VolumeDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::vector<std::pair<uint32_t, uint32_t>> overlaps;  // slot pairs found overlapping this step
@@ -390,19 +422,20 @@ struct VolumeDispatcher : btCollisionDispatcher {
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto& self = static_cast<VolumeDispatcher&>(d);
         if ((!a->hasContactResponse() || !b->hasContactResponse()) && d.needsCollision(a, b)) {
-            // The kept answer: (step << 1) | inside, 0 for none.
+            // The pair's word: (step << 5) | (separating axis << 1) | inside, 0 for a new pair.
             const auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+            int axis = kept ? int(kept >> 1 & 15) : kNoAxis;
             int inside;
-            if (kept != 0 && kept >> 1 == self.step - 1 && static_cast<Body*>(a)->changed <= self.lastStepStamp &&
+            if (kept && kept >> 5 == self.step - 1 && static_cast<Body*>(a)->changed <= self.lastStepStamp &&
                 static_cast<Body*>(b)->changed <= self.lastStepStamp) {
                 inside = int(kept & 1);
                 ++self.counts.kept;
             } else {
-                inside = simpleOverlap(a, b);
+                inside = simpleOverlap(a, b, axis);
                 if (inside >= 0) ++self.counts.tested;
             }
             if (inside >= 0) {
-                pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t(self.step << 1) | uintptr_t(inside));
+                pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t(self.step << 5) | uintptr_t(axis << 1) | uintptr_t(inside));
                 // The pair's algorithm is made as Bullet would (with its manifold, which stays
                 // empty), so that the dispatcher's manifolds, and the solver's order, stay the same.
                 if (!pair.m_algorithm) {
