@@ -99,9 +99,22 @@ bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
         const btScalar pb[3] = {std::fabs(B[0].dot(l)), std::fabs(B[1].dot(l)), std::fabs(B[2].dot(l))};
         return parts(l.length2(), pa, pb, std::fabs(d.dot(l)));
     };
-    auto edge = [&](int n) { return A[(n - 6) / 3].cross(B[(n - 6) % 3]); };
+    // An axis-aligned a (most of a level's walls and floors): a product with one of its axes is a
+    // component of the other vector (the zero terms change no sum, only a zero's sign, which the
+    // moduli drop), and its edges crossed with b's are b's edges' components turned.
+    const bool aligned = ra == btMatrix3x3::getIdentity();
+    auto partsAlongEdge = [&](int n) {
+        const int i = (n - 6) / 3;
+        const btVector3& e = B[(n - 6) % 3];
+        if (!aligned) return partsAlong(A[i].cross(e));
+        const btVector3 l = i == 0 ? btVector3(0, -e.z(), e.y()) : i == 1 ? btVector3(e.z(), 0, -e.x()) : btVector3(-e.y(), e.x(), 0);
+        const btScalar pa[3] = {std::fabs(l.x()), std::fabs(l.y()), std::fabs(l.z())};
+        const btScalar pb[3] = {std::fabs(B[0].dot(l)), std::fabs(B[1].dot(l)), std::fabs(B[2].dot(l))};
+        return parts(l.length2(), pa, pb, std::fabs(d.dot(l)));
+    };
     const int first = axis;
-    if (first < kBoxAxes && partsAlong(first < 3 ? A[first] : first < 6 ? B[first - 3] : edge(first))) return false;
+    if (first < 6 ? partsAlong(first < 3 ? A[first] : B[first - 3]) : first < kBoxAxes && partsAlongEdge(first))
+        return false;
     // The face normals from the products of the bases (a dot product is the same either way round).
     btScalar aa[3][3], bb[3][3], ab[3][3];  // |a_i . a_k|, |b_j . b_k|, |a_i . b_j|
     for (int i = 0; i < 3; ++i)
@@ -121,7 +134,7 @@ bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
         }
     }
     for (int n = 6; n < kBoxAxes; ++n)
-        if (n != first && partsAlong(edge(n))) return axis = n, false;
+        if (n != first && partsAlongEdge(n)) return axis = n, false;
     axis = kNoAxis;
     return true;
 }
