@@ -367,6 +367,16 @@ protected:
         }
     }
 
+    // Bullet predicts every awake body's motion here, for continuous collision; no body of ours
+    // has a motion threshold for it, so that comes to resetting the hit fractions.
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+
     void integrateTransforms(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
