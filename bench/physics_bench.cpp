@@ -5,6 +5,13 @@
 //   Ours: setPose for each mover, step() (manifold scan, enter/stay/exit), takeEvents().
 //   Bare: setWorldTransform for each mover, stepSimulation on the same objects with the same
 //   filter bits, the same pair filter and the same bounds refresh (bare_bullet.h); nothing read back.
+// Sensor step: 20 walkers' sight and hearing boxes (kinematic volumes, turned about the vertical)
+// moved every step through a level of 400 axis-aligned static boxes, and 100 still props in 100
+// still volumes.
+//   Ours: setPose for each sensor, step(), takeEvents().
+//   Bare: setWorldTransform for each sensor and stepSimulation on the same objects, filter bits,
+//   pair filter and bounds refresh (bare_bullet.h): Bullet's box-box and sphere-box contacts for
+//   every volume pair, every step; nothing read back.
 // Sphere sweeps: 0.3 m spheres swept 5 m in a world of 500 static boxes.
 //   Ours: sphereCast (layer mask, trigger rule, start-overlap rule).
 //   Bare: convexSweepTest with Bullet's ClosestConvexResultCallback, the boxes settled in the
@@ -104,6 +111,129 @@ void BM_TriggerStepPair(benchmark::State& state) {
     state.counters["events/step"] = double(ours.events) / double(ours.step);
 }
 BENCHMARK(BM_TriggerStepPair)->Unit(benchmark::kMicrosecond);
+
+// --- sensor step ----------------------------------------------------------------------
+
+// A level of 10 x 10 rooms of 8 m: a floor slab and two wall slabs each, all axis-aligned.
+struct SensorLevel {
+    struct Slab {
+        Vec3 at, size;
+    };
+    std::vector<Slab> slabs;
+    SensorLevel() {
+        for (int i = 0; i < 10; ++i)
+            for (int k = 0; k < 10; ++k) {
+                const Vec3 c{float(i) * 8, 0, float(k) * 8};
+                slabs.push_back({c + Vec3{0, -0.1f, 0}, {8, 0.2f, 8}});
+                slabs.push_back({c + Vec3{4, 1.5f, 0}, {0.2f, 3, 8}});
+                slabs.push_back({c + Vec3{0, 1.5f, 4}, {8, 3, 0.2f}});
+                slabs.push_back({c + Vec3{0, 3.1f, 0}, {8, 0.2f, 8}});
+            }
+    }
+};
+constexpr int kWalkers = 20;
+constexpr int kStillProps = 100;
+const Vec3 kSightSize{3, 2, 12}, kHearingSize{8, 3, 8};
+Vec3 stillPropAt(int i) { return {float(i % 10) * 8 + 2, 0.5f, float(i / 10) * 8 + 2}; }
+// A walker's pose: round a circle of 3 m in its room, facing along its path.
+Pose walkerPose(int i, long step, Vec3 offset = {}) {
+    const float a = float(step) * 0.02f + float(i);
+    Pose p;
+    p.position = Vec3{float(i % 10) * 8 + 3 * std::cos(a), 1, float(i / 2) * 8 + 3 * std::sin(a)} + offset;
+    p.rotation = Quat::angleAxis(-a * kRadToDeg, {0, 1, 0});
+    return p;
+}
+
+struct OursSensors {
+    PhysicsWorld w;
+    std::vector<ColliderId> sensors;
+    long step = 0;
+    std::size_t events = 0;
+    PhysicsWorld::VolumePairCounts pairs;
+    OursSensors() {
+        static const SensorLevel level;
+        for (const auto& slab : level.slabs) {
+            ColliderDesc d;
+            d.shape = Shape::box(slab.size);
+            d.pose.position = slab.at;
+            w.create(d);
+        }
+        for (int i = 0; i < kStillProps; ++i) {
+            ColliderDesc zone;
+            zone.shape = Shape::box({2, 2, 2});
+            zone.pose.position = stillPropAt(i);
+            zone.trigger = true;
+            w.create(zone);
+            ColliderDesc prop;
+            prop.shape = Shape::sphere(0.3f);
+            prop.pose.position = stillPropAt(i);
+            prop.motion = Motion::Kinematic;
+            w.create(prop);
+        }
+        for (int i = 0; i < kWalkers; ++i)
+            for (Vec3 size : {kSightSize, kHearingSize}) {
+                ColliderDesc d;
+                d.shape = Shape::box(size);
+                d.pose = walkerPose(i, 0);
+                d.trigger = true;
+                d.motion = Motion::Kinematic;
+                sensors.push_back(w.create(d));
+            }
+    }
+    void run() {
+        ++step;
+        for (int i = 0; i < kWalkers; ++i) {
+            w.setPose(sensors[2 * i], walkerPose(i, step));
+            w.setPose(sensors[2 * i + 1], walkerPose(i, step));
+        }
+        w.step();
+        events += w.takeEvents().size();
+        const auto c = w.lastStepVolumePairs();
+        pairs.tested += c.tested, pairs.kept += c.kept;
+    }
+};
+
+struct BareSensors {
+    bench::BareBullet b;
+    std::vector<btRigidBody*> sensors;
+    long step = 0;
+    static btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+    static btTransform bt(const Pose& p) {
+        return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w), bt(p.position));
+    }
+    BareSensors() {
+        static const SensorLevel level;
+        for (const auto& slab : level.slabs)
+            b.add(std::make_unique<btBoxShape>(bt(slab.size * 0.5f)), bt(slab.at), btCollisionObject::CF_STATIC_OBJECT);
+        for (int i = 0; i < kStillProps; ++i) {
+            b.add(std::make_unique<btBoxShape>(btVector3(1, 1, 1)), bt(stillPropAt(i)),
+                  btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            b.add(std::make_unique<btSphereShape>(0.3f), bt(stillPropAt(i)), btCollisionObject::CF_KINEMATIC_OBJECT);
+        }
+        for (int i = 0; i < kWalkers; ++i)
+            for (Vec3 size : {kSightSize, kHearingSize})
+                sensors.push_back(b.add(std::make_unique<btBoxShape>(bt(size * 0.5f)), bt(walkerPose(i, 0)),
+                                        btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE));
+    }
+    void run() {
+        ++step;
+        for (int i = 0; i < kWalkers; ++i) {
+            b.move(sensors[2 * i], bt(walkerPose(i, step)));
+            b.move(sensors[2 * i + 1], bt(walkerPose(i, step)));
+        }
+        b.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    }
+};
+
+void BM_SensorStepPair(benchmark::State& state) {
+    OursSensors ours;
+    BareSensors bare;
+    bench::pairBench(state, [&] { ours.run(); }, [&] { bare.run(); }, 4);
+    state.counters["events/step"] = double(ours.events) / double(ours.step);
+    state.counters["pairs tested/step"] = double(ours.pairs.tested) / double(ours.step);
+    state.counters["pairs kept/step"] = double(ours.pairs.kept) / double(ours.step);
+}
+BENCHMARK(BM_SensorStepPair)->Unit(benchmark::kMicrosecond);
 
 // --- sphere sweeps -------------------------------------------------------------------
 
