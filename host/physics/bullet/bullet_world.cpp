@@ -99,18 +99,25 @@ bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
         const btScalar pb[3] = {std::fabs(B[0].dot(l)), std::fabs(B[1].dot(l)), std::fabs(B[2].dot(l))};
         return parts(l.length2(), pa, pb, std::fabs(d.dot(l)));
     };
-    // An axis-aligned a (most of a level's walls and floors): a product with one of its axes is a
-    // component of the other vector (the zero terms change no sum, only a zero's sign, which the
-    // moduli drop), and its edges crossed with b's are b's edges' components turned.
+    // An axis-aligned a (most of a level's walls and floors) needs fewer operations for the same
+    // values: a product with one of its axes is a component of the other vector, and its edge i
+    // crossed with b's edge e is e's components turned, lying across a's other two axes m < k; the
+    // plain test's terms along the zero components are zeros, which change no sum but for a zero's
+    // sign, and the moduli drop that.
     const bool aligned = ra == btMatrix3x3::getIdentity();
     auto partsAlongEdge = [&](int n) {
         const int i = (n - 6) / 3;
         const btVector3& e = B[(n - 6) % 3];
         if (!aligned) return partsAlong(A[i].cross(e));
-        const btVector3 l = i == 0 ? btVector3(0, -e.z(), e.y()) : i == 1 ? btVector3(e.z(), 0, -e.x()) : btVector3(-e.y(), e.x(), 0);
-        const btScalar pa[3] = {std::fabs(l.x()), std::fabs(l.y()), std::fabs(l.z())};
-        const btScalar pb[3] = {std::fabs(B[0].dot(l)), std::fabs(B[1].dot(l)), std::fabs(B[2].dot(l))};
-        return parts(l.length2(), pa, pb, std::fabs(d.dot(l)));
+        const int m = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
+        const btScalar lm = i == 0 ? -e.z() : i == 1 ? e.z() : -e.y();
+        const btScalar lk = i == 0 ? e.y() : i == 1 ? -e.x() : e.x();
+        auto dot = [&](const btVector3& v) { return std::fabs(v[m] * lm + v[k] * lk); };
+        const btScalar len2 = lm * lm + lk * lk;
+        if (len2 < 1e-12f) return false;
+        const btScalar ea = ha[m] * std::fabs(lm) + ha[k] * std::fabs(lk);
+        const btScalar eb = hb[0] * dot(B[0]) + hb[1] * dot(B[1]) + hb[2] * dot(B[2]);
+        return dot(d) >= ea + eb;
     };
     const int first = axis;
     if (first < 6 ? partsAlong(first < 3 ? A[first] : B[first - 3]) : first < kBoxAxes && partsAlongEdge(first))
@@ -119,14 +126,14 @@ bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
     btScalar aa[3][3], bb[3][3], ab[3][3];  // |a_i . a_k|, |b_j . b_k|, |a_i . b_j|
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k) {
-            aa[i][k] = k < i ? aa[k][i] : std::fabs(A[i].dot(A[k]));
+            aa[i][k] = aligned ? btScalar(i == k) : k < i ? aa[k][i] : std::fabs(A[i].dot(A[k]));
             bb[i][k] = k < i ? bb[k][i] : std::fabs(B[i].dot(B[k]));
-            ab[i][k] = std::fabs(A[i].dot(B[k]));
+            ab[i][k] = std::fabs(aligned ? B[k][i] : A[i].dot(B[k]));
         }
     for (int i = 0; i < 3; ++i) {
         if (i != first) {
             const btScalar pb[3] = {ab[i][0], ab[i][1], ab[i][2]};
-            if (parts(aa[i][i], aa[i], pb, std::fabs(d.dot(A[i])))) return axis = i, false;
+            if (parts(aa[i][i], aa[i], pb, std::fabs(aligned ? d[i] : d.dot(A[i])))) return axis = i, false;
         }
         if (i + 3 != first) {
             const btScalar pa[3] = {ab[0][i], ab[1][i], ab[2][i]};
