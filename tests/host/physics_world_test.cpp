@@ -861,12 +861,7 @@ TEST(PhysicsQueries, BoxRaysAgreeWithBulletsConvexCast) {
 // Short rays are answered from the world's own trees of collider bounds; Bullet's walk (the index
 // switched off) is the reference, and the two must agree to the bit: the same collider, distance,
 // point and normal, or both none.
-void expectSameRay(PhysicsWorld& w, uint64_t group, Vec3 from, Vec3 dir, float length,
-                   LayerMask mask = LayerMask::defaultQuery()) {
-    w.setShortRayIndex(false);
-    const auto walk = w.raycastBy(group, from, dir, length, mask);
-    w.setShortRayIndex(true);
-    const auto ours = w.raycastBy(group, from, dir, length, mask);
+void expectSameHit(const std::optional<QueryHit>& ours, const std::optional<QueryHit>& walk) {
     ASSERT_EQ(ours.has_value(), walk.has_value());
     if (!ours) return;
     EXPECT_EQ(ours->collider, walk->collider);
@@ -874,6 +869,22 @@ void expectSameRay(PhysicsWorld& w, uint64_t group, Vec3 from, Vec3 dir, float l
     EXPECT_EQ(std::memcmp(&ours->distance, &walk->distance, sizeof(float)), 0) << ours->distance << " " << walk->distance;
     EXPECT_EQ(std::memcmp(&ours->point, &walk->point, sizeof(Vec3)), 0);
     EXPECT_EQ(std::memcmp(&ours->normal, &walk->normal, sizeof(Vec3)), 0);
+}
+
+void expectSameRay(PhysicsWorld& w, uint64_t group, Vec3 from, Vec3 dir, float length,
+                   LayerMask mask = LayerMask::defaultQuery()) {
+    w.setShortRayIndex(false);
+    const auto walk = w.raycastBy(group, from, dir, length, mask);
+    w.setShortRayIndex(true);
+    expectSameHit(w.raycastBy(group, from, dir, length, mask), walk);
+}
+
+void expectSameSweep(PhysicsWorld& w, Vec3 from, float radius, Vec3 dir, float length,
+                     LayerMask mask = LayerMask::defaultQuery()) {
+    w.setShortRayIndex(false);
+    const auto walk = w.sphereCast(from, radius, dir, length, mask);
+    w.setShortRayIndex(true);
+    expectSameHit(w.sphereCast(from, radius, dir, length, mask), walk);
 }
 
 TEST(PhysicsShortRays, AnswerAsBulletsWalkOnATableOfCases) {
@@ -986,12 +997,62 @@ TEST(PhysicsShortRays, ABodyKnockedAwayIsMetAsTheWalkMeetsIt) {
             // Slanting rays whose bounds reach the body's old bounds while they pass beside them.
             expectSameRay(w, 0, {x - 0.5f, y, -0.5f}, {1, 0, 1}, 1.2f);
             expectSameRay(w, 0, {x + 0.5f, y, -0.5f}, {-1, 0, 1}, 1.2f);
+            // And thin sphere sweeps along them.
+            for (Vec3 d : {Vec3{1, 0, 1}, Vec3{-1, 0, 1}}) expectSameSweep(w, {x - 0.5f * d.x, y, -0.5f}, 0.02f, d, 1.2f);
             if (auto h = w.raycast({x, y, -0.5f}, {0, 0, 1}, 1); h && h->collider == b) ++met;
         }
     // Until the next step refreshes its bounds, the walk does not meet the body where it stands.
     EXPECT_EQ(met, 0);
     w.step();
     EXPECT_EQ(w.raycast({w.pose(b)->position.x, 0.15f, -0.5f}, {0, 0, 1}, 1)->collider, b);
+}
+
+// Short sweeps (the sphere cast, the walking capsule's moves) take their colliders from the same
+// trees, handed to the sweep in the order of Bullet's walk; the answers are the walk's to the bit,
+// also where several colliders are met at the start or at one distance (level slabs side by side,
+// the floor under a capsule standing on a seam).
+TEST(PhysicsShortRays, SweepsAnswerAsBulletsWalk) {
+    PhysicsWorld w;
+    RandomSource random(5);
+    w.create(staticBox({0, -0.1f, 0}, {8, 0.2f, 8}));
+    w.create(staticBox({6, -0.1f, 0}, {4, 0.2f, 8}));  // a seam at x = 4, level with the other
+    for (int i = 0; i < 40; ++i) {
+        ColliderDesc d = staticBox({random.range(-4.0f, 8.0f), random.range(0.0f, 1.5f), random.range(-4.0f, 4.0f)},
+                                   {random.range(0.2f, 1.5f), random.range(0.1f, 1.0f), random.range(0.2f, 1.5f)},
+                                   i % 9 == 0 ? 4 : 0);
+        if (i % 3 == 0) d.pose.rotation = random.rotation();
+        if (i % 10 == 5) d.shape = Shape::sphere(random.range(0.1f, 0.5f));
+        if (i % 10 == 7) d.trigger = true;
+        if (i % 4 == 1) d.motion = Motion::Dynamic;
+        w.create(d);
+    }
+    for (int s = 0; s < 30; ++s) w.step();
+    auto same = [](const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; };
+    for (int i = 0; i < 600; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 from{random.range(-4.0f, 8.0f), random.range(0.0f, 2.0f), random.range(-4.0f, 4.0f)};
+        const Vec3 dir = i % 3 == 0 ? Vec3{0, -1, 0} : random.rotation() * Vec3::forward();
+        const float radius = random.range(0.05f, 0.5f), length = random.range(0.05f, 2.0f);
+        const LayerMask mask = i % 7 == 0 ? LayerMask::of(4) : LayerMask::defaultQuery();
+        expectSameSweep(w, from, radius, dir, length, mask);
+        // The walking capsule from the same place: on the floor, on the seam, into boxes.
+        const Vec3 feet{from.x, i % 2 ? 0.0f : from.y, from.z};
+        const Vec3 motion = Vec3{dir.x, i % 2 ? 0.0f : -0.1f, dir.z} * random.range(0.0f, 0.3f);
+        const CharacterShape shape;
+        w.setShortRayIndex(false);
+        const CharacterMove m0 = w.moveCharacter(shape, feet, motion, i % 4 == 0);
+        w.setShortRayIndex(true);
+        const CharacterMove m1 = w.moveCharacter(shape, feet, motion, i % 4 == 0);
+        EXPECT_TRUE(same(&m1.feet, &m0.feet, sizeof(Vec3)));
+        EXPECT_EQ(m1.grounded, m0.grounded);
+        EXPECT_TRUE(same(&m1.groundNormal, &m0.groundNormal, sizeof(Vec3)));
+        EXPECT_TRUE(same(&m1.groundPoint, &m0.groundPoint, sizeof(Vec3)));
+        EXPECT_EQ(m1.blocker, m0.blocker);
+        EXPECT_TRUE(same(&m1.blockPoint, &m0.blockPoint, sizeof(Vec3)));
+        EXPECT_TRUE(same(&m1.blockNormal, &m0.blockNormal, sizeof(Vec3)));
+        EXPECT_TRUE(same(&m1.travelled, &m0.travelled, sizeof(float)));
+        if (HasFailure()) return;
+    }
 }
 
 // A crowd of moving boxes over static ones: falling bodies (whose bounds Bullet leaves a step

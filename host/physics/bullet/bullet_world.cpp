@@ -671,6 +671,7 @@ struct PhysicsWorld::Impl {
     mutable uint64_t rayTreeBounds[2] = {~uint64_t(0), ~uint64_t(0)};
     mutable int rayTreeRefits[2] = {0, 0};
     mutable std::vector<BoxTree::Item> rayTreeScratch;
+    mutable std::vector<const btDbvtNode*> sweepLeaves;
 
     explicit Impl(PhysicsSettings s) : settings(s) {
         world.setGravity(toBt(settings.gravity));
@@ -1039,6 +1040,86 @@ struct PhysicsWorld::Impl {
         // The group's own collider nearest: nothing found (raycastBy).
         if (hit.object && group != 0 && static_cast<const Body*>(hit.object)->group == group) hit.object = nullptr;
         return true;
+    }
+
+    // btCollisionWorld::convexSweepTest for a short sweep, from the short-ray trees: the colliders
+    // its broadphase walk would reach (the walk's slab test on their bounds widened by the cast
+    // shape's), handed to the same callback in the walk's order, so that every answer is the
+    // walk's. Longer sweeps, and every sweep while the trees are off, take the walk itself.
+    void sweepTest(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& cb, btScalar allowedPenetration) const {
+        const btVector3 unnormalized = to.getOrigin() - from.getOrigin();
+        if (!shortRays || unnormalized.fuzzyZero() || unnormalized.length() > kShortRayLength) {
+            world.convexSweepTest(shape, from, to, cb, allowedPenetration);
+            return;
+        }
+        refreshRayTrees();
+        // As convexSweepTest sets up its walk: the cast shape's bounds over the turn, ...
+        btVector3 castMin, castMax;
+        {
+            btVector3 linVel, angVel;
+            btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+            btTransform r;
+            r.setIdentity();
+            r.setRotation(from.getRotation());
+            shape->calculateTemporalAabb(r, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+        }
+        // ... and the direction of its broadphase callback.
+        btVector3 dir = unnormalized;
+        dir.normalize();
+        const btVector3 inv(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                            dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                            dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
+        unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+        const btScalar lambdaMax = dir.dot(unnormalized);
+        const btVector3& a = from.getOrigin();
+        const btVector3 b = to.getOrigin();
+        float lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            const float pad = 1e-3f + 1e-5f * (std::fabs(a[k]) + std::fabs(b[k]) + castMax[k] - castMin[k]);
+            lo[k] = std::min(a[k], b[k]) + castMin[k] - pad;
+            hi[k] = std::max(a[k], b[k]) + castMax[k] + pad;
+        }
+        sweepLeaves.clear();
+        auto visit = [&](const void* payload) {
+            const auto* o = static_cast<const btCollisionObject*>(payload);
+            const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf;
+            const btVector3 bounds[2] = {leaf->volume.Mins() - castMax, leaf->volume.Maxs() - castMin};
+            btScalar tmin = 1;
+            if (btRayAabb2(a, inv, signs, bounds, tmin, 0, lambdaMax)) sweepLeaves.push_back(leaf);
+        };
+        rayTrees[0].query(lo, hi, visit);
+        rayTrees[1].query(lo, hi, visit);
+        // A few: in order by insertion.
+        for (std::size_t i = 1; i < sweepLeaves.size(); ++i)
+            for (std::size_t j = i; j > 0 && walkedBefore(sweepLeaves[j], sweepLeaves[j - 1]); --j)
+                std::swap(sweepLeaves[j], sweepLeaves[j - 1]);
+        for (const btDbvtNode* leaf : sweepLeaves) {
+            if (cb.m_closestHitFraction == 0) break;  // as the walk's callback stops
+            auto* o = static_cast<btCollisionObject*>(static_cast<btDbvtProxy*>(leaf->data)->m_clientObject);
+            if (cb.needsCollision(o->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb,
+                                                    allowedPenetration);
+        }
+    }
+
+    // Whether Bullet's broadphase walk reaches leaf `x` before leaf `y`: its tree of recently moved
+    // proxies first, then the resting ones'; in a tree depth first, the second child first.
+    static bool walkedBefore(const btDbvtNode* x, const btDbvtNode* y) {
+        const bool xResting = static_cast<const btDbvtProxy*>(x->data)->stage == btDbvtBroadphase::STAGECOUNT;
+        const bool yResting = static_cast<const btDbvtProxy*>(y->data)->stage == btDbvtBroadphase::STAGECOUNT;
+        if (xResting != yResting) return yResting;
+        auto depth = [](const btDbvtNode* n) {
+            int d = 0;
+            for (; n->parent; n = n->parent) ++d;
+            return d;
+        };
+        int dx = depth(x), dy = depth(y);
+        for (; dx > dy; --dx) x = x->parent;
+        for (; dy > dx; --dy) y = y->parent;
+        if (x == y) return false;  // the same leaf
+        while (x->parent != y->parent) x = x->parent, y = y->parent;
+        return x == x->parent->childs[1];
     }
 
     void refreshRayTrees() const {
@@ -1640,7 +1721,7 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3
     cb.earlyFraction = len > 0 ? kStartOverlapProbe / len : 1;
 
     btSphereShape sphere(radius);
-    w.world.convexSweepTest(&sphere, tFrom, tTo, cb);
+    w.sweepTest(&sphere, tFrom, tTo, cb, 0);
     const Hit* chosen = cb.best.object ? &cb.best : nullptr;
     if (!cb.early.empty()) {
         std::stable_sort(cb.early.begin(), cb.early.end(),
@@ -1776,6 +1857,10 @@ struct CharacterRecoverCb : btCollisionWorld::ContactResultCallback {
 // One character move's queries, on a capsule centred `lift` above the feet.
 struct Walker {
     const btCollisionWorld& world;
+    // The world's convexSweepTest (PhysicsWorld::Impl::sweepTest, through `queries`).
+    const void* queries;
+    void (*sweepTest)(const void* queries, const btConvexShape*, const btTransform&, const btTransform&,
+                      btCollisionWorld::ConvexResultCallback&);
     btCapsuleShape capsule;
     btCollisionObject& probe;
     const btCollisionObject* self;
@@ -1793,7 +1878,7 @@ struct Walker {
         cb.dir = delta;
         if (delta.length2() < 1e-12f) return cb.hit;
         btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + delta);
-        world.convexSweepTest(&capsule, a, b, cb, 0);
+        sweepTest(queries, &capsule, a, b, cb);
         return cb.hit;
     }
 
@@ -1931,6 +2016,9 @@ CharacterMove PhysicsWorld::moveCharacter(const CharacterShape& shape, Vec3 feet
     float stepHeight = std::clamp(shape.stepHeight, 0.0f, height - radius);
     const Slot* me = w.get(self);
     Walker wk{w.world,
+              &w,
+              [](const void* impl, const btConvexShape* shape, const btTransform& a, const btTransform& b,
+                 btCollisionWorld::ConvexResultCallback& cb) { static_cast<const Impl*>(impl)->sweepTest(shape, a, b, cb, 0); },
               btCapsuleShape(radius, height - 2 * radius),
               w.probe,
               me ? me->body.get() : nullptr,
