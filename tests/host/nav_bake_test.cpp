@@ -74,6 +74,8 @@ TEST(NavBake, ALoadedMeshIsTheBuiltOneByteForByte) {
     ASSERT_NE(loaded, nullptr) << error;
     ASSERT_GT(tilesOf(*built->impl().mesh).size(), 20u);
     expectSameBytes(*built, *loaded, "as made");
+    const auto openTiles = tilesOf(*built->impl().openMesh);
+    EXPECT_EQ(tilesOf(*built->impl().mesh), openTiles) << "the open mesh is the mesh as built, tile for tile";
     EXPECT_EQ(loaded->bake(), bake) << "a loaded mesh bakes to the same file";
     EXPECT_EQ(loaded->cutCount(), 1);
     EXPECT_EQ(loaded->cutPolygons(0), built->cutPolygons(0));
@@ -86,6 +88,8 @@ TEST(NavBake, ALoadedMeshIsTheBuiltOneByteForByte) {
         m->setCut(0, NavCutState::ShutButMonstersPass);
     }
     expectSameBytes(*built, *loaded, "after an obstacle and a cut");
+    EXPECT_NE(tilesOf(*built->impl().mesh), openTiles);
+    EXPECT_EQ(tilesOf(*built->impl().openMesh), openTiles) << "the open mesh is never rebuilt";
     EXPECT_EQ(built->rebuiltTiles(), loaded->rebuiltTiles());
     const NavPath a = built->findPath({5, 0, 5}, {5, 0, 25}), b = loaded->findPath({5, 0, 5}, {5, 0, 25});
     EXPECT_EQ(a.status, NavPathStatus::Partial) << "both doorways shut to a walker";

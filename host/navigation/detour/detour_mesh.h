@@ -38,8 +38,13 @@ struct PlainTileCompressor final : dtTileCacheCompressor {
 
 // Sets the flags of every polygon of a tile the cache (re)builds: walkable, and a cut's state on
 // the cut's polygons; lowers the tile by the half cell the voxels add (see the build).
+// While `copies` is set (the build), it also makes a copy of each tile's Detour data from the
+// finished parameters, as the cache does next, for the open mesh: the same tile without making its
+// polygons a second time.
+struct LayerData;
 struct TileMeshProcess final : dtTileCacheMeshProcess {
     NavMesh::Impl* mesh = nullptr;
+    std::vector<LayerData>* copies = nullptr;
     void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
 };
 
@@ -62,7 +67,8 @@ protected:
     ~NavPlanHolder() = default;
 };
 
-// A tile's layer as the cache stores it (dtAlloc'ed; the cache frees it once added).
+// A tile's layer as the cache stores it, or a tile's Detour data (dtAlloc'ed; the cache or the mesh
+// frees it once added).
 struct LayerData {
     unsigned char* data = nullptr;
     int size = 0;

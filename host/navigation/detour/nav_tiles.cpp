@@ -51,6 +51,10 @@ void TileMeshProcess::process(dtNavMeshCreateParams* params, unsigned char* poly
     params->bmin[1] -= 0.5f * params->ch;
     params->bmax[1] -= 0.5f * params->ch;
     params->buildBvTree = true;
+    if (copies) {
+        LayerData copy;
+        if (dtCreateNavMeshData(params, &copy.data, &copy.size)) copies->push_back(copy);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -375,11 +379,28 @@ std::shared_ptr<NavMesh> NavMesh::make(const NavGeometry& geometry, const NavBui
             return fail(error, bake ? "the bake is damaged (a tile's layer twice)" : "tile cache is full"), nullptr;
         d.data = nullptr;  // the cache owns it now
     }
-    for (int tz = 0; tz < m.tilesZ; ++tz)
-        for (int tx = 0; tx < m.tilesX; ++tx)
-            if (dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.mesh.get())) ||
-                dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.openMesh.get())))
-                return fail(error, "tile build failed"), nullptr;
+    // The open mesh gets the same tiles in the same order (so the same references), copied from
+    // the mesh's as the cache makes them; making them from the layers again cost as much again.
+    {
+        std::vector<LayerData> copies;
+        FreeLayers freeCopies{copies};
+        struct Copying {
+            TileMeshProcess& p;
+            ~Copying() { p.copies = nullptr; }
+        } copying{m.process};
+        m.process.copies = &copies;
+        for (int tz = 0; tz < m.tilesZ; ++tz)
+            for (int tx = 0; tx < m.tilesX; ++tx) {
+                if (dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.mesh.get())))
+                    return fail(error, "tile build failed"), nullptr;
+                for (LayerData& c : copies) {
+                    if (dtStatusFailed(m.openMesh->addTile(c.data, c.size, DT_TILE_FREE_DATA, 0, nullptr)))
+                        return fail(error, "tile build failed"), nullptr;
+                    c.data = nullptr;  // the open mesh owns it now
+                }
+                copies.clear();
+            }
+    }
     m.rebuilt.clear();
     {
         const dtNavMesh& nm = *m.mesh;
