@@ -10,6 +10,13 @@ void BoxTree::clear() {
     payloads_.clear();
 }
 
+void BoxTree::reserve(std::size_t items) {
+    building_.reserve(items);
+    nodes_.reserve(2 * (items / kLeafItems + 1));
+    boxes_.reserve(items);
+    payloads_.reserve(items);
+}
+
 void BoxTree::build(std::vector<Item>&& items, Split split) {
     split_ = split;
     // Keep our old storage: the moving colliders' tree is rebuilt about once a step.

@@ -24,6 +24,9 @@ public:
 
     /// Builds the tree over `items` (taken over; their order is not kept).
     void build(std::vector<Item>&& items, Split split);
+    /// Room for builds of up to `items` items (and a caller's list of as many, which build()
+    /// trades with its own), so that they allocate nothing.
+    void reserve(std::size_t items);
     void clear();
     bool empty() const { return payloads_.empty(); }
     std::size_t size() const { return payloads_.size(); }

@@ -298,6 +298,8 @@ struct IslandManager : btSimulationIslandManager {
         if (stale) {
             dynamic.clear();
             const btCollisionObjectArray& all = world->getCollisionObjectArray();
+            // Room for all (twice, as the world grows): a body turned dynamic needs no more.
+            if (dynamic.capacity() < size_t(all.size())) dynamic.reserve(2 * size_t(all.size()));
             for (int i = 0; i < all.size(); ++i)
                 if (!all[i]->isStaticOrKinematicObject()) dynamic.push_back(all[i]);
             btSimulationIslandManager::updateActivationState(world, dispatcher);
@@ -1136,6 +1138,13 @@ struct PhysicsWorld::Impl {
                     rayTreeBounds[set] = broadphase.bounds[set];
                     continue;
                 }
+            }
+            // Room for every collider the world has (twice, as the world grows), so that a set
+            // that grows (a door made kinematic, a body woken) is rebuilt without allocating.
+            const size_t all = size_t(world.getCollisionObjectArray().size());
+            if (rayTreeScratch.capacity() < all) {
+                rayTreeScratch.reserve(2 * all);
+                for (BoxTree& t : rayTrees) t.reserve(2 * all);
             }
             rayTreeScratch.clear();
             auto add = [&](const btCollisionObject* o) {
