@@ -204,7 +204,8 @@ void Infernal_Dog_AI::bite() {
 // destination the agent cannot plan to counts as reached too, so an unreachable waypoint is passed
 // over and a hound with nowhere to flee regenerates where it is.
 bool Infernal_Dog_AI::Arrived() const {
-    return nav->remainingDistance() < nav->stoppingDistance || !nav->hasPath();
+    // Only the remaining path up to the stopping distance matters (the same comparison, cheaper).
+    return nav->remainingDistanceUpTo(nav->stoppingDistance) < nav->stoppingDistance || !nav->hasPath();
 }
 
 void Infernal_Dog_AI::Face(Vec3 target) {

@@ -53,10 +53,19 @@ void MonsterAI::StartCalmPatrol(std::string detail) {
 
 // ---------------------------------------------------------------- sway
 
+namespace {
+// A sway grows with the remaining path, `share` of it, up to `cap`: the path is needed only up to
+// where that share reaches the cap (a hair past it, so that rounding cannot tell the two apart).
+float remainingForSway(const gloam::NavAgent* agent, float share, float cap) {
+    if (!agent) return 0.0f;
+    return cap > 0 ? agent->remainingDistanceUpTo(1.001f * cap / share) : agent->remainingDistance();
+}
+}  // namespace
+
 MonsterAI::Sway MonsterAI::PatrolSway() {
     const float r = float(random().range(-100, 100));
     return [this, r] {
-        const float remaining = agent ? agent->remainingDistance() : 0.0f;
+        const float remaining = remainingForSway(agent.get(), 0.1f, patroolingVariation);
         return std::sin(float(now()) + r) * std::min(0.1f * remaining, patroolingVariation);
     };
 }
@@ -64,7 +73,7 @@ MonsterAI::Sway MonsterAI::PatrolSway() {
 MonsterAI::Sway MonsterAI::PursuitSway() {
     const float r = float(random().range(-100, 100));
     return [this, r] {
-        const float remaining = agent ? agent->remainingDistance() : 0.0f;
+        const float remaining = remainingForSway(agent.get(), 0.5f, pursuitVariation);
         return std::sin(float(now()) + r) * std::min(0.5f * remaining, pursuitVariation);
     };
 }

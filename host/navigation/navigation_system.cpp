@@ -537,6 +537,9 @@ void NavAgent::resetPath() {
 bool NavAgent::hasPath() const { return walker_ && walker_->hasPath(); }
 NavPathStatus NavAgent::pathStatus() const { return walker_ ? walker_->pathStatus() : NavPathStatus::Invalid; }
 float NavAgent::remainingDistance() const { return walker_ ? walker_->remainingDistance() : 0.0f; }
+float NavAgent::remainingDistanceUpTo(float limit) const {
+    return walker_ ? walker_->remainingDistanceUpTo(limit) : std::min(0.0f, limit);
+}
 Vec3 NavAgent::velocity() const { return walker_ ? walker_->velocity() : Vec3{}; }
 Vec3 NavAgent::nextPosition() const {
     return walker_ && walker_->onMesh() ? walker_->position() : transform().position() - Vec3{0, baseOffset, 0};

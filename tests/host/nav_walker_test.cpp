@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -262,6 +263,31 @@ TEST(NavWalker, DisabledWalkerIgnoresEverythingAndEnablingSnaps) {
     EXPECT_TRUE(off.warp({5, 2, 5}));
     EXPECT_TRUE(off.onMesh());
     EXPECT_NEAR(off.position().y, 0, 1e-3) << "warped onto the surface";
+}
+
+// The remaining path up to a length is the remaining path's minimum with it, bit for bit, all the
+// way along walks round a wall and back, and on their last centimetres (each limit on its own
+// walker, so that no answer is one remembered from an earlier question).
+TEST(NavWalker, RemainingDistanceUpToALengthIsTheMinimumWithIt) {
+    auto mesh = wallFloor();
+    const Vec3 from{10, 0, 5}, to{10, 0, 15};  // round the wall's east end, about 15 m
+    for (float limit : {-1.0f, 0.0f, 0.005f, 0.5f, 3.0f, 9.99f, 10.0f, 12.0f, 100.0f}) {
+        SCOPED_TRACE(limit);
+        NavWalker asked(mesh, from), told(mesh, from);
+        for (Vec3 goal : {to, from, Vec3{16, 0, 15}}) {
+            ASSERT_TRUE(asked.setDestination(goal));
+            ASSERT_TRUE(told.setDestination(goal));
+            for (int i = 0; i < 2000 && told.hasPath(); ++i) {
+                const float upTo = asked.remainingDistanceUpTo(limit);
+                const float whole = std::min(told.remainingDistance(), limit);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(upTo), std::bit_cast<std::uint32_t>(whole)) << "step " << i;
+                asked.step(kDt);
+                told.step(kDt);
+            }
+            EXPECT_FALSE(told.hasPath());
+            EXPECT_EQ(asked.remainingDistanceUpTo(limit), std::min(0.0f, limit)) << "arrived";
+        }
+    }
 }
 
 TEST(NavWalker, TurnsAlongItsPathOnlyWhenAsked) {

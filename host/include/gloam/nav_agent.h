@@ -55,6 +55,9 @@ public:
     NavPathStatus pathStatus() const;
     /// Along the path to its end, metres; 0 without a path.
     float remainingDistance() const;
+    /// `std::min(remainingDistance(), limit)`, cheaper when the path's end lies farther than `limit`
+    /// (see NavWalker::remainingDistanceUpTo).
+    float remainingDistanceUpTo(float limit) const;
     /// The velocity of the agent's last step, m/s.
     Vec3 velocity() const;
     /// Where the agent stands on the mesh (its object is there, raised by baseOffset).

@@ -80,6 +80,10 @@ public:
     NavPathStatus pathStatus() const;
     /// Distance along the path from the walker to the path's end; 0 without a path.
     float remainingDistance() const;
+    /// `std::min(remainingDistance(), limit)`, bit for bit, for callers that only need to know the
+    /// remaining path up to a length: a path whose end lies farther than `limit` in a straight line
+    /// is not followed corner by corner.
+    float remainingDistanceUpTo(float limit) const;
 
     /// Halt path following: the walker stands, keeping its path. `resume` goes on.
     void halt();

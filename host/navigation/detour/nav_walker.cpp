@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace gloam {
 
@@ -112,6 +113,31 @@ struct NavWalker::Impl final : NavPlanHolder {
     void settleIf(bool needed) {
         if (needed && deferred.active) settle();
     }
+    // Where the corners of the path end, as Detour's straight path ends them: the point of the last
+    // polygon's boundary nearest to the target. Moving along the corridor changes its start only, so
+    // this is found once a path.
+    struct CornersEnd {
+        bool known = false;
+        dtPolyRef poly = 0;
+        std::array<std::uint32_t, 3> target{};  // bits
+        std::uint32_t changes = 0;
+        bool found = false;
+        Vec3 end;
+    } cornersEnd_;
+    std::optional<Vec3> cornersEnd() {
+        const float* t = corridor.getTarget();
+        const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(t[0]), std::bit_cast<std::uint32_t>(t[1]),
+                                                std::bit_cast<std::uint32_t>(t[2])};
+        CornersEnd& c = cornersEnd_;
+        if (!c.known || c.poly != corridor.getLastPoly() || c.target != bits || c.changes != m().changes) {
+            float end[3];
+            c = {true, corridor.getLastPoly(), bits, m().changes, false, {}};
+            c.found = dtStatusSucceed(m().query->closestPointOnPolyBoundary(c.poly, t, end));
+            if (c.found) c.end = fromDt(end);
+        }
+        return c.found ? std::optional<Vec3>(c.end) : std::nullopt;
+    }
+
     // Where the walker was placed (enabling places it where it stood, its agent then where its object
     // stands: two points) and where its destination lies.
     SnapMemo<2> placed;
@@ -326,6 +352,21 @@ NavPathStatus NavWalker::pathStatus() const {
     return impl_->status;
 }
 float NavWalker::remainingDistance() const { return impl_->fullRemaining(); }
+
+float NavWalker::remainingDistanceUpTo(float limit) const {
+    Impl& w = *impl_;
+    w.catchUp();
+    if (w.hasPath && !w.remainingKnown && limit > 0) {
+        // No path is shorter than the straight line to where its corners end; the sum of up to a
+        // thousand rounded lengths falls short of it by less than a ten-thousandth. An end within
+        // the corridor's centimetre is left out of the corners: not used here (nor are off-mesh
+        // links, after which the corners would stop: the meshes have none).
+        if (const std::optional<Vec3> e = w.cornersEnd();
+            e && horizontalLength(*e - w.position) > 2 * kArriveEpsilon && distance(w.position, *e) * (1 - 1e-4f) >= limit)
+            return limit;
+    }
+    return std::min(w.fullRemaining(), limit);
+}
 
 void NavWalker::halt() {
     impl_->halted = true;
