@@ -78,13 +78,13 @@ void FirstPersonKit::move(Vec3 motion, float dt) {
     grounded_ = feet.y <= ground + 1e-4f;
     if (grounded_) fallSpeed_ = 0;
     transform().setPosition(feet);
-    if (auto cc = getComponent<CharacterController>()) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
+    if (CharacterController* cc = firstOwn(controller_)) cc->setVelocity(dt > 0 ? (feet - start) / dt : Vec3{});
 }
 
 void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float dt) {
     Vec3 start = transform().position();
     CharacterShape shape;
-    Ref<CharacterController> cc = getComponent<CharacterController>();
+    CharacterController* cc = firstOwn(controller_);  // no script runs below: it stays
     if (cc) {
         shape.radius = cc->radius;
         shape.height = cc->height;
@@ -95,7 +95,7 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
     // that collider collides with, but for the touch layer (handles, items at eye height).
     ColliderId self;
     int layer = object().layer();
-    if (auto own = getComponent<Collider>()) self = physics.idOf(*own);
+    if (Collider* own = firstOwn(ownCollider_)) self = physics.idOf(*own);
     const LayerMask mask = LayerMask{physics.settings().layerCollisions[std::clamp(layer, 0, kLayerCount - 1)]}.without(kTouchLayer);
     if (!grounded_ && dt > 0) fallSpeed_ += gravity * dt;
     motion.y = -fallSpeed_ * dt;

@@ -165,6 +165,7 @@ Engine::~Engine() {
     for (auto& r : im.records)
         if (r.handle) r.handle.destroy();
     systems_.clear();
+    systemLookups_.clear();
     g_current = nullptr;
     detail::g_componentSlots = {};
 }
@@ -180,7 +181,10 @@ void Engine::shutdown() {
     log_.summariseRepeats(clock_.unscaledTime(), true);
 }
 
-void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
+    systems_.push_back(std::move(system));
+    systemLookups_.clear();
+}
 
 void Engine::trace(std::string_view type, TraceFields fields) {
     if (traceSink_) traceSink_(type, fields);

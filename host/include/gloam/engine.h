@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace gloam {
@@ -169,11 +170,18 @@ public:
 
     void addSystem(std::unique_ptr<EngineSystem> system);
     const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
+    /// The first system that is an `S`, or null. Found once per type until a system is added
+    /// (hooks ask for theirs every time an agent or animator is switched on).
     template <class S>
     S* system() const {
+        const std::type_info& want = typeid(S);
+        for (const SystemLookup& l : systemLookups_)
+            if (*l.type == want) return static_cast<S*>(l.system);
+        S* found = nullptr;
         for (auto& s : systems_)
-            if (auto* p = dynamic_cast<S*>(s.get())) return p;
-        return nullptr;
+            if ((found = dynamic_cast<S*>(s.get()))) break;
+        systemLookups_.push_back({&want, found});
+        return found;
     }
 
     // ---- scene graph
@@ -292,6 +300,11 @@ private:
     Device device_;
     SoundOutput* soundOutput_ = nullptr;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    struct SystemLookup {
+        const std::type_info* type;
+        void* system;  // an S*, or null when no system is one
+    };
+    mutable std::vector<SystemLookup> systemLookups_;  // system<S>()'s answers, forgotten by addSystem
     std::vector<std::string> build_;
     std::string sceneName_;
     int sceneIndex_ = -1;

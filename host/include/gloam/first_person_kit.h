@@ -28,6 +28,7 @@ namespace gloam {
 class NavWalker;
 class NavMesh;
 class PhysicsSystem;
+class CharacterController;
 
 class FirstPersonKit : public ScriptComponent {
 public:
@@ -88,6 +89,16 @@ private:
     void move(Vec3 motion, float dt);
     void moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float dt);
     void bindMesh();
+    /// The object's first `T`, as getComponent finds it, kept in `handle` while it lives:
+    /// components are only ever appended, so a live first one stays the first.
+    template <class T>
+    T* firstOwn(Ref<T>& handle) const {
+        if (T* p = handle.get()) return p;
+        handle = getComponent<T>();
+        return handle.get();
+    }
+    Ref<CharacterController> controller_;
+    Ref<Collider> ownCollider_;
 
     struct Blocked {
         bool set = false;
