@@ -8,19 +8,17 @@
 
 void LevelQestStep::Tick() {
     if (done || count <= 0) return;
-    int now;
-    if (counter == "LevelQest.mainCount") {
-        now = LevelQest::mainCount;
-    } else if (counter == "PicapTotemL.mainCount") {
-        now = PicapTotemL::mainCount;
-    } else {
-        if (!reported)
+    if (!looked) {
+        // Named once, read every frame.
+        looked = true;
+        if (counter == "LevelQest.mainCount") countdown = &LevelQest::mainCount;
+        else if (counter == "PicapTotemL.mainCount") countdown = &PicapTotemL::mainCount;
+        else
             engine().log().warning("{}: no counter '{}' (LevelQest.mainCount, PicapTotemL.mainCount); the step never acts",
                                    ScriptComponent::describe(), counter);
-        reported = true;
-        return;
     }
-    if (now > count) return;
+    if (!countdown) return;
+    if (*countdown > count) return;
     done = true;
     // Off first, so a step that hands one object over to the next never shows both.
     for (auto& o : switchOff)

@@ -31,5 +31,6 @@ public:
 
 private:
     bool done = false;
-    bool reported = false;  // an unknown counter was logged
+    bool looked = false;              // `counter` was looked up (at the first tick that reads it)
+    const int* countdown = nullptr;   // what it names; null for an unknown one, logged once
 };
