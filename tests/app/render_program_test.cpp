@@ -82,9 +82,9 @@ TEST_F(GameDrawing, TheTorchShinesFromTheEyeWhereverItsLightWasPlaced) {
     EXPECT_NEAR(pictureStats(frameAfter(1), middle).mean, dark, 3) << "switched off again";
 }
 
-// The level's rooms with walls have a ceiling over them, seen when the player looks up (lit by the
-// viewer's own light); the cellar, which has no walls, has none and shows the dark.
-TEST_F(GameDrawing, TheLevelsWalledRoomsHaveACeilingOverThem) {
+// The level's rooms and passages have a ceiling over them, seen when the player looks up (lit by
+// the viewer's own light), where outside the house the dark shows.
+TEST_F(GameDrawing, TheLevelsRoomsAndPassagesHaveACeilingOverThem) {
     Engine& engine = startGame();
     ASSERT_TRUE(engine.boot("Level1d"));
     renderer_->setEnabled(false);  // nothing to see until the intro hands over
@@ -102,10 +102,12 @@ TEST_F(GameDrawing, TheLevelsWalledRoomsHaveACeilingOverThem) {
         Vec3 at;
     } rooms[] = {{"the hall", {0, 0, 2}},          {"the great room", {0, 0, 20}}, {"the catacomb", {0, 0, -30}},
                  {"the workshop", {30, 0, 6}},     {"the east wing", {70, 0, 5}},  {"the kennel", {40, 0, 40}},
-                 {"the quest wing", {5, 0, 65}},   {"the spider attic", {-42, 0, 38}}};
+                 {"the quest wing", {5, 0, 65}},   {"the spider attic", {-42, 0, 38}},
+                 {"the cellar", {0, 0, 40}},       {"the north passage", {16, 0, 32}},
+                 {"the south passage", {40, 0, -2}}, {"the attic's passage", {-22, 0, 38}}};
     // The captions and touch controls over the picture are lit either way: the dark sky is what
     // they leave.
-    const double sky = lookingUp({0, 0, 40});  // the cellar
+    const double sky = lookingUp({100, 0, 100});  // outside the house
     for (auto& r : rooms) EXPECT_GT(lookingUp(r.at), sky + 0.5) << r.room;
 }
 
