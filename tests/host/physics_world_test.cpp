@@ -287,6 +287,75 @@ TEST(PhysicsVolumes, BoxAndSphereVolumesAgreeWithBulletsContacts) {
     EXPECT_LE(shallow, 400 / 50);
 }
 
+// At the touching point of two boxes the world's volume test (which shares products between axes,
+// takes an axis-aligned box's zero terms out and tries the axis that parted the pair last first)
+// gives the plain separating-axis test's answer, float for float: a sensor box, turned about the
+// vertical or any way, is moved one float a step across the point where it starts to touch a wall
+// box, axis-aligned or turned, made before or after it.
+TEST(PhysicsVolumes, BoxPairsAtTheTouchingPointAgreeWithThePlainAxisTest) {
+    auto bt = [](Vec3 v) { return btVector3(v.x, v.y, v.z); };
+    auto turn = [](Quat q) {
+        const Quat n = q.normalized();
+        return btQuaternion(n.x, n.y, n.z, n.w);
+    };
+    // No axis of the fifteen parts them.
+    auto plain = [](const btVector3& ha, const btTransform& ta, const btVector3& hb, const btTransform& tb) {
+        const btVector3 A[3] = {ta.getBasis().getColumn(0), ta.getBasis().getColumn(1), ta.getBasis().getColumn(2)};
+        const btVector3 B[3] = {tb.getBasis().getColumn(0), tb.getBasis().getColumn(1), tb.getBasis().getColumn(2)};
+        const btVector3 d = tb.getOrigin() - ta.getOrigin();
+        auto parts = [&](const btVector3& axis) {
+            if (axis.length2() < 1e-12f) return false;
+            btScalar ea = 0, eb = 0;
+            for (int i = 0; i < 3; ++i) ea += ha[i] * std::fabs(A[i].dot(axis)), eb += hb[i] * std::fabs(B[i].dot(axis));
+            return std::fabs(d.dot(axis)) >= ea + eb;
+        };
+        for (int i = 0; i < 3; ++i)
+            if (parts(A[i]) || parts(B[i])) return false;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (parts(A[i].cross(B[j]))) return false;
+        return true;
+    };
+    RandomSource random(5);
+    int inside = 0, apart = 0;
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 wall{random.range(0.2f, 8.0f), random.range(0.2f, 3.0f), random.range(0.2f, 8.0f)};
+        const Vec3 sensor{random.range(0.5f, 4.0f), random.range(0.5f, 3.0f), random.range(0.5f, 8.0f)};
+        const Quat wallTurn = i % 2 ? Quat{} : random.rotation();
+        const Quat sensorTurn = i % 3 ? Quat::angleAxis(random.range(0.0f, 360.0f), {0, 1, 0}) : random.rotation();
+        const Vec3 dir = Vec3{random.range(-1.0f, 1.0f), random.range(-0.3f, 0.3f), random.range(-1.0f, 1.0f)}.normalized();
+        PhysicsWorld w;
+        ColliderDesc wd = staticBox({}, wall), sd = volume({}, sensor);
+        wd.pose.rotation = wallTurn;
+        sd.pose.rotation = sensorTurn;
+        sd.motion = Motion::Kinematic;
+        ColliderId vol;
+        if (i % 4 == 0) vol = w.create(sd), w.create(wd);
+        else w.create(wd), vol = w.create(sd);
+        // The half extents as the shapes keep them (less their margin, which is added back).
+        const btVector3 ha = btBoxShape(bt(wall * 0.5f)).getHalfExtentsWithMargin();
+        const btVector3 hb = btBoxShape(bt(sensor * 0.5f)).getHalfExtentsWithMargin();
+        const btTransform ta(turn(wallTurn));
+        auto sensorAt = [&](float t) { return btTransform(turn(sensorTurn), bt(dir * t)); };
+        float lo = 0, hi = 16;  // inside at lo, apart at hi
+        for (int k = 0; k < 40; ++k) (plain(ha, ta, hb, sensorAt(0.5f * (lo + hi))) ? lo : hi) = 0.5f * (lo + hi);
+        float t = lo;
+        for (int k = 0; k < 4; ++k) t = std::nextafter(t, 0.0f);
+        for (int k = 0; k < 9; ++k, t = std::nextafter(t, 100.0f)) {
+            Pose p = sd.pose;
+            p.position = dir * t;
+            w.setPose(vol, p);
+            w.step();
+            const bool expected = plain(ha, ta, hb, sensorAt(t));
+            EXPECT_EQ(!w.overlaps(vol).empty(), expected) << "float " << k;
+            (expected ? inside : apart) += 1;
+        }
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(apart, 500);
+}
+
 TEST_F(VolumeFixture, OverlapIsDecidedOnTheShapesNotTheBounds) {
     // Table of ball centres around the 2 m volume (faces at +-1) for a 0.5 m ball.
     struct Case {
