@@ -49,6 +49,13 @@ struct Bin {
     }
 };
 
+// The bin of a (doubled) centre at `offset` past the lowest, `scale` bins a metre; clamped, so
+// that a huge or broken bound lands in an end bin.
+int binOf(float offset, float scale, int bins) {
+    const float f = offset * scale;
+    return f >= float(bins - 1) ? bins - 1 : f > 0 ? int(f) : 0;
+}
+
 }  // namespace
 
 uint32_t BoxTree::buildRange(uint32_t begin, uint32_t end, int depth) {
@@ -108,7 +115,7 @@ uint32_t BoxTree::surfaceAreaSplit(uint32_t begin, uint32_t end, const float clo
         Bin bins[kBins];
         for (uint32_t i = begin; i < end; ++i) {
             const Item& it = building_[i];
-            const int b = std::min(kBins - 1, int((it.lo[a] + it.hi[a] - clo[a]) * scale));
+            const int b = binOf(it.lo[a] + it.hi[a] - clo[a], scale, kBins);
             bins[b].add(it.lo, it.hi);
             ++bins[b].count;
         }
@@ -135,7 +142,7 @@ uint32_t BoxTree::surfaceAreaSplit(uint32_t begin, uint32_t end, const float clo
     const int a = bestAxis;
     const float scale = kBins / (chi[a] - clo[a]), base = clo[a];
     auto it = std::partition(building_.begin() + begin, building_.begin() + end, [&](const Item& x) {
-        return std::min(kBins - 1, int((x.lo[a] + x.hi[a] - base) * scale)) < bestSplit;
+        return binOf(x.lo[a] + x.hi[a] - base, scale, kBins) < bestSplit;
     });
     return uint32_t(it - building_.begin());
 }
