@@ -66,7 +66,9 @@ AnimatorStateMachine::AnimatorStateMachine(AnimatorController controller) : cont
         for (auto& s : layer.states)
             if (!(s.length > 0) || std::isinf(s.length)) s.length = 1;
     for (const auto& layer : controller_.layers) {
-        std::vector<Compiled>& list = compiled_.emplace_back();
+        CompiledLayer& compiled = compiled_.emplace_back();
+        std::vector<Compiled>& list = compiled.transitions;
+        compiled.fromState.resize(layer.states.size());
         for (const auto& t : layer.transitions) {
             Compiled c;
             c.from = t.from.empty() ? -1 : findState(layer, t.from);
@@ -76,6 +78,9 @@ AnimatorStateMachine::AnimatorStateMachine(AnimatorController controller) : cont
                 int i = findParameter(cond.parameter);
                 c.parameters.push_back(i >= 0 && conditionFits(cond.mode, controller_.parameters[i].type) ? i : -1);
             }
+            const int index = static_cast<int>(list.size());
+            if (c.from == -1) compiled.fromAny.push_back(index);
+            else if (c.from >= 0) compiled.fromState[c.from].push_back(index);
             list.push_back(std::move(c));
         }
     }
@@ -196,34 +201,35 @@ bool AnimatorStateMachine::tryStart(int layerIndex, double prevNormalized) {
         return e + n <= normalized + kSlack;
     };
 
-    const std::vector<Compiled>& compiled = compiled_[layerIndex];
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t k = 0; k < layer.transitions.size(); ++k) {
-            const AnimatorTransition& t = layer.transitions[k];
-            const Compiled& ct = compiled[k];
-            bool anyState = ct.from == -1;
-            if (pass == 0 ? !anyState : anyState) continue;
-            if (!anyState && ct.from != rt.current) continue;
-            int to = ct.to;
-            if (to < 0) continue;
-            if (anyState && to == rt.current && !t.canTransitionToSelf) continue;
-            if (t.exitTime && !exitReached(*t.exitTime)) continue;
-            if (!conditionsHold(t, ct)) continue;
+    // Those from any state first, then those from the current one, each in the layer's order.
+    const CompiledLayer& compiled = compiled_[layerIndex];
+    auto start = [&](int k) {
+        const AnimatorTransition& t = layer.transitions[k];
+        const Compiled& ct = compiled.transitions[k];
+        const bool anyState = ct.from == -1;
+        int to = ct.to;
+        if (to < 0) return false;
+        if (anyState && to == rt.current && !t.canTransitionToSelf) return false;
+        if (t.exitTime && !exitReached(*t.exitTime)) return false;
+        if (!conditionsHold(t, ct)) return false;
 
-            for (int i : ct.parameters)
-                if (controller_.parameters[i].type == AnimatorParameterType::Trigger) values_[i].b = false;
-            if (t.duration <= 0) {
-                rt.current = to;
-                rt.time = 0;
-            } else {
-                rt.next = to;
-                rt.nextTime = 0;
-                rt.elapsed = 0;
-                rt.duration = t.duration;
-            }
-            return true;
+        for (int i : ct.parameters)
+            if (controller_.parameters[i].type == AnimatorParameterType::Trigger) values_[i].b = false;
+        if (t.duration <= 0) {
+            rt.current = to;
+            rt.time = 0;
+        } else {
+            rt.next = to;
+            rt.nextTime = 0;
+            rt.elapsed = 0;
+            rt.duration = t.duration;
         }
-    }
+        return true;
+    };
+    for (int k : compiled.fromAny)
+        if (start(k)) return true;
+    for (int k : compiled.fromState[rt.current])
+        if (start(k)) return true;
     return false;
 }
 

@@ -159,7 +159,12 @@ private:
     AnimatorController controller_;
     std::vector<Value> values_;
     std::vector<Runtime> layers_;
-    std::vector<std::vector<Compiled>> compiled_;  // per layer, in the order of its transitions
+    struct CompiledLayer {
+        std::vector<Compiled> transitions;        // in the order of the layer's transitions
+        std::vector<int> fromAny;                 // those from any state (indices, in order)
+        std::vector<std::vector<int>> fromState;  // per state, those from it (indices, in order)
+    };
+    std::vector<CompiledLayer> compiled_;  // per layer
 };
 
 }  // namespace gloam
