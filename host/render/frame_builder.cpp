@@ -503,8 +503,12 @@ void FrameBuilder::buildOverlay(int width, int height, FrameDesc& out) {
         frameRect(cx - r, cy - r, cx + r, cy + r, std::max(1.0f, H / 180), ring);
         solid(cx - r * 0.35f, cy - r * 0.35f, cx + r * 0.35f, cy + r * 0.35f, {1, 1, 1, 0.3f});
         out.stick = {(cx - r) / W, (cy - r) / H, (cx + r) / W, (cy + r) / H};
-        frameRect(W * 0.55f, H * 0.25f, W * 0.98f, H * 0.95f, std::max(1.0f, H / 360), {1, 1, 1, 0.08f});
-        out.look = {0.55f, 0.25f, 0.98f, 0.95f};
+        // The look area starts below the buttons, so that none of them stands in it.
+        int shown = 0;
+        for (const SceneObject* b : buttons_) shown += shownInOverlay(*b);
+        const float lookTop = std::max(0.25f, 0.04f + 0.104f * float(shown) + 0.02f);
+        frameRect(W * 0.55f, H * lookTop, W * 0.98f, H * 0.95f, std::max(1.0f, H / 360), {1, 1, 1, 0.08f});
+        out.look = {0.55f, lookTop, 0.98f, 0.95f};
         float by = H * 0.04f;
         for (const SceneObject* b : buttons_) {
             if (!shownInOverlay(*b)) continue;

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -87,6 +89,34 @@ TEST_F(DoorsScript, TheWingsStoryInOrder) {
     EXPECT_NE(r.timeline.find("inspect VaultDoor: active, visible; components: Collider, KeyedDoor"), std::string::npos);
     EXPECT_EQ(r.timeline.find("error:"), std::string::npos) << r.timeline;
     EXPECT_EQ(r.timeline.find("warning:"), std::string::npos) << r.timeline;
+}
+
+// On a phone, which has no keyboard, the overlay's Use button is the E key: the same script with
+// each "key E" a tap on it works every door alike (a frame later: the button's E is read in the
+// frame after its tap).
+TEST_F(DoorsScript, TheUseButtonWorksEveryDoorTheEKeyDoes) {
+    std::ifstream in(gloam::testing::sourceDir() / "scenes/input/doors.txt");
+    std::ostringstream phone;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" key E");
+        if (at != std::string::npos) line = line.substr(0, at) + " tap OVLY/UseButton";
+        phone << line << "\n";
+    }
+    const auto script = dir_ / "doors-phone.txt";
+    std::ofstream(script) << phone.str();
+    auto doors = [](const ShippedRun& r) {
+        std::vector<std::string> out;
+        for (auto& ev : r.events) {
+            if (ev["type"] == "door") out.push_back(ev["object"].get<std::string>() + " " + ev["state"].get<std::string>());
+            if (ev["type"] == "anim") out.push_back(ev["object"].get<std::string>() + " " + ev["parameter"].get<std::string>());
+        }
+        return out;
+    };
+    ShippedRun keyboard = run("doors.txt", {"--start", "Level1d"});
+    ShippedRun touch = runFile(script, {"--start", "Level1d"});
+    ASSERT_EQ(touch.status, gloam::app::kExitOk) << touch.errors;
+    EXPECT_GE(doors(keyboard).size(), 15u);
+    EXPECT_EQ(doors(touch), doors(keyboard)) << touch.timeline;
 }
 
 }  // namespace

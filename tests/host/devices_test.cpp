@@ -212,6 +212,34 @@ TEST_F(Devices, TouchButtonRaisesItsWiredCallsWhileInteractable) {
     EXPECT_EQ(target->presses, 1);
 }
 
+// Counts the frames in which E went down.
+struct KeyWatcher : ScriptComponent {
+    int frames = 0;
+    void Tick() {
+        if (engine().input().keyDown("E")) ++frames;
+    }
+    static void describe(auto&) {}
+};
+
+TEST_F(Devices, ATouchButtonWithAKeyPressesItInTheNextFrame) {
+    registry.add<KeyWatcher>("KeyWatcher");
+    start();
+    load(R"({"objects": [{"name": "Watcher", "components": [{"type": "KeyWatcher"}]},
+        {"name": "Use", "components": [{"type": "Collider"}, {"type": "TouchButton", "key": "E"}]}]})");
+    Ref<KeyWatcher> watcher = e().find("Watcher")->getComponent<KeyWatcher>();
+    e().input().tap(e().find("Use"));
+    frames(1);
+    EXPECT_EQ(watcher->frames, 0) << "the tap's frame has read its keys already";
+    frames(1);
+    EXPECT_EQ(watcher->frames, 1) << "the next frame reads E as gone down";
+    frames(1);
+    EXPECT_EQ(watcher->frames, 1) << "once";
+    e().find("Use")->getComponent<TouchButton>()->interactable = false;
+    e().input().tap(e().find("Use"));
+    frames(2);
+    EXPECT_EQ(watcher->frames, 1) << "a button that is not interactable presses nothing";
+}
+
 }  // namespace
 
 namespace {
