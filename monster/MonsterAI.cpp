@@ -122,6 +122,11 @@ Sequence MonsterAI::Patrool(float time, Callback onEnd, bool simplePatrool, bool
 // ---------------------------------------------------------------- walks
 
 Sequence MonsterAI::MoveToPoint(Vec3 point, float stopingDistance, Sway variation, Callback onReached, float maxTime) {
+    spareWalk = {};  // its frame goes back to the pool, which the walk's frame is taken from
+    return Walk(point, stopingDistance, std::move(variation), std::move(onReached), maxTime);
+}
+
+Sequence MonsterAI::Walk(Vec3 point, float stopingDistance, Sway variation, Callback onReached, float maxTime) {
     gloam::NavAgent* a = agent.get();
     if (a) {
         a->resume();

@@ -102,8 +102,10 @@ private:
     /// the change as `name` with `detail`.
     void StartAction(gloam::Sequence action, const char* name, std::string detail = {});
     gloam::Sequence Patrool(float time, Callback onEnd, bool simplePatrool, bool forceRandom);
+    /// Walks to `point` (the steps are Walk's; this first hands the spare walk's frame back).
     gloam::Sequence MoveToPoint(gloam::Vec3 point, float stopingDistance, Sway variation, Callback onReached,
                                 float maxTime);
+    gloam::Sequence Walk(gloam::Vec3 point, float stopingDistance, Sway variation, Callback onReached, float maxTime);
     gloam::Sequence MoveToTarget(ProviderRef provider, float stopingDistance, Sway variation, Callback onReached);
     void Variate(const Sway& variation);
     gloam::Sequence MoveAround(Callback onEnd);
@@ -177,6 +179,10 @@ private:
     std::vector<gloam::Ref<Waypoint>> localWaypoints;
     bool runningAway = false;
     gloam::NavPath plan;
+    // An unstarted walk made when the monster is activated and dropped just before its first
+    // walk: its frame waits in the sequences' frame pool for that walk, so that the first leg of
+    // a patrol (in a frame where nothing else happens) asks the heap for nothing.
+    gloam::Sequence spareWalk;
     gloam::Ref<gloam::NavAgent> agent;
     gloam::SequenceHandle currentAction;
     gloam::Ref<Decorations::Destructable> destructable;

@@ -73,6 +73,9 @@ void MonsterAI::Activated() {
     if (touchSensor) touchSensor->OnTouchStart().AddListener(this, &MonsterAI::OnTouch);
     damageSensor = getComponent<Sensors::DamageSensor>();
     if (damageSensor) damageSensor->OnDamage().AddListener(this, static_cast<ReportListener>(&MonsterAI::OnDamage));
+    // Room made now for what the first walk needs: its planned path and its coroutine frame.
+    plan.reserveCorners();
+    if (spareWalk.empty()) spareWalk = Walk(position(), 0, nullptr, nullptr, 0);
     StartCalmPatrol("activated");
 }
 

@@ -99,6 +99,9 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
     r.handle.promise().record = index;
     r.handle.promise().owner = &owner;
     r.ownerSlot = uint32_t(owner.sequences_.size());
+    // A component that runs sequences mostly runs a few at once (an action and the walk it waits
+    // on): room for four at its first, so that the ones it starts in later frames find it.
+    if (owner.sequences_.capacity() == 0) owner.sequences_.reserve(4);
     owner.sequences_.push_back(index);
     SequenceHandle h(index, r.generation);
     // Runs at once up to its first wait (resume() without its checks: the record is fresh).

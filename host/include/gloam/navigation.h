@@ -13,6 +13,7 @@
 
 #include <gloam/math.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -149,6 +150,10 @@ struct NavPath {
     /// Corner points from the start (first) to the end (last), on the mesh surface.
     /// Empty when the path is invalid.
     std::vector<Vec3> corners;
+    /// The most corners a search gives; a path with room for them (reserveCorners()) is planned
+    /// into again and again without allocating.
+    static constexpr std::size_t kMaxCorners = 257;
+    void reserveCorners() { corners.reserve(kMaxCorners); }
 
     bool complete() const { return status == NavPathStatus::Complete; }
     /// Length along the corners, in metres.

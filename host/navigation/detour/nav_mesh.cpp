@@ -192,13 +192,13 @@ void NavMesh::findPath(Vec3 from, Vec3 to, NavPath& out, bool throughCuts) const
     if (partial) npolys = m.partialEnd(polys, npolys, end.point, endPoint, throughCuts);
     if (!m.closeEnough(to, end.point)) partial = true;
 
-    static constexpr int kMaxCorners = 256;
+    static constexpr int kMaxCorners = int(NavPath::kMaxCorners) - 1;  // and the end point after a full buffer
     float corners[kMaxCorners * 3];
     int ncorners = 0;
     st = q.findStraightPath(dt(start.point), dt(endPoint), polys, npolys, corners, nullptr, nullptr,
                                    &ncorners, kMaxCorners);
     if (dtStatusFailed(st) || ncorners == 0) return;
-    out.corners.reserve(kMaxCorners + 1);  // once for a kept path: the longest a search gives
+    out.reserveCorners();  // once for a kept path: the longest a search gives
     for (int i = 0; i < ncorners; ++i) out.corners.push_back(fromDt(corners + i * 3));
     // The corner buffer can fill up before the end; the path still ends at the end point.
     if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) out.corners.push_back(endPoint);

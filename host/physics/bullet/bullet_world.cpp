@@ -294,12 +294,17 @@ struct IslandManager : btSimulationIslandManager {
     bool stale = true;
     std::vector<btCollisionObject*> dynamic;  // the world's dynamic bodies, in its order
 
+    // Room for all of a world of `objects` (twice, as the world grows): a body turned dynamic
+    // needs no more. Made as objects are added, so that the next step does not allocate.
+    void makeRoom(size_t objects) {
+        if (dynamic.capacity() < objects) dynamic.reserve(2 * objects);
+    }
+
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
         if (stale) {
             dynamic.clear();
             const btCollisionObjectArray& all = world->getCollisionObjectArray();
-            // Room for all (twice, as the world grows): a body turned dynamic needs no more.
-            if (dynamic.capacity() < size_t(all.size())) dynamic.reserve(2 * size_t(all.size()));
+            makeRoom(size_t(all.size()));
             for (int i = 0; i < all.size(); ++i)
                 if (!all[i]->isStaticOrKinematicObject()) dynamic.push_back(all[i]);
             btSimulationIslandManager::updateActivationState(world, dispatcher);
@@ -350,6 +355,11 @@ public:
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         islands->stale = true;
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        islands->makeRoom(size_t(getNumCollisionObjects()));
+    }
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        islands->makeRoom(size_t(getNumCollisionObjects()));
     }
     void removeRigidBody(btRigidBody* body) override {
         islands->stale = true;
