@@ -1,8 +1,6 @@
 #include "Bake.h"
 
-#include "FadeInOut.h"
 #include "GameRegistry.h"
-#include "InteractionScripts.h"
 
 #include <gloam/engine.h>
 #include <gloam/navigation_system.h>
@@ -76,14 +74,7 @@ int bakeScenes(const BakeOptions& options, std::ostream& out, std::ostream& err)
             ++failed;
             continue;
         }
-        // As the game starts it: class-wide values at their defaults, a fresh engine.
-        FadeInOut::resetClassValues();
-        resetQuestCounters();
-        EngineConfig config;
-        config.scenesDir = options.scenes;
-        auto engine = std::make_unique<Engine>(config, &registry);
-        installGameSystems(*engine);
-        engine->loadBuildList();
+        auto engine = freshGameEngine(options.scenes, registry);
         if (!engine->loadSceneNow(name)) {
             for (auto& l : engine->log().lines())
                 if (l.level == LogLevel::Error) out << "error: " << l.text << "\n";

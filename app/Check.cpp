@@ -1,8 +1,6 @@
 #include "Check.h"
 
-#include "FadeInOut.h"
 #include "GameRegistry.h"
-#include "InteractionScripts.h"
 
 #include <gloam/engine.h>
 #include <gloam/registry.h>
@@ -60,15 +58,9 @@ int checkScenes(const CheckOptions& options, std::ostream& out, std::ostream& er
                        fmt::format("{}: scene '{}' is not in the build list", (options.scenes / "build.json").string(), name));
             continue;
         }
-        // Each scene as the game starts it: class-wide values at their defaults, a fresh engine,
-        // the settings in memory. Loading runs the scripts' Created and Activated; no frame runs.
-        FadeInOut::resetClassValues();
-        resetQuestCounters();
-        EngineConfig config;
-        config.scenesDir = options.scenes;
-        auto engine = std::make_unique<Engine>(config, &registry);
-        installGameSystems(*engine);
-        engine->loadBuildList();
+        // Each scene as the game starts it, the settings in memory. Loading runs the scripts'
+        // Created and Activated; no frame runs.
+        auto engine = freshGameEngine(options.scenes, registry);
         const bool loaded = engine->loadSceneNow(name);
         for (auto& l : engine->log().lines())
             if (l.level != LogLevel::Info) tally.tell(out, levelOf(l.level), l.text);

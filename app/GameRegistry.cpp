@@ -1,6 +1,7 @@
 #include "GameRegistry.h"
 
 #include "CreatureScripts.h"
+#include "FadeInOut.h"
 #include "FlowScripts.h"
 #include "InteractionScripts.h"
 #include "MenuScripts.h"
@@ -8,6 +9,7 @@
 #include "PerceptionScripts.h"
 #include "ScriptingScripts.h"
 
+#include <gloam/engine.h>
 #include <gloam/first_person_kit.h>
 #include <gloam/navigation_system.h>
 #include <gloam/physics_system.h>
@@ -33,6 +35,17 @@ gloam::ScriptRegistry gameRegistry() {
 void installGameSystems(gloam::Engine& engine) {
     gloam::installPhysics(engine);
     gloam::installNavigation(engine);
+}
+
+std::unique_ptr<gloam::Engine> freshGameEngine(const std::filesystem::path& scenes, const gloam::ScriptRegistry& registry) {
+    FadeInOut::resetClassValues();
+    resetQuestCounters();
+    gloam::EngineConfig config;
+    config.scenesDir = scenes;
+    auto engine = std::make_unique<gloam::Engine>(config, &registry);
+    installGameSystems(*engine);
+    engine->loadBuildList();
+    return engine;
 }
 
 }  // namespace gloam::app
