@@ -84,8 +84,10 @@ SequenceHandle Engine::Impl::start(ScriptComponent& owner, Sequence seq, std::st
         if (freeRecords.capacity() < records.capacity()) freeRecords.reserve(records.capacity());
         if (reapList.capacity() < records.capacity()) reapList.reserve(records.capacity());
         // A record waits on one thing at a time: the ready and frame-wait lists hold about one
-        // entry per record.
-        for (auto* list : {&ready, &readyBatch, &frameWaits, &frameWaitsNext})
+        // entry per record. Only the lists that take new entries grow here: a start may come from
+        // a sequence resumed out of the batch lists, whose entries are being read; they catch up
+        // as they are traded (runReady, runSequencePass).
+        for (auto* list : {&ready, &frameWaits})
             if (list->capacity() < records.capacity()) list->reserve(records.capacity());
     }
     SequenceRecord& r = records[index];
@@ -217,6 +219,7 @@ void Engine::Impl::runReady() {
     // child ended.
     for (int round = 0; !ready.empty() && round < 1000; ++round) {
         readyBatch.clear();
+        if (readyBatch.capacity() < ready.capacity()) readyBatch.reserve(ready.capacity());
         std::swap(ready, readyBatch);  // both lists keep their capacity
         for (auto [idx, gen] : readyBatch)
             if (valid(idx, gen)) resume(idx);
@@ -227,6 +230,7 @@ void Engine::Impl::runSequencePass() {
     const int64_t frame = engine.clock().frameCount();
     // One-frame waits begun in an earlier frame.
     frameWaitsNext.clear();
+    if (frameWaitsNext.capacity() < frameWaits.capacity()) frameWaitsNext.reserve(frameWaits.capacity());
     std::swap(frameWaits, frameWaitsNext);
     for (auto [idx, gen] : frameWaitsNext) {
         if (!valid(idx, gen)) continue;

@@ -60,6 +60,17 @@ struct Seq : ScriptComponent {
         bool finished = co_await immediate();
         mark(finished ? "went-on" : "odd");
     }
+    // Starts `n` sequences from inside a resume: one from a frame wait, one woken by its child.
+    Sequence spawnsAfterAFrame(int n) {
+        co_await WaitFrame();
+        for (int i = 0; i < n; ++i) StartSequence(waitThenMark(0, "k"));
+        mark("spawned");
+    }
+    Sequence spawnsAfterItsChild(int n) {
+        co_await child(0);
+        for (int i = 0; i < n; ++i) StartSequence(waitThenMark(0, "c"));
+        mark("spawned");
+    }
     void Tick() { mark("tick"); }
 };
 
@@ -207,6 +218,25 @@ TEST_F(Sequences, DestroyingTheOwnerWhileSequencesWaitIsSafe) {
     e().destroy(s->object());
     frames(60);
     EXPECT_FALSE(s);
+}
+
+// Sequences resumed out of the frame-wait and ready lists start many more, so the engine's records
+// (and the lists sized by them) grow while those lists are being read; every one started runs once
+// (the sanitizer build checks the memory side of this).
+TEST_F(Sequences, StartsFromInsideAResumeGrowTheListsBeingRead) {
+    for (int i = 0; i < 8; ++i) {
+        s->StartSequence(s->spawnsAfterAFrame(50));
+        s->StartSequence(s->spawnsAfterItsChild(50));
+    }
+    frames(4);
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(s->journal.begin(), s->journal.end(), [&](auto& j) { return j.rfind(prefix + "@", 0) == 0; });
+    };
+    EXPECT_EQ(count("spawned"), 16);
+    EXPECT_EQ(count("k-start"), 400);
+    EXPECT_EQ(count("k"), 400);
+    EXPECT_EQ(count("c-start"), 400);
+    EXPECT_EQ(count("c"), 400);
 }
 
 // A sequence whose owner is destroyed from inside the sequence itself runs on to its wait.
