@@ -224,6 +224,10 @@ void Engine::Impl::runReady() {
         for (auto [idx, gen] : readyBatch)
             if (valid(idx, gen)) resume(idx);
     }
+    // Nothing is being read now: the batch lists catch up with the records started in this pass,
+    // in the frame that started them rather than a later one.
+    if (readyBatch.capacity() < ready.capacity()) readyBatch.reserve(ready.capacity());
+    if (frameWaitsNext.capacity() < frameWaits.capacity()) frameWaitsNext.reserve(frameWaits.capacity());
 }
 
 void Engine::Impl::runSequencePass() {
