@@ -778,6 +778,12 @@ void ScriptComponent::setEnabled(bool enabled) {
     if (destroyed_ || engine().impl().loading) return;
     if (enabled && isActiveAndEnabled()) {
         auto& im = engine().impl();
+        // Created before (the chasers switch their agents on every frame): Activated is all that
+        // the activity pass would run for it, so it is run without the pass's lists.
+        if (created_) {
+            if (!active_) im.activateComponent(*this);
+            return;
+        }
         ScratchPool<ScriptComponent*>::Lease on(im.componentLists), off(im.componentLists);
         on.list.push_back(this);
         im.applyActivity(on.list, off.list);

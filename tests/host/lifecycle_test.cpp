@@ -111,6 +111,17 @@ TEST_F(Lifecycle, DisablingAComponentDeactivatesItButKeepsItsObject) {
     e().find("A")->getComponent<Ticker>()->setEnabled(true);
     frames(1);
     EXPECT_EQ(take(), (Lines{"A.Tick"}));
+    // Enabled again after its Created ran, and switched off and on again within the frame (as
+    // the chasers do with their agents every frame): Activated each time, and its hooks once.
+    rec->setEnabled(true);
+    EXPECT_EQ(take(), (Lines{"A.Activated"}));
+    rec->setEnabled(false);
+    rec->setEnabled(true);
+    EXPECT_EQ(take(), (Lines{"A.Deactivated", "A.Activated"}));
+    frames(1);
+    auto lines = take();
+    std::erase_if(lines, [](const std::string& l) { return l.ends_with("PhysicsTick"); });
+    EXPECT_EQ(lines, (Lines{"A.Tick", "A.Tick", "A.LateTick", "A.Layout", "A.Paint"})) << "the Recorder's and the Ticker's";
 }
 
 TEST_F(Lifecycle, DestroyMarksAtOnceAndFreesAtTheEndOfTheFrame) {
