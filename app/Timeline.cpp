@@ -366,37 +366,55 @@ const std::string& SwitchFilter::keyOf(std::string_view type, std::string_view o
     return key_;
 }
 
+SwitchFilter::Gate* SwitchFilter::recentGate(std::string_view type, std::string_view object) const {
+    const size_t size = type.size() + 1 + object.size();
+    for (const Recent& r : recent_) {
+        if (!r.key || r.key->size() != size) continue;
+        const std::string_view k(*r.key);
+        if (k.starts_with(type) && k[type.size()] == '\n' && k.ends_with(object)) return r.gate;
+    }
+    return nullptr;
+}
+
 SwitchFilter::Verdict SwitchFilter::admit(double t, std::string_view type, std::string_view object, bool on) {
     // What is gone does not come to rest: a new scene forgets every flicker, a destroyed object
     // its own.
     // A gate that goes lends its node (and the room of its strings) to the next one made.
     if (type == "scene") {
+        forgetRecent();
         flickering_.clear();
         while (!gates_.empty()) spare_.push_back(gates_.extract(gates_.begin()));
         return Verdict::Pass;
     }
     if (type == "destroyed") {
+        forgetRecent();
         std::erase_if(flickering_, [&](Gate* g) { return g->object == object; });
         for (const char* switchType : {"active", "light", "renderer"})
             if (auto it = gates_.find(keyOf(switchType, object)); it != gates_.end()) spare_.push_back(gates_.extract(it));
         return Verdict::Pass;
     }
     if (!isSwitch(type)) return Verdict::Pass;
-    auto it = gates_.find(keyOf(type, object));
-    if (it == gates_.end()) {
-        if (spare_.empty()) {
-            it = gates_.emplace(key_, Gate{}).first;
-            if (spare_.capacity() < gates_.size()) spare_.reserve(2 * gates_.size());  // room to lend them all
-        } else {
-            auto node = std::move(spare_.back());
-            spare_.pop_back();
-            node.key() = key_;
-            Gate& g = node.mapped();
-            g.last = 0, g.seen = false, g.quick = 0, g.flickering = false, g.on = false, g.left = 0;
-            it = gates_.insert(std::move(node)).position;
+    Gate* found = recentGate(type, object);
+    if (!found) {
+        auto it = gates_.find(keyOf(type, object));
+        if (it == gates_.end()) {
+            if (spare_.empty()) {
+                it = gates_.emplace(key_, Gate{}).first;
+                if (spare_.capacity() < gates_.size()) spare_.reserve(2 * gates_.size());  // room to lend them all
+            } else {
+                auto node = std::move(spare_.back());
+                spare_.pop_back();
+                node.key() = key_;
+                Gate& g = node.mapped();
+                g.last = 0, g.seen = false, g.quick = 0, g.flickering = false, g.on = false, g.left = 0;
+                it = gates_.insert(std::move(node)).position;
+            }
         }
+        found = &it->second;
+        recent_[recentNext_] = {&it->first, found};
+        recentNext_ = (recentNext_ + 1) % recent_.size();
     }
-    Gate& g = it->second;
+    Gate& g = *found;
     // A microsecond of slack: frame times are sums of 1/60 s and rarely land exactly.
     const bool quick = g.seen && t - g.last < kRest - 1e-6;
     g.seen = true;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -51,6 +52,11 @@ class SwitchFilter {
 public:
     static constexpr double kRest = 1.0;  // game seconds
 
+    SwitchFilter() = default;
+    // It keeps pointers into its own map.
+    SwitchFilter(const SwitchFilter&) = delete;
+    SwitchFilter& operator=(const SwitchFilter&) = delete;
+
     /// False when the event is to be left out; may turn it into a "flickering" event.
     bool pass(TraceEvent& event);
 
@@ -76,7 +82,19 @@ private:
         int left = 0;     // switches left out since the flicker was told
     };
     const std::string& keyOf(std::string_view type, std::string_view object);
+    /// The gate of `type` and `object` among the recent ones, or null.
+    Gate* recentGate(std::string_view type, std::string_view object) const;
+    void forgetRecent() { recent_ = {}; }
     std::unordered_map<std::string, Gate> gates_;  // by type and object name
+    // The gates found last, each beside its key in the map's node: the lamps that switch every
+    // frame are found without building and hashing their keys. Emptied whenever a gate leaves
+    // the map (its node may come back under another key).
+    struct Recent {
+        const std::string* key = nullptr;
+        Gate* gate = nullptr;
+    };
+    std::array<Recent, 4> recent_{};
+    unsigned recentNext_ = 0;  // the entry to be taken next
     std::vector<std::unordered_map<std::string, Gate>::node_type> spare_;  // gates gone, for reuse
     std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
     std::string key_;                              // reused for look-ups

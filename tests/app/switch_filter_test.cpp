@@ -123,6 +123,49 @@ TEST(SwitchFilter, GatesEachObjectAndTypeApartAndPassesOtherEvents) {
     EXPECT_EQ(timelineLine(ev), "   0.500  light LampA flickering (now on; quiet until it rests 1 s)");
 }
 
+// The filter finds the gates of the lamps that switch every frame among the ones it found last:
+// with more lamps than it keeps at hand, and with gates gone and their nodes lent to new ones,
+// each lamp must still be judged as a filter of its own would judge it.
+TEST(SwitchFilter, JudgesEachLampAsAFilterOfItsOwnWouldWhateverSwitchesBesideIt) {
+    const char* lamps[] = {"Lamp0", "Lamp1", "Lamp2", "Lamp3", "Lamp4", "Lamp5", "Lamp6"};
+    // Lamp i switches in frames where (frame + i) % (i + 1) == 0: Lamp0 every frame, Lamp6 every
+    // seventh; at 20 frames a second the slow ones rest now and then.
+    auto switches = [](int lamp, int frame) { return (frame + lamp) % (lamp + 1) == 0; };
+    SwitchFilter together;
+    std::vector<SwitchFilter> alone(std::size(lamps));
+    for (int frame = 0; frame < 200; ++frame) {
+        const double t = frame / 20.0;
+        for (int i = 0; i < int(std::size(lamps)); ++i) {
+            if (!switches(i, frame)) continue;
+            const bool on = frame % 2 == 0;
+            const auto a = together.admit(t, i % 2 ? "active" : "light", lamps[i], on);
+            const auto b = alone[size_t(i)].admit(t, i % 2 ? "active" : "light", lamps[i], on);
+            ASSERT_EQ(a, b) << lamps[i] << " at frame " << frame;
+        }
+    }
+}
+
+TEST(SwitchFilter, ALampOfANameWhoseGateWentStartsAfresh) {
+    struct Gone {
+        const char* what;
+        const char* type;  // the event that takes the gate away
+    };
+    for (const Gone& gone : {Gone{"its object destroyed", "destroyed"}, Gone{"the scene replaced", "scene"}}) {
+        SwitchFilter filter;
+        double t = 1;
+        for (int i = 0; i < 4; ++i, t += 0.1) filter.admit(t, "light", "Lamp", i % 2 == 0);
+        EXPECT_EQ(filter.admit(t, "light", "Lamp", true), SwitchFilter::Verdict::Drop) << gone.what << ": flickering";
+        filter.admit(t, gone.type, "Lamp", false);
+        // A lamp of the old name is a lamp never seen, before and after the gone gate's node is
+        // lent to another new gate.
+        t += 0.1;
+        EXPECT_EQ(filter.admit(t, "light", "Lamp", true), SwitchFilter::Verdict::Pass) << gone.what;
+        EXPECT_EQ(filter.admit(t, "light", "Torch", true), SwitchFilter::Verdict::Pass) << gone.what;
+        EXPECT_EQ(filter.admit(t + 0.1, "light", "Lamp", false), SwitchFilter::Verdict::Pass) << gone.what;
+        EXPECT_EQ(filter.admit(t + 0.2, "light", "Lamp", true), SwitchFilter::Verdict::Flicker) << gone.what;
+    }
+}
+
 // A hound flipping between escape and regenerate every physics step (50 a second each way for
 // ten seconds) is told twice each, then once a second with the count; a chaser's strikes 1.5 s
 // apart are all told.
