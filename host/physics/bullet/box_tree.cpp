@@ -1,19 +1,18 @@
 #include "box_tree.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gloam {
 
 void BoxTree::clear() {
     nodes_.clear();
-    boxes_.clear();
     payloads_.clear();
 }
 
 void BoxTree::reserve(std::size_t items) {
     building_.reserve(items);
-    nodes_.reserve(2 * (items / kLeafItems + 1));
-    boxes_.reserve(items);
+    nodes_.reserve(items / 2 + 1);
     payloads_.reserve(items);
 }
 
@@ -24,17 +23,17 @@ void BoxTree::build(std::vector<Item>&& items, Split split) {
     items.clear();
     clear();
     if (building_.empty()) return;
-    nodes_.reserve(2 * (building_.size() / kLeafItems + 1));
-    buildRange(0, uint32_t(building_.size()), 0);
-    boxes_.reserve(building_.size());
+    // A node of four slots for about every three items (each node but the root fills a parent's
+    // slot), and at most one for every item and a half.
+    nodes_.reserve(building_.size() / 2 + 1);
+    buildNode(0, uint32_t(building_.size()), 0);
     payloads_.reserve(building_.size());
-    for (const Item& it : building_) {
-        boxes_.push_back({{it.lo[0], it.lo[1], it.lo[2]}, 0, {it.hi[0], it.hi[1], it.hi[2]}, 0});
-        payloads_.push_back(it.payload);
-    }
+    for (const Item& it : building_) payloads_.push_back(it.payload);
 }
 
 namespace {
+
+constexpr float kEmptyLo = std::numeric_limits<float>::infinity();
 
 float halfArea(const float lo[3], const float hi[3]) {
     const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
@@ -58,36 +57,59 @@ int binOf(float offset, float scale, int bins) {
 
 }  // namespace
 
-uint32_t BoxTree::buildRange(uint32_t begin, uint32_t end, int depth) {
+// A node over building_[begin, end): its items in its slots when they are four or fewer; else the
+// range divided in two, and the largest part divided again while there are slots left, each part
+// of one item an item's slot and each larger one a child node's.
+uint32_t BoxTree::buildNode(uint32_t begin, uint32_t end, int depth) {
     const uint32_t index = uint32_t(nodes_.size());
-    nodes_.push_back({});
-    Box n{};
-    float clo[3], chi[3];
-    for (int a = 0; a < 3; ++a) {
-        n.lo[a] = clo[a] = building_[begin].lo[a];
-        n.hi[a] = chi[a] = building_[begin].hi[a];
+    nodes_.emplace_back();
+    uint32_t parts[kSlots + 1] = {begin, end};
+    int count = 1;
+    if (end - begin <= kSlots) {
+        count = int(end - begin);
+        for (int s = 0; s <= count; ++s) parts[s] = begin + uint32_t(s);
+    } else {
+        while (count < kSlots) {
+            int largest = 0;
+            for (int s = 1; s < count; ++s)
+                if (parts[s + 1] - parts[s] > parts[largest + 1] - parts[largest]) largest = s;
+            const uint32_t mid = divide(parts[largest], parts[largest + 1], depth);
+            for (int s = count; s > largest; --s) parts[s + 1] = parts[s];
+            parts[largest + 1] = mid;
+            ++count;
+        }
     }
-    for (uint32_t i = begin; i < end; ++i)
-        for (int a = 0; a < 3; ++a) {
+    Node n;
+    for (int s = 0; s < kSlots; ++s) {
+        for (int a = 0; a < 3; ++a) n.lo[a][s] = kEmptyLo, n.hi[a][s] = -kEmptyLo;
+        n.layers[s] = 0;
+        n.link[s] = 0;
+    }
+    for (int s = 0; s < count; ++s) {
+        uint32_t layers = 0;
+        for (uint32_t i = parts[s]; i < parts[s + 1]; ++i) {
             const Item& it = building_[i];
-            n.lo[a] = std::min(n.lo[a], it.lo[a]);
-            n.hi[a] = std::max(n.hi[a], it.hi[a]);
-            const float c = it.lo[a] + it.hi[a];  // twice the centre
+            for (int a = 0; a < 3; ++a) n.lo[a][s] = std::min(n.lo[a][s], it.lo[a]), n.hi[a][s] = std::max(n.hi[a][s], it.hi[a]);
+            layers |= it.layers;
+        }
+        n.layers[s] = layers;
+        n.link[s] = parts[s + 1] - parts[s] == 1 ? parts[s] | kItem : buildNode(parts[s], parts[s + 1], depth + 1);
+    }
+    nodes_[index] = n;
+    return index;
+}
+
+uint32_t BoxTree::divide(uint32_t begin, uint32_t end, int depth) {
+    float clo[3], chi[3];
+    for (int a = 0; a < 3; ++a) clo[a] = chi[a] = building_[begin].lo[a] + building_[begin].hi[a];
+    for (uint32_t i = begin + 1; i < end; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const float c = building_[i].lo[a] + building_[i].hi[a];  // twice the centre
             clo[a] = std::min(clo[a], c);
             chi[a] = std::max(chi[a], c);
         }
-    if (end - begin <= kLeafItems || depth >= kMaxDepth - 1) {
-        n.first = begin;
-        n.count = end - begin;
-        nodes_[index] = n;
-        return index;
-    }
-    const uint32_t mid = split_ == Split::SurfaceArea ? surfaceAreaSplit(begin, end, clo, chi) : medianSplit(begin, end, clo, chi);
-    buildRange(begin, mid, depth + 1);  // right after this node
-    n.first = buildRange(mid, end, depth + 1);
-    n.count = 0;
-    nodes_[index] = n;
-    return index;
+    if (split_ == Split::SurfaceArea && depth < kCarefulDepth) return surfaceAreaSplit(begin, end, clo, chi);
+    return medianSplit(begin, end, clo, chi);
 }
 
 // Halves at the median centre along the longest axis of the centres.

@@ -1,11 +1,13 @@
 #pragma once
 // A flat tree of axis-aligned boxes for box queries: the world's short rays ask it which
 // colliders' broadphase bounds their segment's bounds touch. Built in one go (no updates); the
-// nodes lie in one array in depth-first order, so a query walks memory forwards.
+// nodes lie in one array in depth-first order, so a query walks memory forwards. A node holds four
+// slots (an item or a child node each), their boxes axis by axis, so that one pass of four lanes
+// tests all four.
 
 #include <algorithm>
 #include <cstdint>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #include <vector>
 
 namespace gloam {
@@ -15,6 +17,8 @@ public:
     struct Item {
         float lo[3], hi[3];
         const void* payload;
+        /// The layers the item is on (not 0): a query for none of them passes it by.
+        uint32_t layers = ~0u;
     };
 
     /// How a build divides the items: Median halves them (fast to build: for trees rebuilt every
@@ -32,83 +36,94 @@ public:
     std::size_t size() const { return payloads_.size(); }
 
     /// Sets every item's box anew, bounds(payload, lo, hi) filling it in, and the nodes' boxes
-    /// around them; the tree's shape stays (it fits the items worse as they wander off).
+    /// around them; the tree's shape and the items' layers stay (it fits the items worse as they
+    /// wander off).
     template <class Bounds>
     void refit(Bounds&& bounds);
 
-    /// Calls visit(payload) for every item whose box touches lo..hi (faces included), in the
-    /// tree's order; the order carries no meaning.
+    /// Calls visit(payload) for every item on one of `layers` whose box touches lo..hi (faces
+    /// included), in the tree's order; the order carries no meaning. Subtrees on none of the
+    /// layers are skipped whole.
     template <class Visit>
-    void query(const float lo[3], const float hi[3], Visit&& visit) const;
+    void query(const float lo[3], const float hi[3], uint32_t layers, Visit&& visit) const;
+    template <class Visit>
+    void query(const float lo[3], const float hi[3], Visit&& visit) const {
+        query(lo, hi, ~0u, visit);
+    }
 
 private:
-    // A box as two SSE lanes of four; the fourth lane of each carries the node's links.
-    struct alignas(16) Box {
-        float lo[3];
-        uint32_t first;  // a node: its leaf's first item, or an inner node's second child
-        float hi[3];
-        uint32_t count;  // a node: its leaf's items; 0 for an inner node, whose first child follows it
+    static constexpr int kSlots = 4;
+    // A slot's link: an item (its index with kItem set) or a child node (its index, always after
+    // its parent's, so never 0, the root's). An empty slot links 0 and has an empty box (lo +inf,
+    // hi -inf) on no layers: nothing meets it.
+    static constexpr uint32_t kItem = 0x80000000u;
+    struct alignas(64) Node {
+        float lo[3][kSlots], hi[3][kSlots];  // the slots' boxes, axis by axis
+        uint32_t layers[kSlots];             // of the slot's item, or of every item under it
+        uint32_t link[kSlots];
     };
-    static constexpr uint32_t kLeafItems = 4;
-    static constexpr int kMaxDepth = 64;
+    // Past this depth a build halves at the median whatever its split, so that the tree stays
+    // shallow enough for a query's fixed stack (a node takes one entry off and puts up to four on).
+    static constexpr int kCarefulDepth = 40;
+    static constexpr int kStack = 3 * (kCarefulDepth + 32) + 1;
 
-    uint32_t buildRange(uint32_t begin, uint32_t end, int depth);
-    // Where to divide building_[begin, end) whose centres (doubled) span clo..chi: the first item
-    // of the second half, after reordering them.
+    uint32_t buildNode(uint32_t begin, uint32_t end, int depth);
+    // Divides building_[begin, end) (two items or more) in two by the build's split: the first
+    // item of the second half, after reordering them.
+    uint32_t divide(uint32_t begin, uint32_t end, int depth);
+    // Where to divide building_[begin, end) whose centres (doubled) span clo..chi.
     uint32_t surfaceAreaSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]);
     uint32_t medianSplit(uint32_t begin, uint32_t end, const float clo[3], const float chi[3]);
 
     Split split_ = Split::Median;
-    static bool touches(const Box& b, __m128 lo, __m128 hi) {
-        const __m128 blo = _mm_load_ps(b.lo), bhi = _mm_load_ps(b.hi);
-        return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(blo, hi), _mm_cmpge_ps(bhi, lo))) & 7) == 7;
-    }
-
     std::vector<Item> building_;
-    std::vector<Box> nodes_;
-    std::vector<Box> boxes_;  // the items' boxes, leaf by leaf
-    std::vector<const void*> payloads_;
+    std::vector<Node> nodes_;
+    std::vector<const void*> payloads_;  // by item index
 };
 
 template <class Bounds>
 void BoxTree::refit(Bounds&& bounds) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i) bounds(payloads_[i], boxes_[i].lo, boxes_[i].hi);
-    auto cover = [](Box& n, const Box& first, const Box* more, const Box* end) {
-        for (int a = 0; a < 3; ++a) n.lo[a] = first.lo[a], n.hi[a] = first.hi[a];
-        for (; more < end; ++more)
-            for (int a = 0; a < 3; ++a) n.lo[a] = std::min(n.lo[a], more->lo[a]), n.hi[a] = std::max(n.hi[a], more->hi[a]);
-    };
     // Children come after their parent.
     for (std::size_t k = nodes_.size(); k-- > 0;) {
-        Box& n = nodes_[k];
-        if (n.count) {
-            const Box* items = &boxes_[n.first];
-            cover(n, items[0], items + 1, items + n.count);
-        } else {
-            const Box& second = nodes_[n.first];
-            cover(n, nodes_[k + 1], &second, &second + 1);
+        Node& n = nodes_[k];
+        for (int s = 0; s < kSlots; ++s) {
+            if (n.link[s] == 0) continue;  // empty
+            float lo[3], hi[3];
+            if (n.link[s] & kItem) {
+                bounds(payloads_[n.link[s] & ~kItem], lo, hi);
+            } else {
+                const Node& c = nodes_[n.link[s]];
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = c.lo[a][0], hi[a] = c.hi[a][0];
+                    // A child's empty slots (lo above hi) change neither.
+                    for (int t = 1; t < kSlots; ++t) lo[a] = std::min(lo[a], c.lo[a][t]), hi[a] = std::max(hi[a], c.hi[a][t]);
+                }
+            }
+            for (int a = 0; a < 3; ++a) n.lo[a][s] = lo[a], n.hi[a][s] = hi[a];
         }
     }
 }
 
 template <class Visit>
-void BoxTree::query(const float lo[3], const float hi[3], Visit&& visit) const {
+void BoxTree::query(const float lo[3], const float hi[3], uint32_t layers, Visit&& visit) const {
     if (nodes_.empty()) return;
-    const __m128 qlo = _mm_setr_ps(lo[0], lo[1], lo[2], 0), qhi = _mm_setr_ps(hi[0], hi[1], hi[2], 0);
-    uint32_t stack[kMaxDepth + 1];
+    const __m128 qlo0 = _mm_set1_ps(lo[0]), qlo1 = _mm_set1_ps(lo[1]), qlo2 = _mm_set1_ps(lo[2]);
+    const __m128 qhi0 = _mm_set1_ps(hi[0]), qhi1 = _mm_set1_ps(hi[1]), qhi2 = _mm_set1_ps(hi[2]);
+    const __m128i qlayers = _mm_set1_epi32(int(layers)), zero = _mm_setzero_si128();
+    uint32_t stack[kStack];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
-        const uint32_t index = stack[--depth];
-        const Box& n = nodes_[index];
-        if (!touches(n, qlo, qhi)) continue;
-        if (n.count == 0) {
-            stack[depth++] = n.first;
-            stack[depth++] = index + 1;
-            continue;
+        const Node& n = nodes_[stack[--depth]];
+        __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.lo[0]), qhi0), _mm_cmpge_ps(_mm_load_ps(n.hi[0]), qlo0));
+        in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.lo[1]), qhi1), _mm_cmpge_ps(_mm_load_ps(n.hi[1]), qlo1)));
+        in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.lo[2]), qhi2), _mm_cmpge_ps(_mm_load_ps(n.hi[2]), qlo2)));
+        const __m128i off = _mm_cmpeq_epi32(_mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(n.layers)), qlayers), zero);
+        for (unsigned bits = unsigned(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(off), in))); bits; bits &= bits - 1) {
+            const uint32_t link = n.link[__builtin_ctz(bits)];
+            if (link & kItem) visit(payloads_[link & ~kItem]);
+            else stack[depth++] = link;
         }
-        for (uint32_t i = n.first; i < n.first + n.count; ++i)
-            if (touches(boxes_[i], qlo, qhi)) visit(payloads_[i]);
     }
 }
 

@@ -991,13 +991,15 @@ struct PhysicsWorld::Impl {
     }
 
     // The nearest collider a short ray meets, as Bullet's ray walk with raycastBy's callback
-    // finds it. The trees hand out the colliders whose bounds touch the segment's bounds; of
-    // those, the ones whose broadphase bounds Bullet's walk would reach (its own slab test on the
-    // same bounds and the same inverse direction) are filtered and tested as the callback does.
-    // Bullet keeps the first of equally near hits in the order of its trees, which ours do not
-    // know: when two are met at exactly the nearest fraction, or a shape other than a box is
-    // reached (Bullet's own narrow phase), this returns false and the walk must answer.
-    // Otherwise `hit` is the nearest collider met (null for none, also when it is the group's).
+    // finds it. The trees hand out the colliders on the mask's layers whose bounds touch the
+    // segment's bounds; of those, the ones whose broadphase bounds Bullet's walk would reach (its
+    // own slab test on the same bounds and the same inverse direction) are filtered and tested as
+    // the callback does. Bullet keeps the first of equally near hits in the order of its trees,
+    // which ours do not know: when two are met at exactly the nearest fraction, or a shape other
+    // than a box is reached (Bullet's own narrow phase), this returns false and the walk must
+    // answer. Otherwise `hit` is the nearest collider met (null for none, also when it is the
+    // group's). The group's own colliders (a probe starts inside its spider's body) are tested
+    // last, and only when something else was met: nearest, they would mean none all the same.
     struct ShortRayHit {
         const btCollisionObject* object = nullptr;
         btScalar fraction = 1;
@@ -1022,16 +1024,8 @@ struct PhysicsWorld::Impl {
         }
         bool tie = false, general = false;
         hit = {};
-        auto visit = [&](const void* payload) {
-            const auto* o = static_cast<const btCollisionObject*>(payload);
-            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
-            const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
-            btScalar tmin = 1;
-            if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) return;
-            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-                general = true;
-                return;
-            }
+        // A box met: the nearest so far, or as near as it (a tie).
+        auto meet = [&](const btCollisionObject* o) {
             btScalar f;
             btVector3 n;
             if (!rayMeetsBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(), from, to, f, n) ||
@@ -1046,11 +1040,41 @@ struct PhysicsWorld::Impl {
                 tie = true;
             }
         };
-        rayTrees[0].query(lo, hi, visit);
-        rayTrees[1].query(lo, hi, visit);
+        constexpr int kOwnKept = 4;
+        const btCollisionObject* own[kOwnKept];
+        int owned = 0;
+        auto visit = [&](const void* payload) {
+            const auto* o = static_cast<const btCollisionObject*>(payload);
+            if (group != 0 && static_cast<const Body*>(o)->group == group && owned < kOwnKept) {
+                own[owned++] = o;
+                return;
+            }
+            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+            const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) return;
+            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                general = true;
+                return;
+            }
+            meet(o);
+        };
+        rayTrees[0].query(lo, hi, mask.bits, visit);
+        rayTrees[1].query(lo, hi, mask.bits, visit);
         if (general || tie) return false;
+        if (!hit.object) return true;
+        for (int i = 0; i < owned; ++i) {
+            const btCollisionObject* o = own[i];
+            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+            const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) continue;
+            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+            meet(o);
+        }
+        if (tie) return false;
         // The group's own collider nearest: nothing found (raycastBy).
-        if (hit.object && group != 0 && static_cast<const Body*>(hit.object)->group == group) hit.object = nullptr;
+        if (group != 0 && static_cast<const Body*>(hit.object)->group == group) hit.object = nullptr;
         return true;
     }
 
@@ -1165,6 +1189,8 @@ struct PhysicsWorld::Impl {
                 BoxTree::Item it;
                 for (int a = 0; a < 3; ++a) it.lo[a] = v.Mins()[a], it.hi[a] = v.Maxs()[a];
                 it.payload = o;
+                // Its layer changes only by re-entering the world.
+                it.layers = 1u << slots[slotOf(o)].layer;
                 rayTreeScratch.push_back(it);
             };
             if (set == 0) {
