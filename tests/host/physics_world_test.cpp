@@ -1040,6 +1040,131 @@ TEST(PhysicsShortRays, AnswerAsBulletsWalkOnATableOfCases) {
     EXPECT_EQ(seeing.raycast({0, 0.5f, 3.5f}, {0, 0, -1}, 1)->collider, mv);
 }
 
+// The trees pass over whole subtrees on none of a ray's layers (clusters of boxes on one layer,
+// and mixed ones); the answers stay the walk's for masks of one layer, several and none, also as
+// colliders change layer, move, are switched off and destroyed between the rays.
+TEST(PhysicsShortRays, LayerMasksAnswerAsBulletsWalkAsCollidersChange) {
+    PhysicsWorld w;
+    RandomSource random(23);
+    w.create(staticBox({0, -0.1f, 0}, {40, 0.2f, 10}));
+    std::vector<ColliderId> boxes;
+    for (int i = 0; i < 48; ++i) {
+        // Clusters of eight along x: layer 1, layer 2, then layers 1, 2 and 5 in turn.
+        const int cluster = i / 8;
+        const int layer = cluster % 3 == 0 ? 1 : cluster % 3 == 1 ? 2 : (i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 5);
+        ColliderDesc d = staticBox({-18 + 0.75f * float(i), random.range(0.1f, 1.0f), random.range(-1.0f, 1.0f)},
+                                   {0.4f, random.range(0.2f, 0.8f), 0.4f}, layer);
+        if (i % 4 == 0) d.pose.rotation = Quat::euler(0, random.range(0.0f, 90.0f), 0);
+        boxes.push_back(w.create(d));
+    }
+    for (int i = 0; i < 12; ++i) {
+        ColliderDesc d = staticBox({-18 + 3.0f * float(i), 0.15f, 2}, {0.3f, 0.3f, 0.3f}, i % 2 ? 6 : 1);
+        d.motion = Motion::Dynamic;
+        boxes.push_back(w.create(d));
+    }
+    // Two boxes one behind the other: the nearer on layer 1, the farther on layer 2.
+    const ColliderId nearer = w.create(staticBox({25, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, 1));
+    const ColliderId farther = w.create(staticBox({25.6f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, 2));
+    for (int s = 0; s < 10; ++s) w.step();
+
+    const LayerMask masks[] = {LayerMask::defaultQuery(), LayerMask::of(1), LayerMask::of(2), LayerMask::of(1).with(2),
+                               LayerMask::of(5),         LayerMask::of(6), LayerMask::all().without(1), LayerMask::none()};
+    auto rays = [&] {
+        for (int i = 0; i < 200; ++i) {
+            SCOPED_TRACE(i);
+            const Vec3 from{random.range(-19.0f, 27.0f), random.range(0.0f, 1.2f), random.range(-1.5f, 2.5f)};
+            const Vec3 dir = i % 2 ? Vec3{1, 0, 0} : random.rotation() * Vec3::forward();
+            const float length = random.range(0.1f, 2.0f);
+            for (LayerMask m : masks) expectSameRay(w, 0, from, dir, length, m);
+            if (HasFailure()) return;
+        }
+    };
+    auto met = [&](LayerMask m) {
+        const auto h = w.raycast({24.5f, 0.5f, 0}, {1, 0, 0}, 1.5f, m);
+        expectSameRay(w, 0, {24.5f, 0.5f, 0}, {1, 0, 0}, 1.5f, m);
+        return h ? h->collider : ColliderId{};
+    };
+    rays();
+    EXPECT_EQ(met(LayerMask::defaultQuery()), nearer);
+    EXPECT_EQ(met(LayerMask::of(1)), nearer);
+    EXPECT_EQ(met(LayerMask::of(2)), farther);
+    EXPECT_EQ(met(LayerMask::of(5)), ColliderId{});
+
+    // Re-layered: the nearer box onto layer 2, a whole cluster onto layer 5, a body onto layer 1.
+    w.setLayer(nearer, 2);
+    for (int i = 8; i < 16; ++i) w.setLayer(boxes[std::size_t(i)], 5);
+    w.setLayer(boxes[49], 1);
+    EXPECT_EQ(met(LayerMask::of(1)), ColliderId{});
+    EXPECT_EQ(met(LayerMask::of(2)), nearer);
+    rays();
+    // Moved away, then the farther one destroyed; one box of each cluster switched off, some moved.
+    moveTo(w, nearer, {25, 3, 0});
+    EXPECT_EQ(met(LayerMask::of(2)), farther);
+    w.destroy(farther);
+    EXPECT_EQ(met(LayerMask::of(2)), ColliderId{});
+    for (int i = 0; i < 48; i += 8) w.setEnabled(boxes[std::size_t(i + 3)], false);
+    for (int i = 0; i < 48; i += 5) moveTo(w, boxes[std::size_t(i)], {random.range(-18.0f, 18.0f), 0.5f, random.range(-1.0f, 1.0f)});
+    rays();
+    w.step();
+    rays();
+}
+
+// A ray cast by a group weighs the group's own colliders only after the others: one nearer than
+// everything else met means no hit, as in the walk; several of them, one level with another
+// collider's face, a body of the group and a sphere of the group are answered as the walk does.
+TEST(PhysicsShortRays, OwnCollidersAreWeighedAsTheWalkWeighsThem) {
+    PhysicsWorld w;
+    w.create(staticBox({0, -0.1f, 0}, {20, 0.2f, 20}));
+    const ColliderId wall = w.create(staticBox({0, 0.5f, 1}, {4, 2, 0.2f}));
+    auto own = [&](Vec3 at, Vec3 size, uint64_t group) {
+        ColliderDesc d = staticBox(at, size);
+        d.group = group;
+        return w.create(d);
+    };
+    own({0, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, 1);          // around the ray's start
+    own({1, 0.5f, 0.5f}, {0.2f, 0.2f, 0.2f}, 2);       // between the start and the wall
+    own({-1, 0.5f, 1.4f}, {0.2f, 0.2f, 0.2f}, 3);      // behind the wall
+    own({1.5f, 0.5f, 0.8f}, {0.2f, 0.2f, 0.2f}, 4);    // its face level with the wall's (z 0.9)
+    for (int i = 0; i < 6; ++i) own({-1.5f, 0.5f, 0.1f + 0.12f * float(i)}, {0.3f, 0.3f, 0.05f}, 5);  // more than a few
+    ColliderDesc body = staticBox({3, 0.15f, 0}, {0.3f, 0.3f, 0.3f});
+    body.motion = Motion::Dynamic;
+    body.group = 6;
+    w.create(body);
+    ColliderDesc ball = kinematicSphere({-3, 0.5f, 0.5f}, 0.2f);
+    ball.group = 7;
+    w.create(ball);
+    for (int s = 0; s < 20; ++s) w.step();
+
+    struct Case {
+        const char* what;
+        uint64_t group;
+        Vec3 from, dir;
+        float length;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"from inside its box to the wall", 1, {0, 0.5f, 0}, {0, 0, 1}, 1.5f, true},
+        {"from inside its box, nothing else met", 1, {0, 0.5f, 0}, {0, 0, 1}, 0.3f, false},
+        {"its box nearer than the wall", 2, {1, 0.5f, 0}, {0, 0, 1}, 1.5f, false},
+        {"its box met, nothing else", 2, {1, 0.5f, 0}, {0, 0, 1}, 0.6f, false},
+        {"its box behind the wall", 3, {-1, 0.5f, 0}, {0, 0, 1}, 1.8f, true},
+        {"its box's face level with the wall's", 4, {1.5f, 0.5f, 0}, {0, 0, 1}, 1.5f, false},
+        {"through several of its boxes to the wall", 5, {-1.5f, 0.5f, -0.5f}, {0, 0, 1}, 1.8f, false},
+        {"from among its boxes to the wall", 5, {-1.5f, 0.5f, 0.75f}, {0, 0, 1}, 1.0f, true},
+        {"from inside its body to the floor", 6, {3, 0.15f, 0}, {0, -1, 0}, 0.4f, true},
+        {"from inside its body, nothing else met", 6, {3, 0.15f, 0}, {0, 1, 0}, 0.5f, false},
+        {"its sphere before the wall", 7, {-3, 0.5f, 0}, {0, 0, 1}, 1.5f, false},
+        {"its sphere, nothing else met", 7, {-3, 0.5f, 0}, {0, 0, 1}, 0.6f, false},
+        {"another group's sphere before the wall", 1, {-3, 0.5f, 0}, {0, 0, 1}, 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSameRay(w, c.group, c.from, c.dir, c.length);
+        EXPECT_EQ(w.raycastBy(c.group, c.from, c.dir, c.length).has_value(), c.hits);
+    }
+    EXPECT_EQ(w.raycastBy(3, {-1, 0.5f, 0}, {0, 0, 1}, 1.8f)->collider, wall);
+}
+
 // A body knocked away in the last step stands outside the bounds Bullet gave it before the step,
 // where Bullet's walk does not meet it; the short rays agree with the walk there too (rays through
 // where it stands now, and where it stood).

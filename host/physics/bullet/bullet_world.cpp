@@ -69,6 +69,14 @@ bool rayMeetsBox(const btBoxShape& box, const btTransform& where, const btVector
     return true;
 }
 
+// Whether `from` lies strictly inside the box, where rayMeetsBox meets nothing: reckoned as it
+// reckons the start in the box's frame, each of whose components then lies between the slabs.
+bool startsInside(const btBoxShape& box, const btTransform& where, const btVector3& from) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 o = where.invXform(from);
+    return std::fabs(o[0]) < half[0] && std::fabs(o[1]) < half[1] && std::fabs(o[2]) < half[2];
+}
+
 // The separating axes of two boxes: 0-2 a's face normals, 3-5 b's, 6-14 the edge pairs (a's edge
 // i with b's edge j at 6 + 3i + j); kNoAxis for none.
 constexpr int kBoxAxes = 15, kNoAxis = 15;
@@ -1065,11 +1073,16 @@ struct PhysicsWorld::Impl {
         if (!hit.object) return true;
         for (int i = 0; i < owned; ++i) {
             const btCollisionObject* o = own[i];
+            const btCollisionShape* shape = o->getCollisionShape();
+            // From inside its box (a probe in its spider's body) the ray does not meet it.
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                startsInside(*static_cast<const btBoxShape*>(shape), o->getWorldTransform(), from))
+                continue;
             const btDbvtVolume& v = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
             const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
             btScalar tmin = 1;
             if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) continue;
-            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
             meet(o);
         }
         if (tie) return false;
