@@ -1593,6 +1593,162 @@ TEST(PhysicsBodies, KinematicColliderPushesDynamicBodies) {
     EXPECT_NEAR(w.pose(k)->position.x, 1.0f, 1e-5f);
 }
 
+// --- the step's kept bounds and velocities ------------------------------------------------
+
+// Two worlds run alike, one keeping the bounds and velocities of kinematic colliders that did not
+// move, the other working every one out as Bullet does: after every step their broadphases (trees,
+// lists, pairs), events, poses and velocities must be the same bits. A bound kept too long (a
+// moved, teleported, re-shaped or re-entered collider) shows in the broadphase digest; a
+// velocity kept too long in the velocities.
+struct TwinWorlds {
+    PhysicsWorld kept, plain;
+    std::vector<ColliderId> ids;  // the same in both
+
+    TwinWorlds() { plain.setStepShortcuts(false); }
+
+    template <class F>
+    void both(F&& f) {
+        f(kept);
+        f(plain);
+    }
+    size_t create(const ColliderDesc& d) {
+        ColliderId a = kept.create(d), b = plain.create(d);
+        EXPECT_EQ(a, b);
+        ids.push_back(a);
+        return ids.size() - 1;
+    }
+    void moveBy(size_t i, Vec3 by, float turnDegrees = 0) {
+        both([&](PhysicsWorld& w) {
+            Pose p = *w.pose(ids[i]);
+            p.position = p.position + by;
+            if (turnDegrees != 0) p.rotation = Quat::angleAxis(turnDegrees, Vec3::up()) * p.rotation;
+            w.setPose(ids[i], p);
+        });
+    }
+    void stepAndCompare() {
+        both([](PhysicsWorld& w) { w.step(); });
+        EXPECT_EQ(kept.broadphaseDigest(), plain.broadphaseDigest());
+        std::vector<PhysicsEvent> a = kept.takeEvents(), b = plain.takeEvents();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].self, b[i].self);
+            EXPECT_EQ(a[i].other, b[i].other);
+            EXPECT_EQ(std::memcmp(&a[i].relativeVelocity, &b[i].relativeVelocity, sizeof(Vec3)), 0);
+        }
+        for (ColliderId id : ids) {
+            ASSERT_EQ(kept.isValid(id), plain.isValid(id));
+            if (!kept.isValid(id)) continue;
+            const Pose pa = *kept.pose(id), pb = *plain.pose(id);
+            EXPECT_EQ(std::memcmp(&pa.position, &pb.position, sizeof(Vec3)), 0) << id.index;
+            EXPECT_EQ(std::memcmp(&pa.rotation, &pb.rotation, sizeof(Quat)), 0) << id.index;
+            const Vec3 va = kept.velocity(id), vb = plain.velocity(id);
+            const Vec3 wa = kept.angularVelocity(id), wb = plain.angularVelocity(id);
+            EXPECT_EQ(std::memcmp(&va, &vb, sizeof(Vec3)), 0) << id.index;
+            EXPECT_EQ(std::memcmp(&wa, &wb, sizeof(Vec3)), 0) << id.index;
+            EXPECT_EQ(kept.isSleeping(id), plain.isSleeping(id)) << id.index;
+        }
+    }
+};
+
+TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
+    TwinWorlds t;
+    t.create(staticBox({0, -0.5f, 0}, {30, 1, 30}));
+    for (int i = 0; i < 6; ++i) t.create(staticBox({-6.0f + 2.5f * i, 1, 3}, {0.4f, 2, 0.4f}));
+    t.create(volume({2, 1, 0}, {4, 2, 4}));
+    ColliderDesc crawler = staticBox({-4, 0.3f, 0}, {0.4f, 0.2f, 0.6f});
+    crawler.motion = Motion::Kinematic;
+    const size_t creeper = t.create(crawler);   // moved and turned a little every step
+    crawler.pose.position = {-4, 0.3f, 1.5f};
+    const size_t strider = t.create(crawler);   // moved 0.2 m every third step
+    const size_t stander = t.create(kinematicSphere({2.5f, 0.5f, 0.5f}, 0.3f));  // still, in the volume
+    crawler.pose.position = {8, 0.3f, -2};
+    const size_t jumper = t.create(crawler);    // teleported in and out of the volume
+    ColliderDesc sensor = volume({-2, 1, -1}, {1, 1, 3});
+    sensor.motion = Motion::Kinematic;
+    const size_t sight = t.create(sensor);      // a kinematic volume moved every other step
+    ColliderDesc box = staticBox({4, 1.2f, -3}, {0.5f, 0.5f, 0.5f});
+    box.motion = Motion::Dynamic;
+    const size_t prop = t.create(box);          // falls, sleeps, is woken
+    const size_t ball = t.create(dynamicSphere({-1, 0.3f, 0.05f}, 0.3f));  // met by the creeper
+    crawler.pose.position = {-6, 0.3f, -4};
+    crawler.pose.rotation = Quat::angleAxis(33, {0.3f, 1, 0.2f});
+    const size_t shaker = t.create(crawler);    // stands, turns and steps there and back, stands
+
+    for (int s = 0; s < 420; ++s) {
+        SCOPED_TRACE(s);
+        t.moveBy(creeper, {0.012f, 0, 0}, s < 200 ? 0.5f : 0);
+        if (s % 3 == 0) t.moveBy(strider, {0.2f * (s < 210 ? 1 : -1), 0, 0});
+        if (s % 2 == 0) t.moveBy(sight, {0, 0, s % 80 < 40 ? 0.05f : -0.05f}, 3);
+        if (s % 25 == 0) t.moveBy(jumper, s % 50 == 0 ? Vec3{-6, 0, 2} : Vec3{6, 0, -2});
+        if (s % 40 == 10) t.moveBy(shaker, {0.3f, 0, 0}, 20);
+        if (s % 40 == 20) t.moveBy(shaker, {0.1f, 0, 0});
+        if (s % 40 == 21) t.moveBy(shaker, {-0.1f, 0, 0});
+        if (s == 150) t.both([&](PhysicsWorld& w) { w.setShape(t.ids[stander], Shape::box({0.8f, 0.8f, 0.8f})); });
+        if (s == 180)
+            t.both([&](PhysicsWorld& w) {
+                Pose p = *w.pose(t.ids[stander]);
+                p.scale = {2, 2, 2};
+                w.setPose(t.ids[stander], p);
+            });
+        if (s == 200) t.both([&](PhysicsWorld& w) { w.setEnabled(t.ids[strider], false); });
+        if (s == 212) t.both([&](PhysicsWorld& w) { w.setEnabled(t.ids[strider], true); });
+        if (s == 220) t.both([&](PhysicsWorld& w) { w.setLayer(t.ids[creeper], 3); });
+        if (s == 230) t.both([&](PhysicsWorld& w) { w.setMotion(t.ids[stander], Motion::Static); });
+        if (s == 260) t.both([&](PhysicsWorld& w) { w.setMotion(t.ids[stander], Motion::Kinematic); });
+        if (s == 250) t.both([&](PhysicsWorld& w) { w.setVelocity(t.ids[prop], {-1, 0, 0}); });
+        if (s == 300) t.create(kinematicSphere({-3, 0.4f, -3}, 0.4f));
+        if (s == 340) t.both([&](PhysicsWorld& w) { w.destroy(t.ids[jumper]); });
+        t.stepAndCompare();
+        if (HasFatalFailure()) return;
+        if (s == 240) EXPECT_TRUE(t.kept.isSleeping(t.ids[prop]));  // it did sleep before it was woken
+    }
+    EXPECT_NE(t.kept.pose(t.ids[ball])->position.x, -1.0f);  // the creeper did meet the ball
+    EXPECT_FALSE(t.kept.overlaps(t.ids[6 + 1]).empty());
+}
+
+// A kinematic collider that stands still after a move is met where it stands, and a teleported
+// one only where it went: by the broadphase's own walk (long rays) and by a volume.
+TEST(PhysicsStepShortcuts, AStillOrTeleportedKinematicIsMetWhereItStands) {
+    PhysicsWorld w;
+    w.setShortRayIndex(false);
+    ColliderId field = w.create(volume({10, 0, 0}, {2, 2, 2}));
+    ColliderDesc d = staticBox({0, 0, 0}, {1, 1, 1});
+    d.motion = Motion::Kinematic;
+    ColliderId k = w.create(d);
+    auto metAt = [&](float x) {
+        auto hit = w.raycast({x, 5, 0}, {0, -1, 0}, 10);
+        return hit && hit->collider == k;
+    };
+    struct Case {
+        const char* what;
+        float x;     // where it is set (or stays, when equal to the last)
+        int steps;   // steps taken there
+        float away;  // where it must not be met (where it was before, for a jump)
+    };
+    const Case cases[] = {
+        {"still where it was made", 0, 3, 3},
+        {"moved a hair", 0.01f, 1, 3},
+        {"still after the hair", 0.01f, 4, 3},
+        {"moved a metre", 1.01f, 1, -0.7f},
+        {"still after the metre", 1.01f, 5, -0.7f},
+        {"teleported into the volume", 10, 1, 1.01f},
+        {"still in the volume", 10, 6, 1.01f},
+        {"teleported back", 0, 1, 10},
+        {"still back", 0, 6, 10},
+    };
+    float last = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.x != last) moveTo(w, k, {c.x, 0, 0});
+        last = c.x;
+        for (int i = 0; i < c.steps; ++i) w.step();
+        EXPECT_TRUE(metAt(c.x));
+        EXPECT_FALSE(metAt(c.away));
+        EXPECT_EQ(!w.overlaps(field).empty(), c.x == 10);
+    }
+}
+
 // --- determinism -----------------------------------------------------------------------
 
 uint64_t runAndHash() {

@@ -300,6 +300,13 @@ public:
         uint32_t tested = 0, kept = 0;
     };
     VolumePairCounts lastStepVolumePairs() const;
+    /// The step keeps the broadphase bounds and the velocities of kinematic colliders that did
+    /// not move since they were worked out, as the same values. Off, it works every one out
+    /// again as the backend does: the reference that tests compare with. On by default.
+    void setStepShortcuts(bool on);
+    /// A digest of the broadphase's whole state (its trees' shapes and bounds, its lists of
+    /// recently moved proxies, its pairs in order): two worlds run alike must agree on it.
+    uint64_t broadphaseDigest() const;
 
     // --- queries -------------------------------------------------------------------
     /// The nearest collider on `mask` met by the ray from `origin` along `direction`

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -259,7 +260,49 @@ struct Body : btRigidBody {
     uint64_t group = 0;
     int dynamicPairs = 0;  // broadphase pairs with other dynamic solid bodies, now
     uint64_t changed = 0;  // the world's change stamp when it last came, moved or was awake
+
+    // The transform the broadphase bounds were last worked out from (updateSingleAabb), while
+    // `boundsKept`: a kinematic body still there has those bounds (its shape does not change in
+    // the world; a new shape or a re-entry makes a new proxy, and insert clears the flag).
+    btTransform boundsAt;
+    bool boundsKept = false;
+    // Bullet's kinematic velocities worked out at `stillAt` standing still (the step's start and
+    // end both there), over `stillStep`, while `stillKept`: the same answer for the same inputs.
+    btTransform stillAt;
+    btVector3 stillLinear, stillAngular;
+    btScalar stillStep = 0;
+    bool stillKept = false;
+
+    void boundsSet() {
+        boundsAt = getWorldTransform();
+        boundsKept = getActivationState() != DISABLE_SIMULATION;  // too large: Bullet set none
+    }
 };
+
+bool same(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
+
+// What btDbvtBroadphase::setAabb does with the bounds a proxy already has, when its tree of moving
+// proxies holds them: no tree work and no pair search, but the proxy goes to the head of the
+// present stage's list (a proxy not set for two steps moves to the tree of resting ones, and the
+// lists' order is the order in which they move there). False when the proxy rests in the other
+// tree, or its node does not hold its bounds: the real setAabb is needed then.
+bool keepBounds(btDbvtBroadphase& bp, btBroadphaseProxy* handle) {
+    auto* p = static_cast<btDbvtProxy*>(handle);
+    if (p->stage == btDbvtBroadphase::STAGECOUNT ||
+        !p->leaf->volume.Contain(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax)))
+        return false;
+    ++bp.m_updates_call;
+    if (p->links[0]) p->links[0]->links[1] = p->links[1];
+    else bp.m_stageRoots[p->stage] = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    btDbvtProxy*& head = bp.m_stageRoots[bp.m_stageCurrent];
+    p->links[0] = nullptr;
+    p->links[1] = head;
+    if (head) head->links[0] = p;
+    head = p;
+    p->stage = bp.m_stageCurrent;
+    return true;
+}
 
 // A dynamic body takes part in at most this many broadphase pairs with other dynamic bodies. A
 // box in a pile has a few dozen neighbours at most; bodies heaped at one point would each pair
@@ -377,20 +420,49 @@ public:
     const btAlignedObjectArray<btRigidBody*>& nonStaticBodies() const { return m_nonStaticRigidBodies; }
 
     // Static colliders (volumes included) only move through setPose, which updates
-    // their bounds there; Bullet would refresh every awake object's bounds each step.
+    // their bounds there; Bullet would refresh every awake object's bounds each step. A
+    // kinematic body's bounds depend on its transform alone: one where its bounds were last
+    // worked out (setPose did, or an earlier step) keeps them, restaged as setAabb would.
+    bool plain = false;  // Bullet's own way: every bound and velocity worked out (tests' reference)
     void updateAabbs() override {
+        auto& bp = *static_cast<btDbvtBroadphase*>(getBroadphase());
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isActive()) updateSingleAabb(body);
+            auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
+            if (!body->isActive()) continue;
+            if (!plain && body->boundsKept && body->isKinematicObject() &&
+                same(body->boundsAt, body->getWorldTransform()) && keepBounds(bp, body->getBroadphaseHandle()))
+                continue;
+            updateSingleAabb(body);
+            body->boundsSet();
         }
     }
 
 protected:
     // Bullet walks every collision object here; only kinematic ones (never static) save a state.
+    // A kinematic body that stood still through the last step and stays (its transform is its
+    // interpolation transform, where it was worked out before) takes the velocities Bullet gave
+    // it there again.
     void saveKinematicState(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+            auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            const btTransform& now = body->getWorldTransform();
+            const bool still = same(body->getInterpolationWorldTransform(), now);
+            if (still && !plain && body->stillKept && body->stillStep == timeStep && same(body->stillAt, now)) {
+                body->setLinearVelocity(body->stillLinear);
+                body->setAngularVelocity(body->stillAngular);
+                body->setInterpolationLinearVelocity(body->stillLinear);
+                body->setInterpolationAngularVelocity(body->stillAngular);
+                continue;
+            }
+            body->saveKinematicState(timeStep);
+            if (still) {
+                body->stillAt = now;
+                body->stillLinear = body->getLinearVelocity();
+                body->stillAngular = body->getAngularVelocity();
+                body->stillStep = timeStep;
+                body->stillKept = true;
+            }
         }
     }
 
@@ -772,6 +844,7 @@ struct PhysicsWorld::Impl {
         Body& b = *s.body;
         movingStale = true;
         world.islands->stale = true;  // its flags may change
+        b.boundsKept = b.stillKept = false;  // its velocities are set below
         // Only dynamic bodies are counted (and recounted every step); a static one stays at none.
         if (s.motion != Motion::Dynamic) b.dynamicPairs = 0;
         int flags = b.getCollisionFlags() &
@@ -841,6 +914,9 @@ struct PhysicsWorld::Impl {
     void insert(Slot& s) {
         if (s.inWorld || !s.enabled) return;
         world.addRigidBody(s.body.get(), group(s), mask(s));
+        // A new proxy, with bounds of Bullet's making (without the contact margin): the step works
+        // them out afresh.
+        s.body->boundsKept = false;
         applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
         s.inWorld = true;
         s.body->changed = ++stamp;
@@ -1452,7 +1528,10 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
         s->body->setInterpolationWorldTransform(t);
     }
     if (s->motion == Motion::Dynamic) s->body->activate(true);
-    if (s->inWorld) w.world.updateSingleAabb(s->body.get());
+    if (s->inWorld) {
+        w.world.updateSingleAabb(s->body.get());
+        s->body->boundsSet();
+    }
     s->body->changed = ++w.stamp;
 }
 
@@ -1731,6 +1810,54 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
 }
 
 void PhysicsWorld::setShortRayIndex(bool on) { impl_->shortRays = on; }
+
+void PhysicsWorld::setStepShortcuts(bool on) { impl_->world.plain = !on; }
+
+uint64_t PhysicsWorld::broadphaseDigest() const {
+    const Impl& w = *impl_;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    auto mixInt = [&](int64_t v) { mix(&v, sizeof v); };
+    auto mixVec = [&](const btVector3& v) { mix(v.m_floats, 3 * sizeof(btScalar)); };
+    auto slotOf = [](const btBroadphaseProxy* p) { return int64_t(Impl::slotOf(static_cast<const btCollisionObject*>(p->m_clientObject))); };
+    const btDbvtBroadphase& bp = w.broadphase;
+    // Depth first, the first child first: the tree's shape, its nodes' bounds, its leaves' colliders.
+    std::vector<const btDbvtNode*> stack;
+    for (const btDbvt& tree : bp.m_sets) {
+        mixInt(tree.m_leaves);
+        stack.assign(tree.m_root ? 1 : 0, tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            mixVec(n->volume.Mins());
+            mixVec(n->volume.Maxs());
+            if (n->isleaf()) {
+                mixInt(slotOf(static_cast<const btBroadphaseProxy*>(n->data)));
+            } else {
+                mixInt(-1);
+                stack.push_back(n->childs[1]);
+                stack.push_back(n->childs[0]);
+            }
+        }
+    }
+    for (const btDbvtProxy* list : bp.m_stageRoots) {
+        for (const btDbvtProxy* p = list; p; p = p->links[1]) {
+            mixInt(slotOf(p));
+            mixVec(p->m_aabbMin);
+            mixVec(p->m_aabbMax);
+        }
+        mixInt(-2);
+    }
+    mixInt(bp.m_stageCurrent);
+    const btBroadphasePairArray& pairs = const_cast<btDbvtBroadphase&>(bp).getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        mixInt(slotOf(pairs[i].m_pProxy0));
+        mixInt(slotOf(pairs[i].m_pProxy1));
+    }
+    return h;
+}
 
 std::optional<QueryHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                                  float maxDistance, LayerMask mask) const {
