@@ -105,9 +105,11 @@ void BM_NavWalkers50_Chasing(benchmark::State& state) {
 BENCHMARK(BM_NavWalkers50_Chasing);
 
 // Bare: a path corridor per agent, stepped with the calls the walker makes (corners,
-// move along the surface, surface height), replanned with findPath on arrival.
+// move along the surface, surface height), replanned with findPath on arrival. It asks for 8
+// corners a step, as the walker did before it asked for 3 first, or for `corners`.
 struct BareWalkers50 {
     const NavMesh::Impl& m = bigLevel()->impl();
+    int corners = 8;
     struct Agent {
         dtPathCorridor corridor;
         bool moving = false;
@@ -151,7 +153,7 @@ struct BareWalkers50 {
             float verts[8 * 3];
             unsigned char flags[8];
             dtPolyRef cp[8];
-            int n = a.corridor.findCorners(verts, flags, cp, 8, m.query.get(), &m.filter);
+            int n = a.corridor.findCorners(verts, flags, cp, corners, m.query.get(), &m.filter);
             if (n == 0) {
                 a.moving = false;
                 continue;
@@ -220,12 +222,14 @@ void BM_NavPair_Trace(benchmark::State& state) {
 }
 BENCHMARK(BM_NavPair_Trace)->Arg(0)->Arg(1);
 
+// The argument: the corners the bare side asks for a step.
 void BM_NavPair_Walkers50(benchmark::State& state) {
     Walkers50 ours;
     BareWalkers50 bare;
+    bare.corners = int(state.range(0));
     bench::pairBench(state, [&] { ours.frame(); }, [&] { bare.frame(); });
 }
-BENCHMARK(BM_NavPair_Walkers50);
+BENCHMARK(BM_NavPair_Walkers50)->Arg(8)->Arg(3);
 
 // A room of 20 m x 20 m with one wall across it: the size of a test level.
 void BM_NavBuild_Room(benchmark::State& state) {
@@ -300,12 +304,14 @@ struct EngineAgents50 {
 
 // The engine frame with 50 NavAgents (and the 50 scripts that give them destinations) beside
 // 50 bare Detour corridors on the same walks (the calls the agents' walkers make), in lockstep.
+// The argument: the corners the bare side asks for a step.
 void BM_NavPair_EngineAgents50(benchmark::State& state) {
     EngineAgents50 agents;
     BareWalkers50 bare;
+    bare.corners = int(state.range(0));
     bench::pairBench(state, [&] { agents.e.step(); }, [&] { bare.frame(); });
 }
-BENCHMARK(BM_NavPair_EngineAgents50);
+BENCHMARK(BM_NavPair_EngineAgents50)->Arg(8)->Arg(3);
 
 }  // namespace
 

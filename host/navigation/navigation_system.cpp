@@ -8,6 +8,9 @@
 #include <gloam/state_hash.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -488,9 +491,31 @@ void NavAgent::pushSettings() {
     walker_->setPassesMonsterDoors(passesMonsterDoors);
 }
 
+namespace {
+bool sameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
+}
+bool sameBits(Quat a, Quat b) {
+    return std::bit_cast<std::array<std::uint32_t, 4>>(a) == std::bit_cast<std::array<std::uint32_t, 4>>(b);
+}
+// setPosition and setRotation, but leaving a node alone that they would give the local values it
+// has: a parked agent, or a chaser switched on where it stands, does not mark its object moved (every
+// consumer of the moved list and the placement stamps compares values, so nothing else changes).
+void placeAt(TransformNode& t, Vec3 world) {
+    const TransformNode* p = t.parent();
+    const Vec3 local = p ? p->inverseTransformPoint(world) : world;
+    if (!sameBits(local, t.localPosition())) t.setLocalPosition(local);
+}
+void turnTo(TransformNode& t, Quat world) {
+    const TransformNode* p = t.parent();
+    const Quat local = p ? p->rotation().inverse() * world : world;
+    if (!sameBits(local.normalized(), t.localRotation())) t.setLocalRotation(local);
+}
+}  // namespace
+
 void NavAgent::writeObject() {
     written_ = walker_->position();
-    transform().setPosition(written_ + Vec3{0, baseOffset, 0});
+    placeAt(transform(), written_ + Vec3{0, baseOffset, 0});
 }
 
 void NavAgent::frame(float dt) {
@@ -509,7 +534,7 @@ void NavAgent::frame(float dt) {
     walker_->setRotation(transform().rotation());
     walker_->step(dt);
     writeObject();
-    if (updateRotation && walker_->velocity() != Vec3{}) transform().setRotation(walker_->rotation());
+    if (updateRotation && walker_->velocity() != Vec3{}) turnTo(transform(), walker_->rotation());
 }
 
 bool NavAgent::setDestination(Vec3 destination) {

@@ -56,13 +56,14 @@ inline std::shared_ptr<NavMesh> corridor() {
     return buildOrDie(g);
 }
 
-// A 100 m x 100 m level: rooms of 10 m with walls and doorways, and crates.
-inline NavGeometry bigLevelGeometry() {
+// A 100 m x 100 m level: rooms of 10 m with walls and doorways, and crates (or `rooms` x `rooms`
+// of them).
+inline NavGeometry bigLevelGeometry(int rooms = 10) {
     NavGeometry g;
-    addSlab(g, 0, 0, 100, 100);
-    for (int i = 1; i < 10; ++i) {
+    addSlab(g, 0, 0, 10.0f * float(rooms), 10.0f * float(rooms));
+    for (int i = 1; i < rooms; ++i) {
         float c = i * 10.0f;
-        for (int j = 0; j < 10; ++j) {
+        for (int j = 0; j < rooms; ++j) {
             float lo = j * 10.0f, hi = lo + 10.0f;
             // Walls along x = c and z = c, each 10 m piece with a 2 m doorway.
             float door = lo + 2.0f + static_cast<float>((i * 7 + j * 3) % 6);
@@ -73,8 +74,8 @@ inline NavGeometry bigLevelGeometry() {
             addBlock(g, door2 + 2.0f, c - 0.15f, hi, c + 0.15f);
         }
     }
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j) {
+    for (int i = 0; i < rooms; ++i)
+        for (int j = 0; j < rooms; ++j) {
             float x = i * 10.0f + 3.0f + static_cast<float>((i * 3 + j) % 4);
             float z = j * 10.0f + 3.0f + static_cast<float>((j * 3 + i) % 4);
             addBlock(g, x, z, x + 1.2f, z + 0.8f, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <gloam/nav_walker.h>
 
+#include "detour_mesh.h"
 #include "nav_levels.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,71 @@ TEST(NavWalker, SpeedAndDestinationChangesTakeEffectAtOnce) {
 
 // Fifty walkers wandering a level give the same positions, bit for bit, on a fresh
 // mesh built from the same geometry.
+// A step asks for its first few corners and for the longer list only when those do not decide it.
+// Walks made so are the walks made with the full list every step, bit for bit, whatever the first
+// count: on a level of rooms with random goals, speeds and braking distances, after the target moves
+// every frame (the corridor planned a frame ago is stale), while a door's obstacle cuts the mesh
+// under the walkers and goes again, and with the walkers switched off and on mid-walk.
+TEST(NavWalker, StepsFromTheFirstCornersAreThoseFromTheFullList) {
+    enum class Scene { RandomGoals, MovingTarget, DoorComesAndGoes, SwitchedOffAndOn };
+    auto run = [](Scene scene, int firstCorners) {
+        const int kept = g_walkerFirstCorners;
+        g_walkerFirstCorners = firstCorners;
+        auto mesh = buildOrDie(bigLevelGeometry(4));  // 40 m x 40 m
+        std::uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        std::vector<NavWalker> walkers;
+        for (int i = 0; i < 12; ++i) {
+            walkers.emplace_back(mesh, Vec3{5 + 10.0f * (i % 4), 0, 5 + 10.0f * (i / 4) + 1.5f});
+            walkers.back().speed = 1 + next() * 5;
+            walkers.back().stoppingDistance = i % 3 == 0 ? 0.0f : next() * 3;
+        }
+        NavObstacleId door = 0;
+        std::vector<std::uint32_t> trail;
+        auto keep = [&trail](Vec3 v) {
+            for (float f : {v.x, v.y, v.z}) trail.push_back(std::bit_cast<std::uint32_t>(f));
+        };
+        for (int frame = 0; frame < 600; ++frame) {
+            if (scene == Scene::DoorComesAndGoes && frame == 120) door = mesh->addObstacle({{15, 0.5f, 15}, {6, 0.5f, 6}});
+            if (scene == Scene::DoorComesAndGoes && frame == 360) mesh->removeObstacle(door);
+            mesh->updateObstacles();
+            for (size_t i = 0; i < walkers.size(); ++i) {
+                NavWalker& w = walkers[i];
+                if (scene == Scene::MovingTarget) {
+                    const float a = float(frame) / 40 + float(i);
+                    w.setDestination({20 + 12 * std::cos(a), 0, 20 + 12 * std::sin(a)});
+                } else if (!w.hasPath()) {
+                    w.setDestination({next() * 40, 0, next() * 40});
+                }
+                if (scene == Scene::SwitchedOffAndOn && (frame + int(i)) % 97 == 0) {
+                    w.setEnabled(false);
+                    w.setEnabled(true);
+                    w.setDestination({next() * 40, 0, next() * 40});
+                }
+                w.step(kDt);
+                keep(w.position());
+                keep(w.velocity());
+                trail.push_back(w.hasPath());
+            }
+        }
+        g_walkerFirstCorners = kept;
+        return trail;
+    };
+    for (Scene scene : {Scene::RandomGoals, Scene::MovingTarget, Scene::DoorComesAndGoes, Scene::SwitchedOffAndOn}) {
+        const std::vector<std::uint32_t> full = run(scene, 8);
+        for (int first : {1, 2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "scene " << int(scene) << ", first " << first << " corners");
+            const std::vector<std::uint32_t> fromFirst = run(scene, first);
+            ASSERT_EQ(fromFirst.size(), full.size());
+            const auto [a, b] = std::mismatch(fromFirst.begin(), fromFirst.end(), full.begin());
+            EXPECT_TRUE(a == fromFirst.end()) << "differs at entry " << (a - fromFirst.begin());
+        }
+    }
+}
+
 TEST(NavWalker, RunsAreDeterministic) {
     auto run = [] {
         auto mesh = buildOrDie(bigLevelGeometry());

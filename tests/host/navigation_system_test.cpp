@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace gloam {
 namespace {
 
@@ -58,6 +60,19 @@ constexpr const char* kRoom = R"({"objects": [
    "components": [{"type": "NavAgent", "speed": 4}, {"type": "Probe"}]}
 ]})";
 
+// An idle chaser's ask: its agent switched on, given the target, and switched off again, each Tick.
+struct Asker : ScriptComponent {
+    Vec3 target;
+    bool asking = false;
+    void Tick() {
+        if (!asking) return;
+        NavAgent& agent = *getComponent<NavAgent>();
+        agent.setEnabled(true);
+        agent.setDestination(target);
+        agent.setEnabled(false);
+    }
+};
+
 class NavigationSystemTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -66,6 +81,7 @@ protected:
         registry.add<Probe>("Probe");
         registry.add<Chase>("Chase");
         registry.add<Runner>("Runner");
+        registry.add<Asker>("Asker");
         start();
         installNavigation(e());
     }
@@ -286,6 +302,44 @@ TEST_F(NavigationSystemTest, AnAgentUnderATurnedScaledParentWalksInWorldSpace) {
     EXPECT_NEAR(p.x, 15, 1e-3);
     EXPECT_NEAR(p.z, 6, 1e-3);
     EXPECT_FALSE(a.hasPath());
+}
+
+// An agent that stands (arrived, or switched off and on where it stands every frame as an idle chaser
+// does) leaves its object's placement alone: the object is not marked moved, so nothing that follows
+// moved objects works it out again; at the top of the scene or under a turned, scaled parent.
+TEST_F(NavigationSystemTest, AnAgentThatStandsLeavesItsObjectAlone) {
+    for (const char* path : {"Walker", "Pack/Rat"}) {
+        SCOPED_TRACE(path);
+        load(R"({"objects": [
+          {"name": "Floor", "position": [10, -0.1, 10],
+           "components": [{"type": "Collider", "size": [20, 0.2, 20]}, {"type": "NavMeshSource"}]},
+          {"name": "Walker", "position": [5, 0, 5],
+           "components": [{"type": "NavAgent", "speed": 3, "baseOffset": 0.5}, {"type": "Asker"}]},
+          {"name": "Pack", "position": [4, 0, 4], "rotation": [0, 37, 0], "scale": [1.5, 1.5, 1.5],
+           "children": [{"name": "Rat", "position": [1, 0, 1], "components": [{"type": "NavAgent", "speed": 3}, {"type": "Asker"}]}]}
+        ]})");
+        SceneObject& o = *e().find(path);
+        NavAgent& a = *o.getComponent<NavAgent>();
+        ASSERT_TRUE(a.setDestination({12, 0, 9}));
+        seconds(5);
+        ASSERT_FALSE(a.hasPath());
+        const Vec3 here = o.transform().position();
+        const std::uint64_t stamp = o.transform().placementStamp();
+        frames(30);
+        EXPECT_EQ(o.transform().placementStamp(), stamp) << "arrived and standing";
+        o.getComponent<Asker>()->target = {2, 0, 18};
+        o.getComponent<Asker>()->asking = true;
+        frames(30);
+        EXPECT_EQ(o.transform().placementStamp(), stamp) << "switched off and on where it stands";
+        const Vec3 now = o.transform().position();
+        EXPECT_EQ(std::memcmp(&here, &now, sizeof(Vec3)), 0);
+        EXPECT_EQ(a.pathStatus(), NavPathStatus::Complete) << "each ask is still planned";
+        o.getComponent<Asker>()->asking = false;
+        a.setEnabled(true);
+        ASSERT_TRUE(a.setDestination({2, 0, 18}));
+        frames(1);
+        EXPECT_NE(o.transform().placementStamp(), stamp) << "walking";
+    }
 }
 
 TEST_F(NavigationSystemTest, AgentsFollowScriptMovesOfTheirObject) {

@@ -74,6 +74,10 @@ struct LayerData {
     int size = 0;
 };
 
+// How many corners a walker's step asks for first (nav_walker.cpp), for tests: at the step's full
+// count (8) every step asks for all of them, as it did before it asked for fewer first.
+extern int g_walkerFirstCorners;
+
 inline constexpr int kMaxLayersPerTile = 32;
 // Tile and polygon ids share 22 bits of a polygon reference: at most 4096 tile layers leave 1024
 // polygons to each.

@@ -58,6 +58,9 @@ private:
 
 }  // namespace
 
+// Asked for first by a step (the start and two corners): often all it needs.
+int g_walkerFirstCorners = 3;
+
 struct NavWalker::Impl final : NavPlanHolder {
     std::shared_ptr<const NavMesh> mesh;
     dtPathCorridor corridor;
@@ -426,26 +429,56 @@ void NavWalker::step(float dtime) {
     const NavMesh::Impl& m = w.m();
     if (w.stalled) w.onTheCorner();
 
+    // The step needs the corners only as far as it walks and as far as braking looks. The first few
+    // are asked for first; a longer list begins with the same corners, so when those few decide the
+    // step (the end is among them, or the walk stops before their last and braking does not look
+    // past them) it is the step the longer list makes, and otherwise the longer list is asked for.
     float verts[kStepCorners * 3];
     unsigned char flags[kStepCorners];
     dtPolyRef polys[kStepCorners];
-    int n = w.corridor.findCorners(verts, flags, polys, kStepCorners, m.query.get(), w.filter());
-    if (n == 0) {
-        // Within a centimetre the corridor lists no corner any more: close the gap.
-        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), w.filter());
-        w.takeCorridorPosition();
-        w.arrive();
-        return;
-    }
-    const bool endKnown = (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
+    int n = 0;
+    bool endKnown = false;
     float along = 0;
-    {
+    auto corners = [&](int cap) {
+        n = w.corridor.findCorners(verts, flags, polys, cap, m.query.get(), w.filter());
+        endKnown = n > 0 && (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
+        along = 0;
         Vec3 prev = w.position;
         for (int i = 0; i < n; ++i) {
             Vec3 c = fromDt(verts + i * 3);
             along += distance(prev, c);
             prev = c;
         }
+    };
+    // Where a walk of `d` along the corners ends; false past the last corner.
+    auto walk = [&](float d, Vec3& target) {
+        Vec3 prev = w.position;
+        for (int i = 0; i < n; ++i) {
+            Vec3 c = fromDt(verts + i * 3);
+            float seg = distance(prev, c);
+            if (d <= seg) {
+                target = seg > 0 ? prev + (c - prev) * (d / seg) : c;
+                return true;
+            }
+            d -= seg;
+            prev = c;
+        }
+        return false;
+    };
+    corners(std::clamp(g_walkerFirstCorners, 1, kStepCorners));
+    if (!endKnown) {
+        Vec3 target;
+        const float d = std::max(speed, 0.0f) * dtime;
+        const bool decided =
+            n > 0 && (stoppingDistance <= 0 || along >= stoppingDistance) && !(d >= along) && walk(d, target);
+        if (!decided) corners(kStepCorners);
+    }
+    if (n == 0) {
+        // Within a centimetre the corridor lists no corner any more: close the gap.
+        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), w.filter());
+        w.takeCorridorPosition();
+        w.arrive();
+        return;
     }
 
     float v = std::max(speed, 0.0f);
@@ -469,25 +502,10 @@ void NavWalker::step(float dtime) {
     w.stepDestinationKnown = true;
 
     float d = v * dtime;
-    Vec3 target;
+    Vec3 target = fromDt(verts + (n - 1) * 3);
     bool arriving = false;
-    if (endKnown && d >= along) {
-        target = fromDt(verts + (n - 1) * 3);
-        arriving = true;
-    } else {
-        Vec3 prev = w.position;
-        target = fromDt(verts + (n - 1) * 3);
-        for (int i = 0; i < n; ++i) {
-            Vec3 c = fromDt(verts + i * 3);
-            float seg = distance(prev, c);
-            if (d <= seg) {
-                target = seg > 0 ? prev + (c - prev) * (d / seg) : c;
-                break;
-            }
-            d -= seg;
-            prev = c;
-        }
-    }
+    if (endKnown && d >= along) arriving = true;
+    else walk(d, target);
 
     Vec3 before = w.position;
     w.corridor.movePosition(dt(target), m.query.get(), w.filter());
