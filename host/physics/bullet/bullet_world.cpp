@@ -21,6 +21,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "box_tree.h"
+#include "capsule_sweep.h"
 #include "gloam/physics.h"
 
 namespace gloam {
@@ -1179,9 +1180,23 @@ struct PhysicsWorld::Impl {
             return;
         }
         refreshRayTrees();
-        // As convexSweepTest sets up its walk: the cast shape's bounds over the turn, ...
+        // An unturned capsule (the character's) skips the boxes it certainly passes clear of: the
+        // cast would report nothing for them, and what it does report for the others comes to the
+        // callback in the same order.
+        const btCapsuleShape* capsule =
+            shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && from.getBasis() == btMatrix3x3::getIdentity() &&
+                    to.getBasis() == btMatrix3x3::getIdentity()
+                ? static_cast<const btCapsuleShape*>(shape)
+                : nullptr;
+        // As convexSweepTest sets up its walk: the cast shape's bounds over the turn (for the
+        // capsule, which does not turn, its own bounds about its centre, as Bullet reckons them), ...
         btVector3 castMin, castMax;
-        {
+        if (capsule) {
+            const btScalar r = capsule->getRadius();
+            castMax.setValue(r, r, r);
+            castMax[capsule->getUpAxis()] = r + capsule->getHalfHeight();
+            castMin = -castMax;
+        } else {
             btVector3 linVel, angVel;
             btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
             btTransform r;
@@ -1211,7 +1226,12 @@ struct PhysicsWorld::Impl {
             const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf;
             const btVector3 bounds[2] = {leaf->volume.Mins() - castMax, leaf->volume.Maxs() - castMin};
             btScalar tmin = 1;
-            if (btRayAabb2(a, inv, signs, bounds, tmin, 0, lambdaMax)) sweepLeaves.push_back(leaf);
+            if (!btRayAabb2(a, inv, signs, bounds, tmin, 0, lambdaMax)) return;
+            if (capsule && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                capsuleSweepClearsBox(*capsule, a, b, *static_cast<const btBoxShape*>(o->getCollisionShape()),
+                                      o->getWorldTransform(), allowedPenetration))
+                return;
+            sweepLeaves.push_back(leaf);
         };
         rayTrees[0].query(lo, hi, visit);
         rayTrees[1].query(lo, hi, visit);
