@@ -64,7 +64,9 @@ void Chaser<Number>::Tick() {
 
     if (d >= float(dontComeCloserRange)) {
         crossFade(walkAnim);
-        if (nav) {
+        if (nav && !chasing) {
+            nav->askSwitchedOff(player);  // as it is switched off again below (goIdle) before anything reads it
+        } else if (nav) {
             nav->setEnabled(true);
             nav->setDestination(player);
         }

@@ -537,6 +537,25 @@ void NavAgent::frame(float dt) {
     if (updateRotation && walker_->velocity() != Vec3{}) turnTo(transform(), walker_->rotation());
 }
 
+void NavAgent::askSwitchedOff(Vec3 destination) {
+    // Switching the component on runs Activated (the agent joins the system's list and is placed),
+    // switching it off runs Deactivated (it leaves the list, which is as it was, and the walker is
+    // off): the same steps on the walker, without the engine's switching. Wherever Activated would
+    // do more (the first time, a new mesh or system, an inactive object), the component is switched.
+    if (enabled() || !system_ || !walker_ || !object().activeInHierarchy() || object().isDestroyed() ||
+        system_ != engine().system<NavigationSystem>() || walker_->mesh() != system_->mesh()) {
+        setEnabled(true);
+        setDestination(destination);
+        setEnabled(false);
+        return;
+    }
+    walker_->setEnabled(true);
+    walker_->setRotation(transform().rotation());
+    if (walker_->warp(transform().position() - Vec3{0, baseOffset, 0})) writeObject();
+    walker_->setDestination(destination);
+    walker_->setEnabled(false);
+}
+
 bool NavAgent::setDestination(Vec3 destination) {
     if (!walker_ || !walker_->enabled() || !isActiveAndEnabled()) return false;
     return walker_->setDestination(destination);

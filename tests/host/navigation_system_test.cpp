@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdint>
+#include <cmath>
+#include <bit>
+#include <array>
 
 namespace gloam {
 namespace {
@@ -60,17 +64,23 @@ constexpr const char* kRoom = R"({"objects": [
    "components": [{"type": "NavAgent", "speed": 4}, {"type": "Probe"}]}
 ]})";
 
-// An idle chaser's ask: its agent switched on, given the target, and switched off again, each Tick.
+// An idle chaser's ask: its agent switched on, given the target, and switched off again, each Tick
+// (or the same by NavAgent::askSwitchedOff).
 struct Asker : ScriptComponent {
     Vec3 target;
-    bool asking = false;
+    bool asking = false, shortcut = false;
     void Tick() {
         if (!asking) return;
         NavAgent& agent = *getComponent<NavAgent>();
+        if (shortcut) {
+            agent.askSwitchedOff(target);
+            return;
+        }
         agent.setEnabled(true);
         agent.setDestination(target);
         agent.setEnabled(false);
     }
+    static void describe(auto& c) { c.field("shortcut", &Asker::shortcut); }
 };
 
 class NavigationSystemTest : public EngineTest {
@@ -340,6 +350,52 @@ TEST_F(NavigationSystemTest, AnAgentThatStandsLeavesItsObjectAlone) {
         frames(1);
         EXPECT_NE(o.transform().placementStamp(), stamp) << "walking";
     }
+}
+
+// An agent asked while off (askSwitchedOff) ends each frame as the one switched on, asked and
+// switched off again: where it stands, what it planned (read once the mesh changed under the plans,
+// and at the end), and how it walks once switched on for good; also when its object was moved while
+// it was off, and when it was on at the first ask.
+TEST_F(NavigationSystemTest, AnAskWhileSwitchedOffIsTheSwitchedAsk) {
+    nlohmann::json scene = gloam::testing::parseJson(kRoom);
+    scene["objects"].push_back(gloam::testing::parseJson(R"({"name": "Door", "position": [1.5, 1.5, 10],
+        "components": [{"type": "Collider", "size": [3, 3, 0.2], "carve": true}]})"));
+    for (const char* name : {"Switched", "Asked"})
+        scene["objects"].push_back({{"name", name}, {"position", {12, 0, 4}},
+                                    {"components", {{{"type", "NavAgent"}, {"speed", 3}, {"stoppingDistance", 0.5}},
+                                                    {{"type", "Asker"}, {"shortcut", std::string(name) == "Asked"}}}}});
+    load(scene.dump());
+    auto bits = [](Vec3 v) { return std::bit_cast<std::array<std::uint32_t, 3>>(v); };
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        NavAgent& a = agent("Switched");
+        NavAgent& b = agent("Asked");
+        EXPECT_EQ(a.enabled(), b.enabled());
+        EXPECT_EQ(a.hasPath(), b.hasPath());
+        EXPECT_EQ(a.pathStatus(), b.pathStatus());
+        EXPECT_EQ(bits(a.destination()), bits(b.destination()));
+        EXPECT_EQ(bits(a.nextPosition()), bits(b.nextPosition()));
+        EXPECT_EQ(bits(at("Switched")), bits(at("Asked")));
+    };
+    for (const char* name : {"Switched", "Asked"}) e().find(name)->getComponent<Asker>()->asking = true;
+    for (int frame = 0; frame < 40; ++frame) {
+        for (const char* name : {"Switched", "Asked"}) {
+            SceneObject& o = *e().find(name);
+            o.getComponent<Asker>()->target = {2 + 0.4f * float(frame), 0, 16 + std::sin(float(frame))};
+            if (frame == 10) o.transform().setPosition(o.transform().position() + Vec3{0.3f, 0, 0.2f});
+        }
+        if (frame == 20) e().find("Door")->transform().setPosition({1.5f, 1.5f, -30});  // swung away: the cut goes
+        frames(1);
+        if (frame == 0 || frame == 10 || frame == 20) same(fmt::format("frame {}", frame).c_str());
+    }
+    same("asked for 40 frames");
+    for (const char* name : {"Switched", "Asked"}) {
+        e().find(name)->getComponent<Asker>()->asking = false;
+        agent(name).setEnabled(true);
+        ASSERT_TRUE(agent(name).setDestination({2, 0, 16}));
+    }
+    seconds(2);
+    same("walking");
 }
 
 TEST_F(NavigationSystemTest, AgentsFollowScriptMovesOfTheirObject) {

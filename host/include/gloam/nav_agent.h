@@ -42,6 +42,11 @@ public:
     /// off-mesh destinations snap; false, with no path and status Invalid, when nothing of the
     /// mesh is near). False as well, changing nothing, while disabled or off the mesh.
     bool setDestination(Vec3 destination);
+    /// What `setEnabled(true); setDestination(destination); setEnabled(false);` does (an idle
+    /// chaser asks so every frame, switching its agent off again in the same tick): the agent is
+    /// placed where its object stands, plans to `destination` and is off again. An agent that is
+    /// off and was on before does it without switching the component (nothing else runs between).
+    void askSwitchedOff(Vec3 destination);
     /// The destination's stand-in on the mesh.
     Vec3 destination() const;
     /// Halts path following (the agent stands and keeps its path); resume() goes on.
