@@ -438,6 +438,9 @@ public:
         }
     }
 
+    // No body of ours has a motion state: Bullet's walk over the awake bodies finds none to tell.
+    void synchronizeMotionStates() override {}
+
 protected:
     // Bullet walks every collision object here; only kinematic ones (never static) save a state.
     // A kinematic body that stood still through the last step and stays (its transform is its
@@ -487,6 +490,19 @@ protected:
                 body->setAngularVelocity(w * (body->maxAngularVelocity / speed));
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+};
+
+// Bullet's world hands its solver the batch of awake islands every step, also when there is none
+// (every body asleep or none at all): set up, ten iterations and the write-back over no bodies and
+// no contacts, which leave nothing behind that a later solve reads.
+struct Solver : btSequentialImpulseConstraintSolver {
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* draw, btDispatcher* dispatcher) override {
+        if (numBodies == 0 && numManifolds == 0 && numConstraints == 0) return 0;
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, info, draw, dispatcher);
     }
 };
 
@@ -716,7 +732,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     VolumeDispatcher dispatcher{&config};
     WatchedBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     PairFilter pairFilter;
     PairCounter pairCounter;
     ClampingWorld world{&dispatcher, &broadphase, &solver, &config};
