@@ -467,17 +467,17 @@ void Engine::Impl::activateComponent(ScriptComponent& c) {
         if (!c.isActiveAndEnabled() || c.destroyed_ || c.active_) return;  // Created switched it off
     }
     c.active_ = true;
-    HookEntry e{&c, c.slot()};
+    const SlotId slot = c.slot();
     if (!c.inHookLists_) {  // switched off and on within a frame: its entries are still there
         c.inHookLists_ = true;
-        if (h.Tick) tick.push_back(e);
-        if (h.LateTick) lateTick.push_back(e);
-        if (h.PhysicsTick) physicsTick.push_back(e);
-        if (h.OverlayDraw) overlayDraw.push_back(e);
+        if (h.Tick) tick.push_back({&c, slot, h.Tick});
+        if (h.LateTick) lateTick.push_back({&c, slot, h.LateTick});
+        if (h.PhysicsTick) physicsTick.push_back({&c, slot, h.PhysicsTick});
+        if (h.OverlayDraw) overlayDraw.push_back({&c, slot, h.OverlayDraw});
     }
     if (!c.firstTickDone_ && !c.firstTickQueued_) {
         c.firstTickQueued_ = true;
-        firstTick.push_back(e);
+        firstTick.push_back({&c, slot, h.FirstTick});
     }
     if (h.Activated) guarded(c, "Activated", [&] { h.Activated(c); });
 }
@@ -510,6 +510,17 @@ void Engine::Impl::refreshHierarchy(SceneObject& o, bool parentActive, std::vect
 }
 
 void Engine::Impl::applyActivity(std::vector<ScriptComponent*>& on, std::vector<ScriptComponent*>& off) {
+    // One component coming or going (a flickering lamp's light with its object): there is no
+    // other in the lists that its hook could destroy, so it needs no handles kept.
+    if (off.empty() && on.size() == 1 && on[0]->created_) {
+        ScriptComponent* c = detail::resolveComponent(on[0]->slot());
+        if (c && !c->active_ && c->isActiveAndEnabled()) activateComponent(*c);
+        return;
+    }
+    if (on.empty() && off.size() == 1) {
+        if (ScriptComponent* c = detail::resolveComponent(off[0]->slot())) deactivateComponent(*c, true);
+        return;
+    }
     ScratchPool<Ref<ScriptComponent>>::Lease offLease(refLists), onLease(refLists);
     std::vector<Ref<ScriptComponent>>& offRefs = offLease.list;
     offRefs.assign(off.begin(), off.end());

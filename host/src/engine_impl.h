@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -23,6 +24,7 @@ std::string operationsOf(const SceneObject& o);
 struct HookEntry {
     ScriptComponent* component;
     SlotId slot;
+    HookTable::Plain hook;  // the list's hook of the component's class (null: it has none)
 };
 
 struct SequenceRecord {
@@ -139,6 +141,7 @@ struct Engine::Impl {
     // Time waits: those due within kTimedBuckets frames sit in per-frame buckets (a ring keyed by
     // the due time in frame lengths), longer ones in a min-heap by (due, order).
     static constexpr int64_t kTimedBuckets = 64;
+    static constexpr size_t kStaleHeapFloor = 64;  // a smaller heap is never rebuilt (reap)
     std::vector<TimedEntry> timed;
     std::vector<std::vector<TimedEntry>> timedBuckets = std::vector<std::vector<TimedEntry>>(kTimedBuckets);
     int64_t timedCursor = 0;  // the earliest bucket key that may hold entries
@@ -200,7 +203,7 @@ struct Engine::Impl {
     // hooks
     template <class F>
     void guarded(ScriptComponent& c, const char* hook, F&& f);
-    void runList(std::vector<HookEntry>& list, HookTable::Plain HookTable::*hook, const char* name);
+    void runList(std::vector<HookEntry>& list, const char* name);
     /// One overlay pass: each script's drawing starts at depth 0, as a draw depth is the setting
     /// of the script that sets it (the fader's cover stays over everything drawn after it).
     void runOverlayDraw();
@@ -219,7 +222,13 @@ struct Engine::Impl {
     void runSequencePass();
     void runEndOfFrame();
     void runReady();
-    void reap();
+    /// Between phases: frees the frames of the sequences that ended, and rebuilds the time-wait
+    /// heap when it is mostly stale. Inline: most phases end with nothing for it to do.
+    void reap() {
+        assert(depth == 0 && "coroutine frames are destroyed only when no script code runs");
+        if (!reapList.empty() || timed.size() > kStaleHeapFloor) reapNow();
+    }
+    void reapNow();
 
     void runDelayedCalls();
     void runTaps();

@@ -10,7 +10,7 @@ constexpr int kMaxFixedStepsPerFrame = 8;  // a long frame does not spiral into 
 bool delayedLater(const DelayedCall& a, const DelayedCall& b) { return std::tie(a.due, a.order) > std::tie(b.due, b.order); }
 }  // namespace
 
-void Engine::Impl::runList(std::vector<HookEntry>& list, HookTable::Plain HookTable::*hook, const char* name) {
+void Engine::Impl::runList(std::vector<HookEntry>& list, const char* name) {
     // By index: components switched on meanwhile are appended and wait for the next frame.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
@@ -18,8 +18,7 @@ void Engine::Impl::runList(std::vector<HookEntry>& list, HookTable::Plain HookTa
         if (!detail::resolveComponent(e.slot)) continue;
         ScriptComponent& c = *e.component;
         if (!c.active_ || !c.firstTickDone_) continue;
-        HookTable::Plain f = c.classInfo().hooks.*hook;
-        guarded(c, name, [&] { f(c); });
+        guarded(c, name, [&] { e.hook(c); });
     }
 }
 
@@ -31,8 +30,7 @@ void Engine::Impl::runOverlayDraw() {
         ScriptComponent& c = *e.component;
         if (!c.active_ || !c.firstTickDone_) continue;
         engine.overlay().setDepth(0);
-        HookTable::Plain f = c.classInfo().hooks.OverlayDraw;
-        guarded(c, "OverlayDraw", [&] { f(c); });
+        guarded(c, "OverlayDraw", [&] { e.hook(c); });
     }
 }
 
@@ -48,7 +46,7 @@ void Engine::Impl::runFirstTicks() {
         }
         if (c.firstTickDone_) continue;
         c.firstTickDone_ = true;
-        if (auto f = c.classInfo().hooks.FirstTick) guarded(c, "FirstTick", [&] { f(c); });
+        if (e.hook) guarded(c, "FirstTick", [&] { e.hook(c); });
     }
     firstTick.clear();
 }
@@ -135,7 +133,7 @@ void Engine::step() {
     for (int n = 0; n < kMaxFixedStepsPerFrame && im.fixedAccumulator + 1e-7 >= fixed; ++n) {
         im.fixedAccumulator -= fixed;
         clock_.setInFixedStep(true);
-        im.runList(im.physicsTick, &HookTable::PhysicsTick, "PhysicsTick");
+        im.runList(im.physicsTick, "PhysicsTick");
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(float(fixed));
         clock_.setInFixedStep(false);
         im.reap();
@@ -146,7 +144,7 @@ void Engine::step() {
     im.reap();
     im.runFirstTicks();
     im.reap();
-    im.runList(im.tick, &HookTable::Tick, "Tick");
+    im.runList(im.tick, "Tick");
     im.reap();
     im.runSequencePass();
     im.reap();
@@ -155,7 +153,7 @@ void Engine::step() {
     // By index: a hook run from a system may install another system (an animator switched on).
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update(clock_.deltaTime());
     im.reap();
-    im.runList(im.lateTick, &HookTable::LateTick, "LateTick");
+    im.runList(im.lateTick, "LateTick");
     im.reap();
     overlay_.beginPass(OverlayPass::Layout);
     im.runOverlayDraw();

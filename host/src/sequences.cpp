@@ -192,7 +192,7 @@ void Engine::Impl::stop(uint32_t index) {
     finish(index, false);
 }
 
-void Engine::Impl::reap() {
+void Engine::Impl::reapNow() {
     assert(depth == 0 && "coroutine frames are destroyed only when no script code runs");
     for (uint32_t index : reapList) {
         SequenceRecord& r = records[index];
@@ -208,7 +208,7 @@ void Engine::Impl::reap() {
     // Stale timed entries of stopped sequences would pile up in long runs; rebuild the heap when
     // most of it is stale (an O(1) test: live records against heap size).
     const size_t liveRecords = records.size() - 1 - freeRecords.size();
-    if (timed.size() > 64 && timed.size() > 2 * liveRecords) {
+    if (timed.size() > kStaleHeapFloor && timed.size() > 2 * liveRecords) {
         std::erase_if(timed, [&](const TimedEntry& t) { return !valid(t.record, t.generation); });
         std::make_heap(timed.begin(), timed.end(), timedLater);
     }

@@ -87,6 +87,24 @@ TEST_F(Lifecycle, SwitchingASubtreeRunsParentsFirstOnAndChildrenFirstOff) {
         << "each hook once: switching off and on within a frame must not list a component twice";
 }
 
+TEST_F(Lifecycle, AnObjectOfOneComponentSwitchedOffAndOnRunsItsHooksOnceEach) {
+    // A flickering lamp's object, switched every frame.
+    load(R"({"objects": [{"name": "L", "components": [{"type": "Recorder"}]}]})");
+    frames(1);
+    take();
+    Ref<SceneObject> l = e().find("L");
+    for (int i = 0; i < 2; ++i) {
+        l->setActive(false);
+        EXPECT_EQ(take(), (Lines{"L.Deactivated"}));
+        l->setActive(true);
+        EXPECT_EQ(take(), (Lines{"L.Activated"}));
+    }
+    frames(1);
+    auto lines = take();
+    std::erase_if(lines, [](const std::string& line) { return line.ends_with("PhysicsTick"); });
+    EXPECT_EQ(lines, (Lines{"L.Tick", "L.LateTick", "L.Layout", "L.Paint"}));
+}
+
 TEST_F(Lifecycle, InactiveObjectIsCreatedWhenFirstSwitchedOnAndTicksFromItsFirstTick) {
     load(R"({"objects": [{"name": "Late", "active": false, "components": [{"type": "Recorder"}]}]})");
     frames(3);
