@@ -30,6 +30,9 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void lookUpCounter();
+    [[gnu::noinline]] void act();
+
     bool done = false;
     bool looked = false;              // `counter` was looked up (at the first tick that reads it)
     const int* countdown = nullptr;   // what it names; null for an unknown one, logged once

@@ -85,23 +85,20 @@ void FieldCodec<AnimationClip>::write(const AnimationClip& c, json& out) {
     }
 }
 
-ClipMixer& ClipPlayer::mixer() {
-    if (!built_) {
-        built_ = true;
-        for (const AnimationClip& c : clips) {
-            mixer_.addClip(c.name, c.length, c.wrapMode);
-            if (!c.moves.empty()) moves_.emplace_back(c.name, c.moves);
-        }
-        if (!clip.empty()) {
-            if (!mixer_.hasClip(clip.name)) {
-                mixer_.addClip(clip.name, clip.length, clip.wrapMode);
-                if (!clip.moves.empty()) moves_.emplace_back(clip.name, clip.moves);
-            }
-            mixer_.setClip(clip.name);
-        }
-        mixer_.setDefaultWrapMode(wrapMode);
+void ClipPlayer::build() {
+    built_ = true;
+    for (const AnimationClip& c : clips) {
+        mixer_.addClip(c.name, c.length, c.wrapMode);
+        if (!c.moves.empty()) moves_.emplace_back(c.name, c.moves);
     }
-    return mixer_;
+    if (!clip.empty()) {
+        if (!mixer_.hasClip(clip.name)) {
+            mixer_.addClip(clip.name, clip.length, clip.wrapMode);
+            if (!clip.moves.empty()) moves_.emplace_back(clip.name, clip.moves);
+        }
+        mixer_.setClip(clip.name);
+    }
+    mixer_.setDefaultWrapMode(wrapMode);
 }
 
 void ClipPlayer::warnUnknown(std::string_view name) {

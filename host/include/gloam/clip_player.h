@@ -77,7 +77,10 @@ public:
 
     /// The clips' state, built from the fields on first use: per-clip wrap mode, layer, speed.
     /// After that the fields are not read again; change clips through these operations or here.
-    ClipMixer& mixer();
+    ClipMixer& mixer() {
+        if (!built_) build();  // inline: scripts cross-fade by name every frame
+        return mixer_;
+    }
     /// Moves the clips on by `dt` seconds, and the objects of the clips' moves with them; the
     /// engine calls this once per frame. A move goes in a straight line (position) and along the
     /// shortest arc (rotation) from where its object stood when the clip started to the end pose,
@@ -126,6 +129,7 @@ private:
         std::vector<Track> tracks;
     };
 
+    void build();
     ClipMixer mixer_;
     bool built_ = false;
     std::vector<std::pair<std::string, std::vector<ClipMove>>> moves_;  // per clip name, when it has any
