@@ -12,12 +12,13 @@ bool delayedLater(const DelayedCall& a, const DelayedCall& b) { return std::tie(
 
 void Engine::Impl::runList(std::vector<HookEntry>& list, const char* name) {
     // By index: components switched on meanwhile are appended and wait for the next frame.
+    // An entry's component lives until the lists are compacted, before it is freed; one
+    // destroyed meanwhile is marked so (its handles read none from then on).
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        HookEntry e = list[i];
-        if (!detail::resolveComponent(e.slot)) continue;
+        const HookEntry e = list[i];
         ScriptComponent& c = *e.component;
-        if (!c.active_ || !c.firstTickDone_) continue;
+        if (c.destroyed_ || !c.active_ || !c.firstTickDone_) continue;
         guarded(c, name, [&] { e.hook(c); });
     }
 }
@@ -25,10 +26,9 @@ void Engine::Impl::runList(std::vector<HookEntry>& list, const char* name) {
 void Engine::Impl::runOverlayDraw() {
     const size_t count = overlayDraw.size();
     for (size_t i = 0; i < count; ++i) {
-        HookEntry e = overlayDraw[i];
-        if (!detail::resolveComponent(e.slot)) continue;
+        const HookEntry e = overlayDraw[i];
         ScriptComponent& c = *e.component;
-        if (!c.active_ || !c.firstTickDone_) continue;
+        if (c.destroyed_ || !c.active_ || !c.firstTickDone_) continue;
         engine.overlay().setDepth(0);
         guarded(c, "OverlayDraw", [&] { e.hook(c); });
     }

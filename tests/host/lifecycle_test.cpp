@@ -33,11 +33,22 @@ struct Ticker : ScriptComponent {
     void Tick() { note(*this, "Tick"); }
 };
 
+// At its Tick destroys the Ticker of "B" and the object "C".
+struct Killer : ScriptComponent {
+    void Tick() {
+        note(*this, "Tick");
+        if (Ref<SceneObject> b = engine().find("B"))
+            if (Ref<Ticker> t = b->getComponent<Ticker>()) engine().destroy(*t);
+        if (Ref<SceneObject> c = engine().find("C")) engine().destroy(*c);
+    }
+};
+
 class Lifecycle : public EngineTest {
 protected:
     void SetUp() override {
         registry.add<Recorder>("Recorder");
         registry.add<Ticker>("Ticker");
+        registry.add<Killer>("Killer");
         g_journal = &journal;
         start();
     }
@@ -162,6 +173,19 @@ TEST_F(Lifecycle, DestroyMarksAtOnceAndFreesAtTheEndOfTheFrame) {
     auto lines = take();
     // The destroyed object no longer ticks; its hooks run at the end of the frame, children first.
     EXPECT_EQ(lines, (Lines{"Kid.Deactivated", "Doomed.Deactivated", "Kid.Destroyed", "Doomed.Destroyed"}));
+}
+
+TEST_F(Lifecycle, WhatAHookDestroysRunsNoHookLaterInTheSameFrame) {
+    load(R"({"objects": [{"name": "A", "components": [{"type": "Killer"}]},
+                         {"name": "B", "components": [{"type": "Ticker"}, {"type": "Recorder"}]},
+                         {"name": "C", "components": [{"type": "Recorder"}]}]})");
+    frames(1);
+    auto lines = take();
+    std::erase_if(lines, [](const std::string& line) { return line.ends_with("PhysicsTick"); });
+    // B's Recorder goes on; the destroyed Ticker and C tick no more, draw nothing and are gone
+    // at the end of the frame.
+    EXPECT_EQ(lines, (Lines{"B.Created", "C.Created", "B.Activated", "C.Activated", "B.FirstTick", "C.FirstTick", "A.Tick",
+                            "B.Tick", "B.LateTick", "B.Layout", "B.Paint", "C.Deactivated", "C.Destroyed"}));
 }
 
 TEST_F(Lifecycle, KeptObjectsSurviveASceneLoadAndHearLevelLoaded) {
