@@ -466,11 +466,12 @@ void NavWalker::step(float dtime) {
         return false;
     };
     corners(std::clamp(g_walkerFirstCorners, 1, kStepCorners));
+    // Decided without the end in sight: no braking, a walk of the full speed's step, its end found.
+    bool decided = false;
+    Vec3 decidedTarget;
     if (!endKnown) {
-        Vec3 target;
         const float d = std::max(speed, 0.0f) * dtime;
-        const bool decided =
-            n > 0 && (stoppingDistance <= 0 || along >= stoppingDistance) && !(d >= along) && walk(d, target);
+        decided = n > 0 && (stoppingDistance <= 0 || along >= stoppingDistance) && !(d >= along) && walk(d, decidedTarget);
         if (!decided) corners(kStepCorners);
     }
     if (n == 0) {
@@ -505,6 +506,7 @@ void NavWalker::step(float dtime) {
     Vec3 target = fromDt(verts + (n - 1) * 3);
     bool arriving = false;
     if (endKnown && d >= along) arriving = true;
+    else if (decided) target = decidedTarget;  // the same walk of the same step
     else walk(d, target);
 
     Vec3 before = w.position;
