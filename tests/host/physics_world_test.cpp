@@ -1674,6 +1674,17 @@ TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
     crawler.pose.position = {-6, 0.3f, -4};
     crawler.pose.rotation = Quat::angleAxis(33, {0.3f, 1, 0.2f});
     const size_t shaker = t.create(crawler);    // stands, turns and steps there and back, stands
+    // A crowd of still boxes and one of kinematic ones, which a large sensor jumps into and out of:
+    // many pairs found by one setting of bounds, in the order of both trees' walks.
+    for (int i = 0; i < 12; ++i) t.create(staticBox({-9.0f + 0.7f * float(i % 4), 0.5f, -9.0f + 0.7f * float(i / 4)}, {0.4f, 0.4f, 0.4f}));
+    crawler.pose.rotation = {};
+    for (int i = 0; i < 6; ++i) {
+        crawler.pose.position = {-9.0f + 0.7f * float(i % 3), 0.5f, -6.5f + 0.7f * float(i / 3)};
+        t.create(crawler);
+    }
+    ColliderDesc wide = volume({12, 1, 12}, {3.2f, 1.5f, 4.5f});
+    wide.motion = Motion::Kinematic;
+    const size_t seer = t.create(wide);
 
     for (int s = 0; s < 420; ++s) {
         SCOPED_TRACE(s);
@@ -1681,6 +1692,8 @@ TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
         if (s % 3 == 0) t.moveBy(strider, {0.2f * (s < 210 ? 1 : -1), 0, 0});
         if (s % 2 == 0) t.moveBy(sight, {0, 0, s % 80 < 40 ? 0.05f : -0.05f}, 3);
         if (s % 25 == 0) t.moveBy(jumper, s % 50 == 0 ? Vec3{-6, 0, 2} : Vec3{6, 0, -2});
+        if (s % 30 == 0) t.moveBy(seer, s % 60 == 0 ? Vec3{-20, 0, -19} : Vec3{20, 0, 19});
+        if (s % 30 == 15) t.moveBy(seer, {0, 0, s % 60 == 15 ? 2.5f : -2.5f});
         if (s % 40 == 10) t.moveBy(shaker, {0.3f, 0, 0}, 20);
         if (s % 40 == 20) t.moveBy(shaker, {0.1f, 0, 0});
         if (s % 40 == 21) t.moveBy(shaker, {-0.1f, 0, 0});

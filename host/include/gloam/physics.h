@@ -305,7 +305,7 @@ public:
     /// again as the backend does: the reference that tests compare with. On by default.
     void setStepShortcuts(bool on);
     /// A digest of the broadphase's whole state (its trees' shapes and bounds, its lists of
-    /// recently moved proxies, its pairs in order): two worlds run alike must agree on it.
+    /// recently moved proxies, its pairs in order, its counters): two worlds run alike must agree.
     uint64_t broadphaseDigest() const;
 
     // --- queries -------------------------------------------------------------------

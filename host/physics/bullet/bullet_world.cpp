@@ -15,6 +15,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -282,26 +283,34 @@ struct Body : btRigidBody {
 
 bool same(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
 
+// A broadphase proxy's place in the lists of its stage: Bullet's broadphase moves the proxies of the
+// stage two steps old into its tree of resting proxies, in list order, at each collide.
+void leaveStage(btDbvtBroadphase& bp, btDbvtProxy* p) {
+    if (p->links[0]) p->links[0]->links[1] = p->links[1];
+    else bp.m_stageRoots[p->stage] = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+}
+void joinStage(btDbvtBroadphase& bp, btDbvtProxy* p, int stage) {
+    btDbvtProxy*& head = bp.m_stageRoots[stage];
+    p->links[0] = nullptr;
+    p->links[1] = head;
+    if (head) head->links[0] = p;
+    head = p;
+    p->stage = stage;
+}
+
 // What btDbvtBroadphase::setAabb does with the bounds a proxy already has, when its tree of moving
 // proxies holds them: no tree work and no pair search, but the proxy goes to the head of the
-// present stage's list (a proxy not set for two steps moves to the tree of resting ones, and the
-// lists' order is the order in which they move there). False when the proxy rests in the other
-// tree, or its node does not hold its bounds: the real setAabb is needed then.
+// present stage's list (and so stays out of the resting tree two steps more). False when the proxy
+// rests in the other tree, or its node does not hold its bounds: the real setAabb is needed then.
 bool keepBounds(btDbvtBroadphase& bp, btBroadphaseProxy* handle) {
     auto* p = static_cast<btDbvtProxy*>(handle);
     if (p->stage == btDbvtBroadphase::STAGECOUNT ||
         !p->leaf->volume.Contain(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax)))
         return false;
     ++bp.m_updates_call;
-    if (p->links[0]) p->links[0]->links[1] = p->links[1];
-    else bp.m_stageRoots[p->stage] = p->links[1];
-    if (p->links[1]) p->links[1]->links[0] = p->links[0];
-    btDbvtProxy*& head = bp.m_stageRoots[bp.m_stageCurrent];
-    p->links[0] = nullptr;
-    p->links[1] = head;
-    if (head) head->links[0] = p;
-    head = p;
-    p->stage = bp.m_stageCurrent;
+    leaveStage(bp, p);
+    joinStage(bp, p, bp.m_stageCurrent);
     return true;
 }
 
@@ -702,12 +711,17 @@ std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
 struct WatchedBroadphase : btDbvtBroadphase {
     uint64_t members[2] = {0, 0};
     uint64_t bounds[2] = {0, 0};
+    bool plain = false;  // Bullet's own setAabb (the tests' reference)
+    // Room for the pair search through the deepest tree (a node a level, and one).
+    std::vector<const btDbvtNode*> searchStack = std::vector<const btDbvtNode*>(256);
 
     static int setOf(const void* client) { return static_cast<const btCollisionObject*>(client)->isStaticObject() ? 0 : 1; }
 
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* client, int group,
                                    int mask, btDispatcher* dispatcher) override {
         ++members[setOf(client)];
+        const size_t room = size_t(m_sets[0].m_leaves + m_sets[1].m_leaves) + 3;
+        if (searchStack.size() < room) searchStack.resize(2 * room);
         return btDbvtBroadphase::createProxy(lo, hi, shapeType, client, group, mask, dispatcher);
     }
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
@@ -716,8 +730,81 @@ struct WatchedBroadphase : btDbvtBroadphase {
     }
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
         const btDbvtVolume before = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
-        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        if (plain) btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        else setBounds(static_cast<btDbvtProxy*>(proxy), lo, hi);
         if (!before.Contain(static_cast<btDbvtProxy*>(proxy)->leaf->volume)) ++bounds[setOf(proxy->m_clientObject)];
+    }
+
+    // Bullet's setAabb (its tree of moving proxies refitted as Bullet refits it, the proxy restaged,
+    // its pairs searched in both trees), with the searches done by `search`, in the same order.
+    void setBounds(btDbvtProxy* p, const btVector3& lo, const btVector3& hi) {
+        btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        bool search = false;
+        if (p->stage == STAGECOUNT) {  // resting: back into the tree of moving proxies
+            m_sets[1].remove(p->leaf);
+            p->leaf = m_sets[0].insert(box, p);
+            search = true;
+        } else {
+            ++m_updates_call;
+            if (Intersect(p->leaf->volume, box)) {  // moved: refitted unless its node holds it
+                const btVector3 delta = lo - p->m_aabbMin;
+                btVector3 velocity(((p->m_aabbMax - p->m_aabbMin) / 2) * m_prediction);
+                for (int i = 0; i < 3; ++i)
+                    if (delta[i] < 0) velocity[i] = -velocity[i];
+                if (m_sets[0].update(p->leaf, box, velocity, gDbvtMargin)) {
+                    ++m_updates_done;
+                    search = true;
+                }
+            } else {  // teleported
+                m_sets[0].update(p->leaf, box);
+                ++m_updates_done;
+                search = true;
+            }
+        }
+        leaveStage(*this, p);
+        p->m_aabbMin = lo;
+        p->m_aabbMax = hi;
+        joinStage(*this, p, m_stageCurrent);
+        if (search) {
+            m_needcleanup = true;
+            if (!m_deferedcollide) {
+                searchPairs(m_sets[1].m_root, p->leaf);
+                searchPairs(m_sets[0].m_root, p->leaf);
+            }
+        }
+    }
+
+    // The leaves of `root`'s tree whose bounds meet `leaf`'s, each offered to the pair cache with
+    // the tree's proxy first and counted as Bullet's tree collider counts them, in the order of
+    // Bullet's walk (depth first, the second child first). The nodes are tested before they are
+    // stacked rather than after, which leaves the order as it is. A lane test that is false for a
+    // NaN as the plain comparisons are.
+    void searchPairs(const btDbvtNode* root, const btDbvtNode* leaf) {
+        if (!root || root == leaf) return;
+        const __m128 lo = _mm_load_ps(leaf->volume.Mins().m_floats);
+        const __m128 hi = _mm_load_ps(leaf->volume.Maxs().m_floats);
+        auto meets = [&](const btDbvtNode* n) {
+            const __m128 apart = _mm_or_ps(_mm_cmpnle_ps(_mm_load_ps(n->volume.Mins().m_floats), hi),
+                                           _mm_cmpnge_ps(_mm_load_ps(n->volume.Maxs().m_floats), lo));
+            return (_mm_movemask_ps(apart) & 7) == 0;
+        };
+        if (!meets(root)) return;
+        btBroadphaseProxy* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        const btDbvtNode** const base = searchStack.data();
+        const btDbvtNode** top = base;
+        *top++ = root;
+        do {
+            const btDbvtNode* n = *--top;
+            if (n->isinternal()) {
+                const btDbvtNode* a = n->childs[0];
+                const btDbvtNode* b = n->childs[1];
+                if (a != leaf && meets(a)) *top++ = a;
+                if (b != leaf && meets(b)) *top++ = b;
+            } else {
+                m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), proxy);
+                ++m_newpairs;
+            }
+        } while (top != base);
     }
 };
 
@@ -1847,7 +1934,10 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
 
 void PhysicsWorld::setShortRayIndex(bool on) { impl_->shortRays = on; }
 
-void PhysicsWorld::setStepShortcuts(bool on) { impl_->world.plain = !on; }
+void PhysicsWorld::setStepShortcuts(bool on) {
+    impl_->world.plain = !on;
+    impl_->broadphase.plain = !on;
+}
 
 uint64_t PhysicsWorld::broadphaseDigest() const {
     const Impl& w = *impl_;
@@ -1886,7 +1976,10 @@ uint64_t PhysicsWorld::broadphaseDigest() const {
         }
         mixInt(-2);
     }
-    mixInt(bp.m_stageCurrent);
+    for (int64_t v : {int64_t(bp.m_stageCurrent), int64_t(bp.m_updates_call), int64_t(bp.m_updates_done),
+                      int64_t(bp.m_newpairs), int64_t(bp.m_cid), int64_t(bp.m_pid), int64_t(bp.m_fixedleft),
+                      int64_t(bp.m_needcleanup)})
+        mixInt(v);
     const btBroadphasePairArray& pairs = const_cast<btDbvtBroadphase&>(bp).getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         mixInt(slotOf(pairs[i].m_pProxy0));
