@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -229,6 +230,49 @@ TEST(CapsuleSweep, AFineScanThroughTheContactNeverClearsABoxTheCastMeets) {
         }
         EXPECT_GT(cleared, 0);
     }
+}
+
+// The capsule at rest at either end of each sweep of the fine scan, against Bullet's contact test:
+// a box cleared has no point at negative distance (the walker's recovery takes only those).
+TEST(CapsuleSweep, ACapsuleAtRestClearedOfABoxHasNoPointInsideIt) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+        btScalar depth = 0;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            depth = std::min(depth, cp.getDistance());
+            return 0;
+        }
+    };
+    int inside = 0;
+    for (const Geometry& g : kGeometries) {
+        SCOPED_TRACE(g.name);
+        btCapsuleShape capsule(kRadius, 2 * kHalfHeight);
+        btBoxShape shape(g.box.half);
+        if (g.box.margin >= 0) shape.setMargin(g.box.margin);
+        btCollisionObject box, probe;
+        box.setCollisionShape(&shape);
+        box.setWorldTransform(btTransform(g.box.turn, g.box.centre));
+        probe.setCollisionShape(&capsule);
+        int cleared = 0;
+        for (int i = -160; i <= 480; ++i) {
+            const Sweep s = g.place(btScalar(i) * 0.00025f);
+            for (const btVector3& at : {s.from, s.to}) {
+                probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+                Deepest cb;
+                world.contactPairTest(&probe, &box, cb);
+                inside += cb.depth < 0;
+                if (!capsuleSweepClearsBox(capsule, at, at, shape, box.getWorldTransform())) continue;
+                ++cleared;
+                EXPECT_EQ(cb.depth, 0) << "at " << at.x() << " " << at.y() << " " << at.z();
+            }
+        }
+        EXPECT_GT(cleared, 0);
+    }
+    EXPECT_GT(inside, 100);  // the scan reaches into the boxes too
 }
 
 // Far from the origin the same geometry, moved 300 m: the rounding of the coordinates is allowed

@@ -2154,8 +2154,16 @@ struct CharacterRecoverCb : btCollisionWorld::ContactResultCallback {
     LayerMask mask;
     btScalar depth = 0;              // deepest penetration (negative distance)
     btVector3 normal{0, 0, 0};       // out of it, towards the capsule
+    // The capsule, unturned at `centre`: a box it certainly stands clear of has no point inside
+    // it, and is passed over before Bullet's contact test.
+    const btCapsuleShape* capsule = nullptr;
+    btVector3 centre{0, 0, 0};
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return characterMeets(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, group, mask);
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!characterMeets(o, self, group, mask)) return false;
+        return !(o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                 capsuleSweepClearsBox(*capsule, centre, centre, *static_cast<const btBoxShape*>(o->getCollisionShape()),
+                                       o->getWorldTransform()));
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -2201,6 +2209,8 @@ struct Walker {
         for (int pass = 0; pass < kRecoveries; ++pass) {
             probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
             CharacterRecoverCb cb;
+            cb.capsule = &capsule;
+            cb.centre = c;
             cb.probe = &probe;
             cb.self = self;
             cb.group = group;

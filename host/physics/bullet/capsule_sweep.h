@@ -1,8 +1,7 @@
 #pragma once
-// A cheap test that a capsule swept past a box cannot touch it, for the character's sweeps:
-// Bullet's convex cast of the capsule against each box it is handed runs GJK a few times, and
-// most of the boxes a short sweep is handed (the floor under a walk, the wall beside it) lie
-// well clear of the capsule's whole path.
+// A cheap test that a capsule swept past a box cannot touch it, for the character's sweeps and its
+// contact test: Bullet runs GJK for every box it is handed whose bounds meet the capsule's, and a
+// turned box's bounds (a wall, a ramp, a fallen board) take in much of the space around it.
 
 #include <btBulletCollisionCommon.h>
 
@@ -15,6 +14,8 @@ namespace gloam {
 /// capsule's margin: every distance GJK reckons is at least that, and a candidate is cleared only
 /// when it is more than a few millimetres beyond the contact distance (plus `allowedPenetration`),
 /// so the rounding of either side cannot matter. False means only that the cast must decide.
+/// A capsule at rest (`from` == `to`) cleared of a box has no point inside it: Bullet's contact
+/// test reckons its distances with the same GJK.
 bool capsuleSweepClearsBox(const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
                            const btBoxShape& box, const btTransform& where, btScalar allowedPenetration = 0);
 
