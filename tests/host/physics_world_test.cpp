@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <cmath>
@@ -1297,6 +1298,301 @@ TEST(PhysicsShortRays, AnswerAsBulletsWalkInAMovingCrowd) {
         aimedRays(400);
         if (HasFatalFailure()) return;
     }
+}
+
+// The ray memo: a ray asked again is answered from the kept answer while nothing that could change
+// it changed. A world in a few colliders: the player's capsule around the eye, a wall ahead, a door
+// and a prop beside the ray, a volume and a box on the ignored layer in it, a box switched off in
+// it, and a box far away.
+struct MemoScene {
+    PhysicsWorld w;
+    ColliderId player, wall, door, prop, sensor, ignored, off, far;
+    static constexpr Vec3 kEye{0, 1.6f, 0};
+
+    MemoScene() {
+        w.create(staticBox({0, -0.1f, 0}, {20, 0.2f, 20}));
+        ColliderDesc capsule;
+        capsule.shape = Shape::capsule(0.4f, 1.8f);
+        capsule.pose.position = {0, 0.9f, 0};
+        capsule.motion = Motion::Kinematic;
+        player = w.create(capsule);
+        wall = w.create(staticBox({0, 1.5f, 2.5f}, {4, 3, 0.2f}));
+        ColliderDesc leaf = staticBox({1.5f, 1, 1.2f}, {1, 2, 0.1f});
+        leaf.motion = Motion::Kinematic;
+        door = w.create(leaf);
+        ColliderDesc box = staticBox({1.5f, 0.25f, -0.8f}, {0.5f, 0.5f, 0.5f});
+        box.motion = Motion::Dynamic;
+        prop = w.create(box);
+        sensor = w.create(volume({0, 1.6f, 1}, {0.5f, 0.5f, 0.5f}));
+        ignored = w.create(staticBox({0, 1.6f, 2}, {0.3f, 0.3f, 0.3f}, kIgnoreRaysLayer));
+        ColliderDesc dark = staticBox({0, 1.6f, 1.6f}, {0.3f, 0.3f, 0.3f});
+        dark.enabled = false;
+        off = w.create(dark);
+        ColliderDesc distant = staticBox({8, 0.5f, 8});
+        distant.motion = Motion::Kinematic;
+        far = w.create(distant);
+        for (int i = 0; i < 5; ++i) w.step();  // the prop settles on the floor
+    }
+};
+
+TEST(PhysicsRayMemo, AnswersAsTheWalkAfterEachChange) {
+    struct Case {
+        const char* what;
+        Vec3 dir;                            // from the eye, 3 m
+        std::function<void(MemoScene&)> change;
+        bool kept;                           // answered from the memo
+        bool changes;                        // the answer is not the first one (collider or distance)
+    };
+    const Vec3 ahead{0, 0, 1}, behind{0, 0, -1};
+    const Case cases[] = {
+        {"nothing changes but a step", ahead, [](MemoScene& s) { s.w.step(); }, true, false},
+        {"nothing changes but a step, nothing met", behind, [](MemoScene& s) { s.w.step(); }, true, false},
+        {"a box far away moves", ahead, [](MemoScene& s) { moveTo(s.w, s.far, {8, 0.5f, 7}); }, true, false},
+        {"the wall's owner value changes", ahead, [](MemoScene& s) { s.w.setUserData(s.wall, 77); }, true, false},
+        {"a door swings into the ray", ahead, [](MemoScene& s) { moveTo(s.w, s.door, {0, 1, 1.2f}); }, false, true},
+        {"a prop is put across the ray by its edge", ahead, [](MemoScene& s) { moveTo(s.w, s.prop, {0.245f, 1.845f, 1}); },
+         false, true},
+        {"a prop is put into an empty ray", behind, [](MemoScene& s) { moveTo(s.w, s.prop, {0, 1.6f, -1}); }, false, true},
+        {"a prop is put into the ray and steps", ahead,
+         [](MemoScene& s) {
+             moveTo(s.w, s.prop, {0, 1.6f, 1.5f});
+             s.w.step();
+         },
+         false, true},
+        {"the wall is switched off", ahead, [](MemoScene& s) { s.w.setEnabled(s.wall, false); }, false, true},
+        {"the wall is destroyed, its slot taken far away", ahead,
+         [](MemoScene& s) {
+             s.w.destroy(s.wall);
+             s.w.create(staticBox({-8, 0.5f, -8}));
+         },
+         false, true},
+        {"the wall is moved away", ahead, [](MemoScene& s) { moveTo(s.w, s.wall, {0, 1.5f, 6}); }, false, true},
+        {"the wall goes on the ignored layer", ahead, [](MemoScene& s) { s.w.setLayer(s.wall, kIgnoreRaysLayer); }, false, true},
+        {"an ignored box comes on a seen layer", ahead, [](MemoScene& s) { s.w.setLayer(s.ignored, 0); }, false, true},
+        {"the volume turns solid", ahead, [](MemoScene& s) { s.w.setTrigger(s.sensor, false); }, false, true},
+        {"a box switched off in the ray comes on", ahead, [](MemoScene& s) { s.w.setEnabled(s.off, true); }, false, true},
+        {"a box is made in the ray", behind, [](MemoScene& s) { s.w.create(staticBox({0, 1.6f, -2})); }, false, true},
+        {"the door grows into the ray", ahead,
+         [](MemoScene& s) { s.w.setShape(s.door, Shape::box({4, 2, 0.1f})); }, false, true},
+        {"the wall is scaled thicker", ahead,
+         [](MemoScene& s) {
+             Pose p = *s.w.pose(s.wall);
+             p.scale = {1, 1, 4};
+             s.w.setPose(s.wall, p);
+         },
+         false, true},
+        {"the player's capsule stops colliding", ahead, [](MemoScene& s) { s.w.setCollides(s.player, false); }, true, false},
+        {"the player's capsule steps ahead into the ray", ahead, [](MemoScene& s) { moveTo(s.w, s.player, {0, 0.9f, 1.5f}); },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoScene s;
+        const auto first = s.w.raycast(MemoScene::kEye, c.dir, 3);
+        if (c.dir == ahead) {
+            ASSERT_TRUE(first && first->collider == s.wall);
+        } else {
+            ASSERT_FALSE(first);
+        }
+        c.change(s);
+        s.w.setShortRayIndex(false);
+        const auto walk = s.w.raycast(MemoScene::kEye, c.dir, 3);
+        s.w.setShortRayIndex(true);
+        const uint64_t answered = s.w.rayMemoAnswers();
+        expectSameHit(s.w.raycast(MemoScene::kEye, c.dir, 3), walk);
+        EXPECT_EQ(s.w.rayMemoAnswers() - answered, c.kept ? 1u : 0u);
+        EXPECT_EQ(first.has_value() != walk.has_value() ||
+                      (first && (first->collider != walk->collider || first->distance != walk->distance)),
+                  c.changes);
+        if (c.kept && walk) {
+            EXPECT_EQ(walk->userData, s.w.userData(s.wall));
+        }
+    }
+}
+
+// A body falling through the ray: asked every step, the ray is answered from the memo while the
+// body is well above it and again once it lies below, and as the walk answers throughout.
+TEST(PhysicsRayMemo, ABodyFallingIntoTheRayIsMet) {
+    MemoScene s;
+    ColliderDesc box = staticBox({0, 3.5f, 1.5f}, {0.3f, 0.3f, 0.3f});
+    box.motion = Motion::Dynamic;
+    const ColliderId falling = s.w.create(box);
+    int met = 0, kept = 0;
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        s.w.step();
+        s.w.setShortRayIndex(false);
+        const auto walk = s.w.raycast(MemoScene::kEye, {0, 0, 1}, 3);
+        s.w.setShortRayIndex(true);
+        const uint64_t answered = s.w.rayMemoAnswers();
+        expectSameHit(s.w.raycast(MemoScene::kEye, {0, 0, 1}, 3), walk);
+        kept += int(s.w.rayMemoAnswers() - answered);
+        if (walk && walk->collider == falling) ++met;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(met, 0);
+    EXPECT_GT(kept, 100);  // most steps: the body above the ray, then resting on the floor
+}
+
+// Two boxes met at exactly one distance (their fronts level, the ray on their overlap): which one
+// the walk names follows the order of Bullet's trees, which the steps reshuffle. Such an answer is
+// not kept: at every step the ray names what the walk names.
+TEST(PhysicsRayMemo, TiesAreLeftToTheWalk) {
+    PhysicsWorld w;
+    RandomSource random(41);
+    ColliderDesc left = staticBox({-0.2f, 1, 2}, {0.5f, 0.5f, 0.2f}), right = staticBox({0.2f, 1, 2}, {0.5f, 0.5f, 0.2f});
+    left.motion = right.motion = Motion::Kinematic;
+    const ColliderId a = w.create(left), b = w.create(right);
+    std::vector<ColliderId> others;
+    for (int i = 0; i < 12; ++i) {
+        ColliderDesc d = staticBox({random.range(3.0f, 9.0f), 1, random.range(-5.0f, 5.0f)}, {0.3f, 0.3f, 0.3f});
+        d.motion = Motion::Kinematic;
+        others.push_back(w.create(d));
+    }
+    std::optional<ColliderId> named;
+    int flips = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        moveTo(w, others[size_t(i) % others.size()], {random.range(3.0f, 9.0f), 1, random.range(-5.0f, 5.0f)});
+        w.step();
+        w.setShortRayIndex(false);
+        const auto walk = w.raycast({0, 1, 0}, {0, 0, 1}, 3);
+        w.setShortRayIndex(true);
+        expectSameHit(w.raycast({0, 1, 0}, {0, 0, 1}, 3), walk);
+        ASSERT_TRUE(walk && (walk->collider == a || walk->collider == b));
+        if (named && *named != walk->collider) ++flips;
+        named = walk->collider;
+    }
+    EXPECT_GT(flips, 0) << "the walk's order never changed: the case tests nothing";
+}
+
+// Many rays asked again and again in a moving crowd: falling and sliding bodies, kinematic ones
+// moved every step, a long plank turning slowly until it sleeps, colliders made, moved, switched
+// and destroyed between steps; rays from inside spheres and capsules, short and long. Every answer
+// is the walk's, and the memo answers a good share of them.
+TEST(PhysicsRayMemo, AnswersAsTheWalkInAMovingCrowd) {
+    PhysicsWorld w;
+    RandomSource random(23);
+    w.create(staticBox({0, -0.1f, 0}, {12, 0.2f, 12}));
+    std::vector<ColliderId> statics, kinematic, dynamic;
+    for (int i = 0; i < 40; ++i) {
+        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.0f, 2.0f), random.range(-5.0f, 5.0f)},
+                                   {random.range(0.1f, 1.5f), random.range(0.1f, 1.5f), random.range(0.1f, 1.5f)},
+                                   i % 7 == 0 ? 4 : 0);
+        d.pose.rotation = random.rotation();
+        if (i % 9 == 4) d.trigger = true;
+        statics.push_back(w.create(d));
+    }
+    for (int i = 0; i < 30; ++i) {
+        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.5f, 3.0f), random.range(-5.0f, 5.0f)},
+                                   {random.range(0.1f, 0.4f), random.range(0.1f, 0.4f), random.range(0.1f, 0.4f)});
+        if (i % 5 == 2) d.shape = Shape::sphere(random.range(0.1f, 0.4f));
+        if (i % 5 == 3) d.shape = Shape::capsule(random.range(0.1f, 0.3f), random.range(0.6f, 1.2f), i % 3);
+        d.motion = i % 2 ? Motion::Dynamic : Motion::Kinematic;
+        (i % 2 ? dynamic : kinematic).push_back(w.create(d));
+    }
+    // A long plank turning slowly about its middle: far from its axis it moves a few centimetres
+    // a step when its body goes to sleep.
+    ColliderDesc plank = staticBox({0, 4, 0}, {20, 0.1f, 0.3f});
+    plank.motion = Motion::Dynamic;
+    plank.body.useGravity = false;
+    plank.body.angularDamping = 0;
+    const ColliderId turning = w.create(plank);
+    w.setAngularVelocity(turning, {0, 0.09f, 0});
+    int asked = 0;
+    const uint64_t answeredBefore = w.rayMemoAnswers();
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        struct Ray {
+            Vec3 from, dir;
+            float length;
+            LayerMask mask;
+        };
+        std::vector<Ray> rays;
+        for (int i = 0; i < 3; ++i) {
+            Ray r{{random.range(-6.0f, 6.0f), random.range(0.2f, 4.2f), random.range(-6.0f, 6.0f)},
+                  random.rotation() * Vec3::forward(), i == 2 ? random.range(3.0f, 20.0f) : random.range(0.5f, 3.0f),
+                  round % 5 == 0 && i == 1 ? LayerMask::of(4) : LayerMask::defaultQuery()};
+            // From inside a moving sphere or capsule, as the player's eye in its capsule.
+            if (i == 0 && round % 2 == 0) r.from = w.pose(kinematic[size_t(round) % kinematic.size()])->position;
+            if (i == 1 && round % 4 == 1) r.from = {random.range(-9.0f, 9.0f), 4, 0};  // along the plank
+            rays.push_back(r);
+        }
+        for (int s = 0; s < 25; ++s) {
+            SCOPED_TRACE(s);
+            if (s % 5 == 0)
+                for (size_t k = 0; k < kinematic.size(); k += 3)
+                    moveTo(w, kinematic[k], {random.range(-5.0f, 5.0f), random.range(0.2f, 2.0f), random.range(-5.0f, 5.0f)});
+            if (s == 7 && round % 3 == 1) moveTo(w, statics[size_t(round)], {random.range(-5.0f, 5.0f), 0.5f, random.range(-5.0f, 5.0f)});
+            if (s == 9 && round % 3 == 2) w.setEnabled(statics[size_t(round)], round % 2 == 0);
+            if (s == 11 && round % 4 == 3) w.setLayer(statics[size_t(round) + 10], kIgnoreRaysLayer);
+            if (s == 13 && round % 4 == 0) statics.push_back(w.create(staticBox({random.range(-5.0f, 5.0f), 1, random.range(-5.0f, 5.0f)})));
+            if (s == 15 && round % 5 == 4) w.destroy(statics[size_t(round) + 20]);
+            if (s == 17 && round % 2 == 1) w.setVelocity(dynamic[size_t(round) % dynamic.size()], {random.range(-2.0f, 2.0f), 3, 0});
+            w.step();
+            for (const Ray& r : rays) {
+                w.setShortRayIndex(false);
+                const auto walk = w.raycast(r.from, r.dir, r.length, r.mask);
+                w.setShortRayIndex(true);
+                expectSameHit(w.raycast(r.from, r.dir, r.length, r.mask), walk);
+                ++asked;
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_TRUE(w.isSleeping(turning));
+    EXPECT_GT(w.rayMemoAnswers() - answeredBefore, uint64_t(asked / 4));
+}
+
+// A ray starting inside a sphere or capsule skips Bullet's test of that shape, which meets nothing
+// from there: rays from random points inside (near the surface too), far from the origin and near
+// it, in every direction, short and long, answer as the walk does with Bullet testing the shape.
+TEST(PhysicsRayMemo, RaysFromInsideSpheresAndCapsulesAnswerAsTheWalk) {
+    PhysicsWorld w;
+    RandomSource random(31);
+    struct Inside {
+        ColliderId id;
+        Vec3 at;
+        Quat turn;
+        float radius, half;
+        int axis;
+    };
+    std::vector<Inside> shapes;
+    for (int i = 0; i < 24; ++i) {
+        const Vec3 at = Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)} *
+                        (i % 3 == 0 ? 90.0f : 4.0f);
+        ColliderDesc d;
+        const float radius = random.range(0.05f, 0.6f), height = random.range(0.0f, 2.5f);
+        const int axis = i % 3;
+        d.shape = i % 4 == 0 ? Shape::sphere(radius) : Shape::capsule(radius, height, axis);
+        d.pose.position = at;
+        d.pose.rotation = random.rotation();
+        d.motion = i % 2 ? Motion::Kinematic : Motion::Static;
+        const float half = i % 4 == 0 ? 0 : std::max(0.0f, height - 2 * radius) / 2;
+        shapes.push_back({w.create(d), at, d.pose.rotation, radius, half, axis});
+        // A box behind each, for the rays to meet.
+        w.create(staticBox(at + Vec3{0, 0, 1.5f}, {1, 1, 0.2f}));
+    }
+    w.step();
+    int met = 0;
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE(i);
+        const Inside& s = shapes[size_t(i) % shapes.size()];
+        // A point at a random depth: from the axis out to just under the surface.
+        Vec3 local = random.rotation() * Vec3::forward() * (s.radius * (i % 5 == 0 ? random.range(0.9f, 1.0f) : random.value()));
+        const float along = random.range(-s.half, s.half);
+        (s.axis == 0 ? local.x : s.axis == 1 ? local.y : local.z) += along;
+        const Vec3 from = s.at + s.turn * local;
+        const Vec3 dir = i % 2 ? Vec3{0, 0, 1} : random.rotation() * Vec3::forward();
+        const float length = i % 3 == 0 ? random.range(2.5f, 8.0f) : random.range(0.1f, 2.0f);
+        w.setShortRayIndex(false);
+        const auto walk = w.raycast(from, dir, length);
+        w.setShortRayIndex(true);
+        expectSameHit(w.raycast(from, dir, length), walk);
+        if (walk) ++met;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(met, 300);
 }
 
 TEST(PhysicsQueries, MeshIsMetFromTheFrontOnly) {

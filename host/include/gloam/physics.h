@@ -322,9 +322,21 @@ public:
                                       LayerMask mask = LayerMask::defaultQuery()) const;
     /// Short rays (up to 2 m: probes and feelers) are answered from the world's own trees of the
     /// colliders' bounds, with the very answer (collider, distance, point, normal) of the
-    /// backend's general ray walk at a fraction of its cost. Off, every ray takes that walk: the
-    /// reference that tests and benchmarks compare with. On by default.
+    /// backend's general ray walk at a fraction of its cost. Rays cast by no one (raycast) are
+    /// also kept, the last few with their answers: the same ray again (origin, direction, length
+    /// and mask the same to the bit: the player looking at the same spot) is answered from there
+    /// while nothing changed since that could change its answer, that is while no static collider
+    /// came or moved, the collider met is still there unchanged, and no other collider that came,
+    /// moved or was moved by a step has its bounds on the ray. Only answers that come out the same
+    /// whatever order the walk meets the colliders in are kept (none, or a nearest box with
+    /// nothing else at its distance and no other shape but a sphere or capsule the ray starts
+    /// inside); the rest are worked out every time. A ray starting inside a sphere or capsule (more
+    /// than 1 cm from its surface) skips the backend's test of that shape, which meets nothing.
+    /// Off, every ray takes the walk and nothing is kept: the reference that tests and benchmarks
+    /// compare with. On by default.
     void setShortRayIndex(bool on);
+    /// How many rays were answered from the kept ones (for tests and benchmarks).
+    uint64_t rayMemoAnswers() const;
     /// The nearest collider met by a sphere of `radius` swept from `origin` along
     /// `direction` over `maxDistance`. Colliders the sphere already overlaps at `origin`
     /// are not met. Triggers as for raycast.

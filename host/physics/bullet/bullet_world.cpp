@@ -12,6 +12,7 @@
 // its exits from that set, since Bullet reports none.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,29 @@ bool startsInside(const btBoxShape& box, const btTransform& where, const btVecto
     const btVector3 half = box.getHalfExtentsWithMargin();
     const btVector3 o = where.invXform(from);
     return std::fabs(o[0]) < half[0] && std::fabs(o[1]) < half[1] && std::fabs(o[2]) < half[2];
+}
+
+// Whether a ray from `from` starts inside the sphere or capsule `o`, more than kInsideDepth from
+// its surface. Bullet's convex cast of a ray that starts inside never leaves its start and finds
+// no normal there, so it meets nothing; its narrow phase (most of a short ray's cost, for a ray
+// cast from inside the caster's own capsule) can be skipped. Nearer the surface it decides.
+constexpr btScalar kInsideDepth = 0.01f;
+bool startsInsideRound(const btCollisionObject* o, const btVector3& from) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    btVector3 local = o->getWorldTransform().invXform(from);
+    btScalar radius;
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    } else {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        radius = capsule->getRadius();
+        const int axis = capsule->getUpAxis();
+        const btScalar half = capsule->getHalfHeight();
+        local[axis] -= std::clamp(local[axis], -half, half);  // from the nearest point of the axis
+    }
+    return radius > kInsideDepth && local.length() < radius - kInsideDepth;
 }
 
 // The separating axes of two boxes: 0-2 a's face normals, 3-5 b's, 6-14 the edge pairs (a's edge
@@ -279,6 +303,9 @@ struct Body : btRigidBody {
         boundsAt = getWorldTransform();
         boundsKept = getActivationState() != DISABLE_SIMULATION;  // too large: Bullet set none
     }
+    // The stamp of the last step that refreshed its broadphase bounds (it was awake as the step
+    // began: they catch up with where the step before left it) and then put it to sleep unmoved.
+    uint64_t refreshed = 0;
 };
 
 bool same(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
@@ -827,8 +854,8 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
     // The slots of kinematic and dynamic colliders, for the per-step work that static ones skip.
-    std::vector<uint32_t> moving;
-    bool movingStale = true;
+    mutable std::vector<uint32_t> moving;
+    mutable bool movingStale = true;
     uint32_t nextSerial = 1;
     std::size_t liveCount = 0;
 
@@ -842,6 +869,26 @@ struct PhysicsWorld::Impl {
     static constexpr std::size_t kGoneKept = 64;
     std::vector<Gone> gone;
     uint64_t goneFloor = 0;
+
+    // The ray memo (raycast): the answers of the last few rays, each with the stamp as of which it
+    // is the world's answer (see findRay, memoRay). `staticsChanged`: the stamp when a static
+    // collider last came or moved.
+    struct RayMemo {
+        bool filled = false;
+        uint32_t key[8] = {};   // the bits of the origin, direction, length and mask asked for
+        uint64_t stamp = 0;     // the answer is the world's as of this stamp
+        uint64_t used = 0;      // when it last answered: the least recently used one goes
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the segment's bounds, padded
+        bool hit = false;
+        ColliderId collider;    // the collider met
+        QueryHit answer;
+    };
+    static constexpr int kRayMemos = 4;
+    mutable std::array<RayMemo, kRayMemos> rayMemos;
+    mutable uint64_t rayMemoUses = 0;
+    mutable uint64_t rayMemoAnswers = 0;
+    uint64_t staticsChanged = 0;
+    uint64_t lastStep = 0;  // the stamp the last step gave the bodies awake after it
 
     std::vector<Pair> overlaps;   // sorted, after the last step
     std::vector<Pair> contacts;   // sorted, after the last step
@@ -908,7 +955,7 @@ struct PhysicsWorld::Impl {
 
     ColliderId idOf(uint32_t slot) const { return {slot + 1, slots[slot].generation}; }
 
-    const std::vector<uint32_t>& movingSlots() {
+    const std::vector<uint32_t>& movingSlots() const {
         if (movingStale) {
             moving.clear();
             for (uint32_t i = 0; i < slots.size(); ++i)
@@ -1024,6 +1071,7 @@ struct PhysicsWorld::Impl {
         applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
         s.inWorld = true;
         s.body->changed = ++stamp;
+        if (s.motion == Motion::Static) staticsChanged = stamp;
     }
 
     void remove(Slot& s) {
@@ -1242,7 +1290,7 @@ struct PhysicsWorld::Impl {
             btScalar tmin = 1;
             if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax) || !queryAccepts(o, mask)) return;
             if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-                general = true;
+                if (!startsInsideRound(o, from)) general = true;
                 return;
             }
             meet(o);
@@ -1419,6 +1467,73 @@ struct PhysicsWorld::Impl {
             rayTreeMembers[set] = broadphase.members[set];
             rayTreeBounds[set] = broadphase.bounds[set];
             rayTreeRefits[set] = 0;
+        }
+    }
+
+    // The memo of the ray `key` (on `mask`) when it still gives the world's answer; it is then
+    // brought up to the present stamp. An answer holds while no static collider came or moved, the
+    // collider it met is there unchanged, and each moving collider that moved, came or had its
+    // bounds refreshed since is left out by the mask or bounded clear of the segment (its shape
+    // where it is now: a collider met has its bounds on the segment). Such a change elsewhere may
+    // reorder the walk's trees; the answers kept come out the same in any order (memoRay).
+    RayMemo* findRay(const uint32_t (&key)[8], LayerMask mask) const {
+        RayMemo* m = nullptr;
+        for (RayMemo& r : rayMemos)
+            if (r.filled && std::memcmp(r.key, key, sizeof key) == 0) m = &r;
+        if (!m) return nullptr;
+        if (m->stamp != stamp) {
+            const uint64_t since = m->stamp;
+            auto changed = [since](const Body& b) { return b.changed > since || b.refreshed > since; };
+            bool holds = staticsChanged <= since;
+            if (holds && m->hit) {
+                const Slot* s = get(m->collider);
+                holds = s && s->inWorld && !changed(*s->body);
+            }
+            if (holds)
+                for (uint32_t i : movingSlots()) {
+                    const Slot& x = slots[i];
+                    if (!x.inWorld || !changed(*x.body) || !queryAccepts(x.body.get(), mask)) continue;
+                    btVector3 lo, hi;
+                    x.shape->getAabb(x.body->getWorldTransform(), lo, hi);
+                    if (TestAabbAgainstAabb2(lo, hi, m->lo, m->hi)) {
+                        holds = false;
+                        break;
+                    }
+                }
+            if (!holds) {
+                m->filled = false;
+                return nullptr;
+            }
+            m->stamp = stamp;
+        }
+        m->used = ++rayMemoUses;
+        return m;
+    }
+
+    // Keeps the answer of the ray `key` (from..to) for findRay: none, or `hit` met by the walk with
+    // no other collider at its distance and no shape but boxes reached (whose fractions the
+    // callback saw itself). Either comes out the same whatever order the walk takes; an answer
+    // that Bullet's order picked among equally near hits, or where its narrow phase may have
+    // passed over a hit as near as the one kept, is not kept.
+    void memoRay(const uint32_t (&key)[8], const btVector3& from, const btVector3& to,
+                 const std::optional<QueryHit>& hit) const {
+        RayMemo* m = &rayMemos[0];
+        for (RayMemo& r : rayMemos)
+            if (!r.filled || (m->filled && r.used < m->used)) m = &r;
+        std::memcpy(m->key, key, sizeof key);
+        m->filled = true;
+        m->stamp = stamp;
+        m->used = ++rayMemoUses;
+        for (int a = 0; a < 3; ++a) {
+            // Padded well beyond the rounding of a hit found on the segment.
+            const btScalar pad = 0.01f + 1e-5f * (std::fabs(from[a]) + std::fabs(to[a]));
+            m->lo[a] = std::min(from[a], to[a]) - pad;
+            m->hi[a] = std::max(from[a], to[a]) + pad;
+        }
+        m->hit = hit.has_value();
+        if (hit) {
+            m->answer = *hit;
+            m->collider = hit->collider;
         }
     }
 
@@ -1656,6 +1771,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
         s->body->boundsSet();
     }
     s->body->changed = ++w.stamp;
+    if (s->motion == Motion::Static) w.staticsChanged = w.stamp;
 }
 
 std::optional<Pose> PhysicsWorld::pose(ColliderId id) const {
@@ -1777,12 +1893,18 @@ bool PhysicsWorld::isSleeping(ColliderId id) const {
 void PhysicsWorld::step() {
     Impl& w = *impl_;
     w.dispatcher.beginStep(w.stamp);
-    // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
-    w.world.stepSimulation(kFixedStep, 0, kFixedStep);
     // The bodies still awake have moved (or may have): one stamp for the step.
     const uint64_t moved = w.stamp + 1;
+    // One internal step of exactly kFixedStep; no interpolation, no catch-up steps.
+    w.world.stepSimulation(kFixedStep, 0, kFixedStep);
     for (uint32_t i : w.movingSlots())
-        if (Slot& s = w.slots[i]; s.inWorld && s.motion == Motion::Dynamic && s.body->isActive()) s.body->changed = moved;
+        if (Slot& s = w.slots[i]; s.inWorld && s.motion == Motion::Dynamic) {
+            if (s.body->isActive()) s.body->changed = moved;
+            // Awake after the last step and put to sleep in this one before it moved: its bounds
+            // were refreshed as the step began (rays may meet it where they did not).
+            else if (s.body->changed == w.lastStep) s.body->refreshed = moved;
+        }
+    w.lastStep = moved;
     w.stamp = std::max(w.stamp, moved);
     w.recountDynamicPairs();
     w.scanManifolds();
@@ -1830,6 +1952,23 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
     if (dir == Vec3{} || !(maxDistance >= 0)) return std::nullopt;
     float len = std::min(maxDistance, kMaxQueryDistance);
     btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+    // Rays cast by no one are kept in the memo while the index is on: the same ray again in a world
+    // that changed nothing near it (the player looking at the same spot) is answered from there.
+    const bool memo = w.shortRays && group == 0;
+    uint32_t key[8];
+    if (memo) {
+        std::memcpy(key, &origin, sizeof(Vec3));
+        std::memcpy(key + 3, &direction, sizeof(Vec3));
+        std::memcpy(key + 6, &maxDistance, sizeof(float));
+        key[7] = mask.bits;
+        if (const Impl::RayMemo* m = w.findRay(key, mask)) {
+            ++w.rayMemoAnswers;
+            if (!m->hit) return std::nullopt;
+            QueryHit hit = m->answer;
+            hit.userData = w.slots[hit.collider.index - 1].userData;
+            return hit;
+        }
+    }
     auto answer = [&](const btCollisionObject* o, btScalar fraction, const btVector3& point, const btVector3& normal) {
         uint32_t slot = Impl::slotOf(o);
         QueryHit hit;
@@ -1843,10 +1982,16 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
     if (w.shortRays && len <= kShortRayLength) {
         Impl::ShortRayHit near;
         if (w.shortRay(group, mask, from, to, near)) {
-            if (!near.object) return std::nullopt;
+            // The trees answered: boxes only, no tie.
+            if (!near.object) {
+                if (memo) w.memoRay(key, from, to, std::nullopt);
+                return std::nullopt;
+            }
             btVector3 point;
             point.setInterpolate3(from, to, near.fraction);
-            return answer(near.object, near.fraction, point, near.normal);
+            const QueryHit hit = answer(near.object, near.fraction, point, near.normal);
+            if (memo) w.memoRay(key, from, to, hit);
+            return hit;
         }
     }
 
@@ -1860,6 +2005,10 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
         mutable const btCollisionObject* own[kOwnMax] = {};
         mutable int owned = 0;
         mutable bool overflow = false;
+        // For the memo: a shape other than a box was handed to Bullet's narrow phase (which
+        // passes over a hit as near as the nearest so far without a word), or a box met at
+        // exactly the nearest distance so far.
+        mutable bool general = false, tie = false;
         Cb(const btVector3& a, const btVector3& b, const Impl* w_, LayerMask m, uint64_t g)
             : ClosestRayResultCallback(a, b), w(w_), mask(m), group(g) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1876,17 +2025,24 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
             if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
                 btScalar f;
                 btVector3 n;
-                if (rayMeetsBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(),
-                                m_rayFromWorld, m_rayToWorld, f, n) &&
-                    f < m_closestHitFraction) {
+                if (!rayMeetsBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(),
+                                 m_rayFromWorld, m_rayToWorld, f, n))
+                    return false;
+                if (f < m_closestHitFraction) {
                     auto* self = const_cast<Cb*>(this);
                     self->m_closestHitFraction = f;
                     self->m_collisionObject = o;
                     self->m_hitNormalWorld = n;
                     self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+                    tie = false;
+                } else if (f == m_closestHitFraction) {
+                    tie = true;
                 }
                 return false;
             }
+            // Not with the index off: the reference takes Bullet's narrow phase.
+            if (w->shortRays && startsInsideRound(o, m_rayFromWorld)) return false;
+            general = true;
             return true;
         }
     } cb(from, to, &w, mask, group);
@@ -1903,7 +2059,16 @@ std::optional<QueryHit> PhysicsWorld::raycastBy(uint64_t group, Vec3 origin, Vec
         cb.m_hitPointWorld = plain.m_hitPointWorld;
         cb.m_hitNormalWorld = plain.m_hitNormalWorld;
     }
-    if (!cb.hasHit() || !cb.m_collisionObject) return std::nullopt;
+    if (!cb.hasHit() || !cb.m_collisionObject) {
+        // Nothing met: every collider reached was tested against the whole segment, in any order.
+        if (memo) w.memoRay(key, from, to, std::nullopt);
+        return std::nullopt;
+    }
+    if (memo && !cb.general && !cb.tie) {
+        const QueryHit hit = answer(cb.m_collisionObject, cb.m_closestHitFraction, cb.m_hitPointWorld, cb.m_hitNormalWorld);
+        w.memoRay(key, from, to, hit);
+        return hit;
+    }
     // Something else was met: an own collider nearer than it means no hit.
     if (!cb.overflow)
         for (int i = 0; i < cb.owned; ++i) {
@@ -1987,6 +2152,8 @@ uint64_t PhysicsWorld::broadphaseDigest() const {
     }
     return h;
 }
+
+uint64_t PhysicsWorld::rayMemoAnswers() const { return impl_->rayMemoAnswers; }
 
 std::optional<QueryHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                                  float maxDistance, LayerMask mask) const {
