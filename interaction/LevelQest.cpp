@@ -33,9 +33,12 @@ const char* LevelQest::flagName(int n) { return kFlagNames[size_t(n)]; }
 void LevelQest::Created() { mainCount = kStartCount; }
 
 void LevelQest::Tick() {
-    for (int n = kStartCount; n >= 1; --n) {
+    // The countdown's steps from the top down, each once its count is reached; only the step of
+    // the count now can act, so the walk starts there. A step whose switching moves the count on
+    // (a hook of what it switched) hands over, in this tick, to the step of the new count below.
+    for (int n = mainCount <= kStartCount ? mainCount : 0; n >= 1; n = mainCount < n ? mainCount : 0) {
         bool& pending = this->*flag(n);
-        if (mainCount != n || !pending) continue;
+        if (!pending) continue;
         switch (n) {
             case 14:
                 DoorBlocDoom1->setActive(false);

@@ -17,13 +17,15 @@ int PicapTotemL::mainCount = PicapTotemL::kStartCount;
 void PicapTotemL::Created() { mainCount = kStartCount; }
 
 void PicapTotemL::Tick() {
-    const std::array<bool PicapTotemL::*, kStartCount + 1> flags{
+    static constexpr std::array<bool PicapTotemL::*, kStartCount + 1> flags{
         nullptr, &PicapTotemL::mainCount1, &PicapTotemL::mainCount2, &PicapTotemL::mainCount3,
         &PicapTotemL::mainCount4, &PicapTotemL::mainCount5, &PicapTotemL::mainCount6,
         &PicapTotemL::mainCount7, &PicapTotemL::mainCount8, &PicapTotemL::mainCount9};
-    for (int n = kStartCount; n >= 1; --n) {
+    // As the collectables' countdown (LevelQest::Tick): from the step of the count now, handing
+    // over to the step of a count a step's switching moved on to.
+    for (int n = mainCount <= kStartCount ? mainCount : 0; n >= 1; n = mainCount < n ? mainCount : 0) {
         bool& pending = this->*flags[size_t(n)];
-        if (mainCount == n && pending) runStep(n, pending);
+        if (pending) runStep(n, pending);
     }
 }
 

@@ -16,21 +16,21 @@ void Engine::Impl::runList(std::vector<HookEntry>& list, const char* name) {
     // destroyed meanwhile is marked so (its handles read none from then on).
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        const HookEntry e = list[i];
-        ScriptComponent& c = *e.component;
+        ScriptComponent& c = *list[i].component;
+        const HookTable::Plain hook = list[i].hook;  // taken before the call, which may grow the list
         if (c.destroyed_ || !c.active_ || !c.firstTickDone_) continue;
-        guarded(c, name, [&] { e.hook(c); });
+        guarded(c, name, [&c, hook] { hook(c); });
     }
 }
 
 void Engine::Impl::runOverlayDraw() {
     const size_t count = overlayDraw.size();
     for (size_t i = 0; i < count; ++i) {
-        const HookEntry e = overlayDraw[i];
-        ScriptComponent& c = *e.component;
+        ScriptComponent& c = *overlayDraw[i].component;
+        const HookTable::Plain hook = overlayDraw[i].hook;
         if (c.destroyed_ || !c.active_ || !c.firstTickDone_) continue;
         engine.overlay().setDepth(0);
-        guarded(c, "OverlayDraw", [&] { e.hook(c); });
+        guarded(c, "OverlayDraw", [&c, hook] { hook(c); });
     }
 }
 

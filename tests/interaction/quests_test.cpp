@@ -34,6 +34,41 @@ std::string collectablesScene(int count, const std::string& before = {}) {
 
 class LevelQuest : public InteractionTest {};
 
+// What the quest switches may move the count on from its hooks: switched off, it puts the count
+// at `to`.
+struct MovesTheCount : ScriptComponent {
+    int to = 0;
+    void Deactivated() { LevelQest::mainCount = to; }
+    static void describe(auto& c) { c.field("to", &MovesTheCount::to); }
+};
+
+// The quest's steps run from the top down in one tick: a step whose switching moves the count to
+// a lower one hands over to that count's step in the same frame; to a higher one, to none.
+TEST_F(LevelQuest, AStepThatMovesTheCountHandsOverToTheStepBelowInTheSameFrame) {
+    struct Case {
+        int to;             // where switching the first block off puts the count
+        bool secondBlockOn; // after the frame the count reached 14
+    };
+    registry.add<MovesTheCount>("MovesTheCount");
+    for (const Case c : {Case{2, false}, Case{13, true}, Case{20, true}}) {
+        open(fmt::format(R"({{"objects": [
+          {{"name": "Quest", "components": [{{"type": "LevelQest", "LevelWin1": "Win1", "LevelWin": "Win",
+            "DoorBlocDoom1": "Block1", "DoorBlocDoom2": "Block2"}}]}},
+          {{"name": "Win1", "active": false}}, {{"name": "Win", "active": false}},
+          {{"name": "Block1", "components": [{{"type": "MovesTheCount", "to": {}}}]}}, {{"name": "Block2"}}]}})",
+                         c.to));
+        frames(1);
+        LevelQest::mainCount = 14;
+        frames(1);
+        SCOPED_TRACE(c.to);
+        EXPECT_FALSE(active("Block1"));
+        EXPECT_EQ(active("Block2"), c.secondBlockOn);
+        EXPECT_EQ(LevelQest::mainCount, c.to);
+        frames(1);
+        EXPECT_EQ(active("Block2"), c.secondBlockOn) << "nothing a frame later either";
+    }
+}
+
 TEST_F(LevelQuest, TwentyFourFindsOpenTheWayAtTheEleventhAndTwentyThirdAndWinAtTheLast) {
     open(collectablesScene(24));
     frames(1);
