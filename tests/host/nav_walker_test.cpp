@@ -420,6 +420,55 @@ TEST(NavWalker, StepsFromTheFirstCornersAreThoseFromTheFullList) {
     }
 }
 
+// The height after a move is the one the corridor's move found, where the walker ends inside its
+// polygon, and asked for again on its edges. Walks over ramps, steps and a tilted platform (heights
+// that change under the walker, polygon edges where they meet), pushed sideways by moves as the
+// monster's sway pushes, are the walks that ask for the height after every move, bit for bit.
+TEST(NavWalker, HeightsAfterMovesAreThoseAskedForAgain) {
+    NavGeometry g = bigLevelGeometry(3);  // 30 m x 30 m of rooms
+    g.addBox({5, 0.2f, 15}, {3, 0.3f, 2}, Quat::angleAxis(8, Vec3::right()), NavSurface::Walkable);  // a ramp
+    for (int i = 0; i < 4; ++i)  // steps of 0.15 m
+        addSlab(g, 12 + float(i), 3, 13 + float(i), 7, 0.15f * float(i + 1));
+    g.addBox({25, 0.3f, 25}, {3, 0.2f, 3}, Quat::angleAxis(6, Vec3::forward()), NavSurface::Walkable);
+    auto run = [&g](bool keep) {
+        const bool kept = g_walkerKeepsMoveHeight;
+        g_walkerKeepsMoveHeight = keep;
+        auto mesh = buildOrDie(g);
+        std::uint32_t seed = 4242;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        std::vector<NavWalker> walkers;
+        for (int i = 0; i < 9; ++i) {
+            walkers.emplace_back(mesh, Vec3{5 + 10.0f * float(i % 3), 0, 5 + 10.0f * float(i / 3) + 1.5f});
+            walkers.back().speed = 1 + next() * 4;
+            walkers.back().stoppingDistance = i % 2 ? 0.0f : next() * 2;
+        }
+        std::vector<std::uint32_t> trail;
+        for (int frame = 0; frame < 900; ++frame) {
+            for (NavWalker& w : walkers) {
+                if (!w.hasPath()) w.setDestination({next() * 30, 0, next() * 30});
+                if (frame % 3 == 0) w.move({(next() - 0.5f) * 0.2f, 0, (next() - 0.5f) * 0.2f});
+                w.step(kDt);
+                for (float f : {w.position().x, w.position().y, w.position().z}) trail.push_back(std::bit_cast<std::uint32_t>(f));
+            }
+        }
+        g_walkerKeepsMoveHeight = kept;
+        return trail;
+    };
+    const std::vector<std::uint32_t> asked = run(false), kept = run(true);
+    ASSERT_EQ(asked.size(), kept.size());
+    const auto [a, b] = std::mismatch(kept.begin(), kept.end(), asked.begin());
+    EXPECT_TRUE(a == kept.end()) << "differs at entry " << (a - kept.begin());
+    float lowest = 0, highest = 0;  // the walks went up and down
+    for (size_t i = 1; i < kept.size(); i += 3) {
+        lowest = std::min(lowest, std::bit_cast<float>(kept[i]));
+        highest = std::max(highest, std::bit_cast<float>(kept[i]));
+    }
+    EXPECT_GT(highest - lowest, 0.3f);
+}
+
 TEST(NavWalker, RunsAreDeterministic) {
     auto run = [] {
         auto mesh = buildOrDie(bigLevelGeometry());

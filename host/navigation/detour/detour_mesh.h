@@ -77,6 +77,9 @@ struct LayerData {
 // How many corners a walker's step asks for first (nav_walker.cpp), for tests: at the step's full
 // count (8) every step asks for all of them, as it did before it asked for fewer first.
 extern int g_walkerFirstCorners;
+// Whether a walker takes the height its corridor's move found (inside the polygon), for tests: off,
+// it asks Detour for the height after every move, as it did before.
+extern bool g_walkerKeepsMoveHeight;
 
 inline constexpr int kMaxLayersPerTile = 32;
 // Tile and polygon ids share 22 bits of a polygon reference: at most 4096 tile layers leave 1024

@@ -60,6 +60,7 @@ private:
 
 // Asked for first by a step (the start and two corners): often all it needs.
 int g_walkerFirstCorners = 3;
+bool g_walkerKeepsMoveHeight = true;
 
 struct NavWalker::Impl final : NavPlanHolder {
     std::shared_ptr<const NavMesh> mesh;
@@ -157,13 +158,27 @@ struct NavWalker::Impl final : NavPlanHolder {
         remainingKnown = false;
     }
 
-    // Position after a corridor move, with the height of the polygon it ended on:
-    // moveAlongSurface keeps the requested end's height.
-    void takeCorridorPosition() {
+    // Position after a corridor move (`moved`: the move succeeded), with the height of the polygon it
+    // ended on. The corridor's move asks Detour for that height itself, and keeps the height it had
+    // when the point is not inside the polygon seen from above (on an edge), where the height is
+    // then found on the polygon's edges. Inside (the test Detour's height query starts with, on the
+    // same corners and point), the corridor's height is the one asking again would give.
+    void takeCorridorPosition(bool moved) {
         Vec3 p = fromDt(corridor.getPos());
-        p.y = m().heightOn(corridor.getFirstPoly(), p);
+        if (!(moved && g_walkerKeepsMoveHeight && insideFromAbove(corridor.getFirstPoly(), p)))
+            p.y = m().heightOn(corridor.getFirstPoly(), p);
         position = p;
         remainingKnown = false;
+    }
+    bool insideFromAbove(dtPolyRef ref, Vec3 p) const {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        m().mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly->vertCount;
+        for (int i = 0; i < n; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        return dtPointInPolygon(dt(p), verts, n);
     }
 
     float fullRemaining() const {
@@ -214,8 +229,7 @@ struct NavWalker::Impl final : NavPlanHolder {
         const Vec3 corner = fromDt(verts + 3);
         const float d = horizontalLength(corner - position);
         if (d > 1e-6f && d <= kArriveEpsilon) {
-            corridor.movePosition(dt(corner), m().query.get(), filter());
-            takeCorridorPosition();
+            takeCorridorPosition(corridor.movePosition(dt(corner), m().query.get(), filter()));
         }
     }
 
@@ -392,8 +406,7 @@ void NavWalker::move(Vec3 offset) {
     w.settleIf(true);
     w.refresh();
     Vec3 target = w.position + offset;
-    w.corridor.movePosition(dt(target), w.m().query.get(), w.filter());
-    w.takeCorridorPosition();
+    w.takeCorridorPosition(w.corridor.movePosition(dt(target), w.m().query.get(), w.filter()));
 }
 
 bool NavWalker::warp(Vec3 position) {
@@ -476,8 +489,7 @@ void NavWalker::step(float dtime) {
     }
     if (n == 0) {
         // Within a centimetre the corridor lists no corner any more: close the gap.
-        w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), w.filter());
-        w.takeCorridorPosition();
+        w.takeCorridorPosition(w.corridor.movePosition(w.corridor.getTarget(), m.query.get(), w.filter()));
         w.arrive();
         return;
     }
@@ -510,8 +522,7 @@ void NavWalker::step(float dtime) {
     else walk(d, target);
 
     Vec3 before = w.position;
-    w.corridor.movePosition(dt(target), m.query.get(), w.filter());
-    w.takeCorridorPosition();
+    w.takeCorridorPosition(w.corridor.movePosition(dt(target), m.query.get(), w.filter()));
     w.velocity = (w.position - before) / dtime;
     w.stalled = distance(w.position, before) < 0.5f * distance(target, before);
 
