@@ -504,19 +504,294 @@ TEST(PhysicsVolumes, ASleepingBodyKeepsItsPairUntilItMovesOut) {
     w.step();
     EXPECT_EQ(w.lastStepVolumePairs().kept, 1u);
     EXPECT_EQ(w.lastStepVolumePairs().tested, 0u);
-    // Woken, it moves in the step's integration, after the pairs are decided: from the next step
-    // on its pair is tested.
+    // Woken, it moves in the step's integration, after the pairs are decided. From the next step
+    // on its pair is kept only while the body's moves since the last test stay within the depth
+    // it reached into the volume by (half a metre, its height in it), then tested in every step as
+    // it nears the volume's side; the step it leaves in is a tested one.
     w.setVelocity(b, {6, 0, 0});
     w.step();
     std::string events;
+    uint32_t kept = 0, tested = 0, testedLast = 0;
     for (int steps = 0; steps < 50 && events.empty(); ++steps) {
         w.step();
         events = log.take(false);
-        EXPECT_EQ(w.lastStepVolumePairs().tested, 1u) << "moving, step " << steps;
+        const auto pairs = w.lastStepVolumePairs();
+        EXPECT_EQ(pairs.tested + pairs.kept, 1u) << "moving, step " << steps;
+        kept += pairs.kept, tested += pairs.tested, testedLast = pairs.tested;
     }
     EXPECT_EQ(events, "X(v,b)");
+    EXPECT_EQ(testedLast, 1u);
+    EXPECT_GT(kept, 0u);
+    EXPECT_GT(tested, 2u);
     // Out exactly when its box no longer reaches into the volume (faces at x = 1 and x = pose - 0.25).
     EXPECT_GE(w.pose(b)->position.x, 1.25f - 0.02f);
+}
+
+// Every event of two worlds made and moved alike, one keeping the answers of volume pairs (the
+// default), the other testing every pair in every step: "E 3 1" for an enter of volume 3 by
+// collider 1, in the order handed out.
+struct KeptAndTested {
+    PhysicsWorld kept, tested;
+    PhysicsWorld::VolumePairCounts keptPairs;  // summed over the kept world's steps
+    explicit KeptAndTested(const PhysicsSettings& settings = {}) : kept(settings), tested(settings) {
+        tested.setVolumeAnswersKept(false);
+    }
+    template <class F>
+    void both(F&& f) {
+        f(kept);
+        f(tested);
+    }
+    static std::string events(PhysicsWorld& w) {
+        std::string out;
+        for (const PhysicsEvent& e : w.takeEvents()) {
+            const char k = e.kind == Kind::VolumeEntered ? 'E'
+                           : e.kind == Kind::VolumeStaying ? 'S'
+                           : e.kind == Kind::VolumeExited  ? 'X'
+                                                           : 'C';
+            out += std::string(1, k) + " " + std::to_string(e.self.index) + " " + std::to_string(e.other.index) + "; ";
+        }
+        return out;
+    }
+    // Steps both; the events of the kept world, which must be the other's.
+    std::string step(const char* what, int n) {
+        kept.step();
+        tested.step();
+        const auto c = kept.lastStepVolumePairs();
+        keptPairs.tested += c.tested, keptPairs.kept += c.kept;
+        std::string a = events(kept), b = events(tested);
+        EXPECT_EQ(a, b) << what << ", step " << n;
+        return a;
+    }
+};
+
+// A kept answer must not outlive what changed it, whichever way the change came: a volume moved
+// onto a body at rest, a resting body woken and rolling out or knocked out by another, a collider
+// switched off, re-layered or made not to collide, teleports, a long sensor turning about its
+// end, a volume shrunk or scaled down around a body. Each case runs in a world that keeps answers
+// and in one that tests every pair, step by step; every event must agree, and the kept world must
+// have kept answers along the way (the reach, since something moves in every case).
+TEST(PhysicsVolumes, KeptAnswersFollowEveryChangeAsTestingEveryStepDoes) {
+    using Ids = std::vector<ColliderId>;
+    using Setup = void (*)(PhysicsWorld&, Ids&);
+    using Act = void (*)(PhysicsWorld&, const Ids&, int step);
+    struct Case {
+        const char* what;
+        Setup setup;
+        Act act;
+        int steps;
+        const char* events;  // what must happen along the way (in the events of some step)
+    };
+    static auto settle = [](PhysicsWorld& w, ColliderId body) {
+        for (int i = 0; i < 400 && !w.isSleeping(body); ++i) w.step();
+        EXPECT_TRUE(w.isSleeping(body));
+    };
+    // A floor, and a box at rest on it at the origin (ids[0], ids[1]).
+    static auto restingBox = [](PhysicsWorld& w, Ids& ids) {
+        ids.push_back(w.create(staticBox({0, -0.5f, 0}, {40, 1, 40})));
+        ColliderDesc d;
+        d.shape = Shape::box({0.5f, 0.5f, 0.5f});
+        d.pose.position = {0, 0.25f, 0};
+        d.motion = Motion::Dynamic;
+        ids.push_back(w.create(d));
+    };
+    const Case cases[] = {
+        {"a volume slid across a box at rest",
+         [](PhysicsWorld& w, Ids& ids) {
+             restingBox(w, ids);
+             settle(w, ids[1]);
+             ColliderDesc v = volume({-4, 0.5f, 0}, {2, 1, 2});
+             v.motion = Motion::Kinematic;
+             ids.push_back(w.create(v));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) { moveTo(w, ids[2], {-4 + 0.05f * float(n), 0.5f, 0}); }, 170,
+         "X 3 2"},
+        {"a volume set down on a box at rest and lifted a hair off it",
+         [](PhysicsWorld& w, Ids& ids) {
+             restingBox(w, ids);
+             settle(w, ids[1]);
+             ids.push_back(w.create(volume({0, 5, 0}, {3, 1, 3})));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             // Down over the box at once (its top at 0.5 m), then up by a millimetre a step until
+             // it clears the box's top.
+             if (n == 3) moveTo(w, ids[2], {0, 0.6f, 0});
+             if (n > 10) moveTo(w, ids[2], {0, 0.6f + 0.001f * float(n - 10), 0});
+         },
+         1000, "X 3 2"},
+        {"a box at rest woken and rolling out",
+         [](PhysicsWorld& w, Ids& ids) {
+             restingBox(w, ids);
+             ids.push_back(w.create(volume({0.5f, 0.5f, 0}, {2, 1, 2})));
+             settle(w, ids[1]);
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             if (n == 5) w.setVelocity(ids[1], {3, 0, 0.5f});
+         },
+         120, "X 3 2"},
+        {"a ball at rest knocked out by another",
+         [](PhysicsWorld& w, Ids& ids) {
+             ids.push_back(w.create(staticBox({0, -0.5f, 0}, {40, 1, 40})));
+             ids.push_back(w.create(dynamicSphere({0, 0.5f, 0})));
+             ids.push_back(w.create(volume({0, 1, 0}, {4, 2, 4})));
+             settle(w, ids[1]);
+             ids.push_back(w.create(dynamicSphere({-6, 0.5f, 0})));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             if (n == 2) w.setVelocity(ids[3], {12, 0, 0});
+         },
+         150, "X 3 2"},
+        {"a collider deep inside switched off and on, re-layered, made not to collide",
+         [](PhysicsWorld& w, Ids& ids) {
+             ids.push_back(w.create(volume({0, 0, 0}, {10, 10, 10})));
+             ColliderDesc d = dynamicSphere({0, 0, 0});
+             d.body.useGravity = false;
+             ids.push_back(w.create(d));
+             ids.push_back(w.create(kinematicSphere({1, 0, 0})));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             w.setVelocity(ids[1], {0.3f, 0, 0});
+             moveTo(w, ids[2], {1 + 0.01f * float(n), 0, 0});
+             if (n == 5) w.setEnabled(ids[1], false), w.setEnabled(ids[2], false);
+             if (n == 9) w.setEnabled(ids[1], true), w.setEnabled(ids[2], true);
+             if (n == 13) w.setLayer(ids[1], 3), w.setLayer(ids[2], 3);
+             if (n == 17) w.setLayer(ids[1], 0), w.setLayer(ids[2], 0);
+             if (n == 21) w.setCollides(ids[1], false), w.setCollides(ids[2], false);
+             if (n == 25) w.setCollides(ids[1], true), w.setCollides(ids[2], true);
+             if (n == 29) w.setTrigger(ids[0], false);
+             if (n == 33) w.setTrigger(ids[0], true);
+         },
+         40, "X 1 3"},
+        {"teleports out and back",
+         [](PhysicsWorld& w, Ids& ids) {
+             ids.push_back(w.create(volume({0, 0, 0}, {10, 10, 10})));
+             ColliderDesc d = dynamicSphere({0, 0, 0});
+             d.body.useGravity = false;
+             ids.push_back(w.create(d));
+             ColliderDesc k = kinematicSphere({1, 0, 0});
+             k.shape = Shape::box({1, 1, 1});
+             ids.push_back(w.create(k));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             const float x = n % 8 == 4 ? 5.6f : n % 8 == 5 ? 5.4f : n % 8 == 6 ? 40 : 0.01f * float(n);
+             moveTo(w, ids[1], {x, 0, 0});
+             moveTo(w, ids[2], {0, -x, 0});
+             if (n == 20) moveTo(w, ids[0], {0, 0, 6.5f});
+             if (n == 24) moveTo(w, ids[0], {0, 0, 0});
+         },
+         40, "X 1 2"},
+        {"a long sensor turned about its end, through a pillar, over a floor",
+         [](PhysicsWorld& w, Ids& ids) {
+             ids.push_back(w.create(staticBox({0, -0.5f, 0}, {40, 1, 40})));
+             ids.push_back(w.create(staticBox({0, 1, 10}, {0.3f, 2, 0.3f})));
+             ColliderDesc v = volume({}, {0.5f, 2, 12});
+             v.motion = Motion::Kinematic;
+             ids.push_back(w.create(v));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             // About the pivot at the origin, half a degree a step: the far end sweeps 0.1 m, the
+             // centre 0.05 m; its lower 0.3 m in the floor.
+             const Quat turn = Quat::angleAxis(-15 + 0.5f * float(n), {0, 1, 0});
+             Pose p;
+             p.rotation = turn;
+             p.position = Vec3{0, 0.7f, 0} + turn * Vec3{0, 0, 6};
+             w.setPose(ids[2], p);
+         },
+         60, "X 3 2"},
+        {"a volume shrunk and scaled down around a body",
+         [](PhysicsWorld& w, Ids& ids) {
+             ids.push_back(w.create(volume({0, 0, 0}, {4, 4, 4})));
+             ids.push_back(w.create(kinematicSphere({1.2f, 0, 0}, 0.3f)));
+         },
+         [](PhysicsWorld& w, const Ids& ids, int n) {
+             moveTo(w, ids[1], {1.2f + 0.001f * float(n), 0, 0});
+             if (n == 6) w.setShape(ids[0], Shape::box({1, 4, 4}));
+             if (n == 9) w.setShape(ids[0], Shape::box({4, 4, 4}));
+             if (n == 12) w.setPose(ids[0], Pose{{}, {}, {0.4f, 1, 1}});
+         },
+         20, "X 1 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsSettings settings;
+        settings.setLayersCollide(0, 3, false);
+        KeptAndTested worlds(settings);
+        Ids ka, ta;
+        c.setup(worlds.kept, ka);
+        c.setup(worlds.tested, ta);
+        ASSERT_EQ(ka, ta);
+        EXPECT_EQ(KeptAndTested::events(worlds.kept), KeptAndTested::events(worlds.tested));
+        worlds.keptPairs = {};
+        std::string all;
+        for (int n = 0; n < c.steps; ++n) {
+            c.act(worlds.kept, ka, n);
+            c.act(worlds.tested, ta, n);
+            all += worlds.step(c.what, n);
+        }
+        EXPECT_NE(all.find(c.events), std::string::npos) << all;
+        EXPECT_GT(worlds.keptPairs.kept, 0u);
+        EXPECT_GT(worlds.keptPairs.tested, 0u);
+    }
+}
+
+// Volumes and movers of boxes and spheres, turned any way, and walls, all moving in small steps
+// and turns, now and then one teleported or stopped: every step's events agree between a world
+// that keeps answers and one that tests every pair, over many crossings of the touching point.
+TEST(PhysicsVolumes, KeptAnswersAgreeWithTestingEveryStepOnRandomMoves) {
+    RandomSource random(23);
+    KeptAndTested worlds;
+    struct Mover {
+        ColliderId id;
+        Pose pose;
+        Vec3 velocity;
+        float spin;  // degrees a step about `axis`
+        Vec3 axis;
+    };
+    std::vector<Mover> movers;
+    auto make = [&](bool trigger, Motion motion, float extent) {
+        ColliderDesc d;
+        const bool sphere = random.range(0, 3) == 0;
+        d.shape = sphere ? Shape::sphere(random.range(0.2f, extent))
+                         : Shape::box({random.range(0.2f, 2 * extent), random.range(0.2f, 2 * extent), random.range(0.2f, 2 * extent)});
+        d.pose.position = {random.range(-6.0f, 6.0f), random.range(-2.0f, 2.0f), random.range(-6.0f, 6.0f)};
+        d.pose.rotation = random.range(0, 2) ? random.rotation() : Quat::angleAxis(random.range(0.0f, 360.0f), {0, 1, 0});
+        d.trigger = trigger;
+        d.motion = motion;
+        ColliderId a = worlds.kept.create(d), b = worlds.tested.create(d);
+        EXPECT_EQ(a, b);
+        const float speed = random.range(0.0f, 0.04f);
+        movers.push_back({a, d.pose, Vec3{random.range(-1.0f, 1.0f), random.range(-0.3f, 0.3f), random.range(-1.0f, 1.0f)}.normalized() * speed,
+                          random.range(0, 2) ? 0.0f : random.range(-1.5f, 1.5f),
+                          random.range(0, 2) ? Vec3{0, 1, 0} : Vec3{random.range(-1.0f, 1.0f), 1, random.range(-1.0f, 1.0f)}.normalized()});
+    };
+    for (int i = 0; i < 12; ++i) make(true, Motion::Kinematic, 3);   // sensors
+    for (int i = 0; i < 6; ++i) make(true, Motion::Static, 2);       // zones, moved now and then
+    for (int i = 0; i < 16; ++i) make(false, Motion::Kinematic, 1);  // props and walkers
+    for (int i = 0; i < 8; ++i) make(false, Motion::Static, 4);      // walls
+    uint32_t enters = 0, exits = 0, stays = 0;
+    for (int n = 0; n < 600; ++n) {
+        for (Mover& m : movers) {
+            const int roll = random.range(0, 400);
+            if (roll == 0) {
+                m.pose.position = {random.range(-6.0f, 6.0f), random.range(-2.0f, 2.0f), random.range(-6.0f, 6.0f)};
+            } else if (roll < 40) {
+                continue;  // stands still this step
+            } else {
+                m.pose.position = m.pose.position + m.velocity;
+                m.pose.rotation = (Quat::angleAxis(m.spin, m.axis) * m.pose.rotation).normalized();
+                // Back towards the middle when it strays.
+                if (m.pose.position.length() > 8) m.velocity = m.velocity * -1.0f;
+            }
+            worlds.both([&](PhysicsWorld& w) { w.setPose(m.id, m.pose); });
+        }
+        const std::string events = worlds.step("random moves", n);
+        for (size_t at = events.find("E "); at != std::string::npos; at = events.find("E ", at + 1)) ++enters;
+        for (size_t at = events.find("X "); at != std::string::npos; at = events.find("X ", at + 1)) ++exits;
+        for (size_t at = events.find("S "); at != std::string::npos; at = events.find("S ", at + 1)) ++stays;
+    }
+    EXPECT_GT(enters, 100u);
+    EXPECT_GT(exits, 100u);
+    // Most overlaps that go on are kept (pairs apart are tested in every step).
+    EXPECT_GT(worlds.keptPairs.kept, stays / 2) << worlds.keptPairs.tested << " " << stays;
 }
 
 TEST(PhysicsVolumes, WhoSensesWhom) {

@@ -295,7 +295,8 @@ public:
     /// The colliders inside `volume` after the last step, in collider order.
     std::vector<ColliderId> overlaps(ColliderId volume) const;
     /// The last step's volume pairs of boxes and spheres: decided by an overlap test, and kept
-    /// from the step before because neither of the two had moved since (for tests and benchmarks).
+    /// from the step before because neither of the two had moved since or because they overlapped
+    /// by more than the two have moved since (for tests and benchmarks).
     struct VolumePairCounts {
         uint32_t tested = 0, kept = 0;
     };
@@ -307,6 +308,10 @@ public:
     /// A digest of the broadphase's whole state (its trees' shapes and bounds, its lists of
     /// recently moved proxies, its pairs in order, its counters): two worlds run alike must agree.
     uint64_t broadphaseDigest() const;
+    /// Off, every volume pair of boxes and spheres is tested in every step: the reference that
+    /// tests and benchmarks compare with (the answers, and so the events, are the same). On by
+    /// default.
+    void setVolumeAnswersKept(bool on);
 
     // --- queries -------------------------------------------------------------------
     /// The nearest collider on `mask` met by the ray from `origin` along `direction`

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <xmmintrin.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -211,6 +213,112 @@ int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b, int& a
     return (ta.getOrigin() - tb.getOrigin()).length2() < r * r;
 }
 
+// --- How far an overlap of a volume's pair reaches ---------------------------------------
+//
+// Two boxes (as Bullet keeps them: the images of their half extents under the transforms' bases,
+// whatever rounding left in those) that overlap by a depth δ (the least shift that would part
+// them) still overlap after each has moved by less than δ together, every point of each counted:
+// along any direction the two shadows' overlap shrinks by no more than the two moves. With δ well
+// above the rounding of the test, the test finds no parting axis then either, whichever axes it
+// tries. The same holds for a sphere's centre within its radius of a box or of another centre.
+// The reach below is δ reckoned in double (exact but for the last bits), less a safety of a
+// ten thousandth of the pair's size and distance (the test's rounding is some hundred times
+// less); 0 where there is no overlap to speak of.
+
+using Vec3d = std::array<double, 3>;
+Vec3d toD(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+double dotD(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// A product of floats is exact in double: the cross product of two float vectors is zero only
+// when it is.
+Vec3d crossD(const Vec3d& a, const Vec3d& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+constexpr double kReachSafety = 1e-4;
+
+// A pair of boxes: δ is the distance from the centres' offset to the boundary of the set of
+// offsets at which the boxes overlap, a polytope whose faces are crossways to two of the six
+// edge directions (each pair not parallel), so the least over those fifteen faces.
+double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const Vec3d ha = toD(a.getHalfExtentsWithMargin()), hb = toD(b.getHalfExtentsWithMargin());
+    Vec3d e[6];  // the edge directions: a's axes, then b's
+    for (int i = 0; i < 3; ++i) e[i] = toD(ta.getBasis().getColumn(i)), e[i + 3] = toD(tb.getBasis().getColumn(i));
+    const double h[6] = {ha[0], ha[1], ha[2], hb[0], hb[1], hb[2]};
+    const Vec3d d = toD(tb.getOrigin() - ta.getOrigin());
+    double size = 0;
+    for (int k = 0; k < 3; ++k) size += ha[k] + hb[k] + std::fabs(d[k]);
+    const double safety = kReachSafety * size;
+    // Each face by its two edges and the other four (the face's own edges lie in it: their terms
+    // are zeros but for the last bits).
+    static constexpr int kFaces[15][6] = {
+        {0, 1, 2, 3, 4, 5}, {0, 2, 1, 3, 4, 5}, {1, 2, 0, 3, 4, 5}, {3, 4, 0, 1, 2, 5}, {3, 5, 0, 1, 2, 4},
+        {4, 5, 0, 1, 2, 3}, {0, 3, 1, 2, 4, 5}, {0, 4, 1, 2, 3, 5}, {0, 5, 1, 2, 3, 4}, {1, 3, 0, 2, 4, 5},
+        {1, 4, 0, 2, 3, 5}, {1, 5, 0, 2, 3, 4}, {2, 3, 0, 1, 4, 5}, {2, 4, 0, 1, 3, 5}, {2, 5, 0, 1, 3, 4}};
+    double depth = std::numeric_limits<double>::infinity();
+    for (const auto& f : kFaces) {
+        const Vec3d n = crossD(e[f[0]], e[f[1]]);
+        const double len2 = dotD(n, n);
+        if (len2 == 0) continue;  // parallel edges make no face
+        const double extent = h[f[2]] * std::fabs(dotD(e[f[2]], n)) + h[f[3]] * std::fabs(dotD(e[f[3]], n)) +
+                              h[f[4]] * std::fabs(dotD(e[f[4]], n)) + h[f[5]] * std::fabs(dotD(e[f[5]], n)) -
+                              std::fabs(dotD(d, n));
+        depth = std::min(depth, extent / std::sqrt(len2));
+        if (depth <= safety) return 0;
+    }
+    return depth - safety;
+}
+
+// A sphere and a box (the centre's distance from the box, reckoned as the test does, in the box's
+// frame) or two spheres.
+double sphereBoxReach(const btVector3& centre, btScalar radius, const btBoxShape& box, const btTransform& where) {
+    const Vec3d half = toD(box.getHalfExtentsWithMargin());
+    const Vec3d rel = toD(centre - where.getOrigin());
+    double outside2 = 0, size = radius;
+    for (int i = 0; i < 3; ++i) {
+        const double p = dotD(toD(where.getBasis().getColumn(i)), rel);
+        const double out = std::max(0.0, std::fabs(p) - half[i]);
+        outside2 += out * out;
+        size += half[i] + std::fabs(rel[i]);
+    }
+    return std::max(0.0, double(radius) - std::sqrt(outside2) - kReachSafety * size);
+}
+
+// The reach of a pair that simpleOverlap found overlapping.
+double simpleReach(const btCollisionObject* a, const btCollisionObject* b) {
+    if (a->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        std::swap(a, b);
+    const auto* sa = a->getCollisionShape();
+    const auto* sb = b->getCollisionShape();
+    const btTransform& ta = a->getWorldTransform();
+    const btTransform& tb = b->getWorldTransform();
+    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return boxesReach(*static_cast<const btBoxShape*>(sa), ta, *static_cast<const btBoxShape*>(sb), tb);
+    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return sphereBoxReach(tb.getOrigin(), static_cast<const btSphereShape*>(sb)->getRadius(),
+                              *static_cast<const btBoxShape*>(sa), ta);
+    const double r = double(static_cast<const btSphereShape*>(sa)->getRadius()) + static_cast<const btSphereShape*>(sb)->getRadius();
+    const Vec3d d = toD(tb.getOrigin() - ta.getOrigin());
+    const double dist = std::sqrt(dotD(d, d));
+    return std::max(0.0, r - dist - kReachSafety * (r + std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2])));
+}
+
+// How far any point of a box or sphere can have moved from transform `from` to `to`: its
+// centre's move and each axis's turn times the half extent along it (a sphere turns in itself).
+double moveBound(const btCollisionShape& shape, const btTransform& from, const btTransform& to) {
+    const Vec3d shift = toD(to.getOrigin() - from.getOrigin());
+    double bound = std::sqrt(dotD(shift, shift));
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const Vec3d half = toD(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+        for (int i = 0; i < 3; ++i) {
+            const Vec3d c0 = toD(from.getBasis().getColumn(i)), c1 = toD(to.getBasis().getColumn(i));
+            const Vec3d turn{c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]};
+            bound += half[i] * std::sqrt(dotD(turn, turn));
+        }
+    }
+    return bound * (1 + 1e-9);
+}
+
 }  // namespace
 
 // --- Shape and settings helpers ------------------------------------------------------
@@ -306,6 +414,12 @@ struct Body : btRigidBody {
     // The stamp of the last step that refreshed its broadphase bounds (it was awake as the step
     // began: they catch up with where the step before left it) and then put it to sleep unmoved.
     uint64_t refreshed = 0;
+
+    // For the volume pairs' reach (VolumeDispatcher): a bound on how far any point of the collider
+    // has moved in all, over the transforms the dispatcher has seen it at, and the last of those.
+    double travelled = 0;
+    btTransform seen;
+    uint64_t seenStep = 0;  // the dispatcher's step that saw it last (0: none)
 };
 
 bool same(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
@@ -572,16 +686,19 @@ struct PairFilter : btOverlapFilterCallback {
 // algorithms: a volume only needs to know whether the two overlap, and a box-box manifold costs
 // ten times that test. Other pairs (solid ones, meshes, capsules) go on as usual.
 //
-// The answer of such a pair cannot change while neither side moves: it is kept in the pair
-// (Bullet's broadphase pair has a word for its user, zero when the pair is made) with the step
-// that found it, and a pair tested in the last step whose two bodies have not moved since (their
-// change stamps are no newer than that step's) keeps its answer without a test. The word also
-// keeps the axis that parted two boxes, tried first the next time.
+// The answer of such a pair is kept without a test in two cases. Neither side has moved since the
+// last step decided it (their change stamps are no newer than that step's). Or the two overlapped
+// by a reach (simpleReach) that their moves since have not used up: each body keeps a running
+// bound on how far it has moved (Body::travelled, from the world transforms the callback sees), and
+// the pair the sum of the two bounds up to which the overlap holds. The pair's word (Bullet's
+// broadphase pair has one for its user, zero when the pair is made) keeps the answer, the step
+// that decided it, that sum and the axis that parted two boxes, tried first the next time.
 struct VolumeDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::vector<std::pair<uint32_t, uint32_t>> overlaps;  // slot pairs found overlapping this step
     uint64_t step = 0;              // this step's number (the first is 1)
     uint64_t lastStepStamp = 0;     // the world's change stamp as the last step began
+    bool keep = true;               // off: every pair is tested every step
     PhysicsWorld::VolumePairCounts counts;  // this step's
 
     // Starts a step's dispatch: `stamp` is the world's change stamp now.
@@ -592,25 +709,65 @@ struct VolumeDispatcher : btCollisionDispatcher {
         thisStepStamp = stamp;
     }
 
+    // The pair's word: bit 0 inside, bits 1-4 the separating axis, 5-31 the low bits of the step
+    // that decided it, 32-63 the travel (a float) below which an overlap holds, 0 for none.
+    static constexpr uint64_t kStepBits = 27, kStepMask = (uint64_t(1) << kStepBits) - 1;
+    static uintptr_t word(uint64_t step, int axis, int inside, float until) {
+        static_assert(sizeof(uintptr_t) == 8);
+        return uintptr_t(uint64_t(std::bit_cast<uint32_t>(until)) << 32 | (step & kStepMask) << 5 |
+                         uint64_t(axis) << 1 | uint64_t(inside));
+    }
+
+    // The body's travel so far, brought up to its present transform (once a step: nothing moves
+    // during the dispatch).
+    double travelled(Body& body) const {
+        if (body.seenStep == step) return body.travelled;
+        const btTransform& now = body.getWorldTransform();
+        // Bit for bit: a transform that differs only in a zero's sign (or in the padding) moves by 0.
+        if (body.seenStep != 0 && !same(now, body.seen))
+            // The bump keeps the sum growing by at least the move, whatever its rounding.
+            body.travelled += moveBound(*body.getCollisionShape(), body.seen, now) + body.travelled * 1e-15;
+        body.seen = now;
+        body.seenStep = step;
+        return body.travelled;
+    }
+
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto& self = static_cast<VolumeDispatcher&>(d);
         if ((!a->hasContactResponse() || !b->hasContactResponse()) && d.needsCollision(a, b)) {
-            // The pair's word: (step << 5) | (separating axis << 1) | inside, 0 for a new pair.
-            const auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+            auto& ba = *static_cast<Body*>(a);
+            auto& bb = *static_cast<Body*>(b);
+            const uint64_t kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
             int axis = kept ? int(kept >> 1 & 15) : kNoAxis;
+            float until = self.keep ? std::bit_cast<float>(uint32_t(kept >> 32)) : 0;
             int inside;
-            if (kept && kept >> 5 == self.step - 1 && static_cast<Body*>(a)->changed <= self.lastStepStamp &&
-                static_cast<Body*>(b)->changed <= self.lastStepStamp) {
+            if (self.keep && kept && (kept >> 5 & kStepMask) == ((self.step - 1) & kStepMask) && ba.changed <= self.lastStepStamp &&
+                bb.changed <= self.lastStepStamp) {
                 inside = int(kept & 1);
+                ++self.counts.kept;
+            } else if (until > 0 && self.travelled(ba) + self.travelled(bb) < double(until)) {
+                inside = 1;
                 ++self.counts.kept;
             } else {
                 inside = simpleOverlap(a, b, axis);
                 if (inside >= 0) ++self.counts.tested;
+                until = 0;
+                if (inside > 0 && self.keep) {
+                    const double reach = simpleReach(a, b);
+                    if (reach > 0) {
+                        const double sum = self.travelled(ba) + self.travelled(bb);
+                        // Rounded down, and past the sum by more than the sums' own rounding.
+                        const double limit = sum + reach - sum * 1e-14;
+                        until = float(limit);
+                        if (double(until) > limit) until = std::nextafter(until, 0.0f);
+                        if (!(double(until) > sum)) until = 0;
+                    }
+                }
             }
             if (inside >= 0) {
-                pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t(self.step << 5) | uintptr_t(axis << 1) | uintptr_t(inside));
+                pair.m_internalInfo1 = reinterpret_cast<void*>(word(self.step, axis, inside, until));
                 // The pair's algorithm is made as Bullet would (with its manifold, which stays
                 // empty), so that the dispatcher's manifolds, and the solver's order, stay the same.
                 if (!pair.m_algorithm) {
@@ -618,7 +775,7 @@ struct VolumeDispatcher : btCollisionDispatcher {
                     btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
                     pair.m_algorithm = d.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
                 }
-                if (inside) self.overlaps.emplace_back(static_cast<Body*>(a)->slot, static_cast<Body*>(b)->slot);
+                if (inside) self.overlaps.emplace_back(ba.slot, bb.slot);
                 return;
             }
         }
@@ -1927,6 +2084,8 @@ void PhysicsWorld::takeEvents(std::vector<PhysicsEvent>& out) {
 }
 
 PhysicsWorld::VolumePairCounts PhysicsWorld::lastStepVolumePairs() const { return impl_->dispatcher.counts; }
+
+void PhysicsWorld::setVolumeAnswersKept(bool on) { impl_->dispatcher.keep = on; }
 
 size_t PhysicsWorld::eventRoom() const { return impl_->events.capacity(); }
 
