@@ -1536,6 +1536,7 @@ struct PhysicsWorld::Impl {
             btScalar tmin = 1;
             if (!btRayAabb2(a, inv, signs, bounds, tmin, 0, lambdaMax)) return;
             if (capsule && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                capsuleSweepMayClearBox(unnormalized, *o) &&
                 capsuleSweepClearsBox(*capsule, a, b, *static_cast<const btBoxShape*>(o->getCollisionShape()),
                                       o->getWorldTransform(), allowedPenetration))
                 return;

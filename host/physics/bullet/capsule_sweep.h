@@ -19,6 +19,16 @@ namespace gloam {
 bool capsuleSweepClearsBox(const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
                            const btBoxShape& box, const btTransform& where, btScalar allowedPenetration = 0);
 
+/// Whether capsuleSweepClearsBox is worth asking about a box the broadphase handed a sweep: an
+/// unturned static box passed along one of its axes (an upright capsule dropped onto a floor,
+/// walking along a wall) is all but never cleared, for every axis the test tries is then one of
+/// the box's, across which its bounds (the box itself, margin in, unless Bullet padded them when
+/// it was moved) already meet the capsule's path. Skipping the test is always safe.
+inline bool capsuleSweepMayClearBox(const btVector3& motion, const btCollisionObject& box) {
+    const int still = (motion.x() == 0) + (motion.y() == 0) + (motion.z() == 0);
+    return still < 2 || !box.isStaticObject() || box.getWorldTransform().getBasis() != btMatrix3x3::getIdentity();
+}
+
 /// The clearance the test keeps beyond the cast's contact distance, in metres, near the origin.
 constexpr btScalar kSweepClearance = 0.005f;
 
