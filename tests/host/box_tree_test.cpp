@@ -59,8 +59,8 @@ void build(BoxTree& tree, const std::vector<Thing>& things, BoxTree::Split split
 }
 
 // Queries of every size (a point, a probe's few centimetres, a room) on masks of one layer, two,
-// all and none, each answered as the plain walk answers.
-void expectQueriesAsTheWalk(const BoxTree& tree, const std::vector<Thing>& things, RandomSource& random) {
+// all and none, each answered as the plain walk over `held` (the items the tree holds) answers.
+void expectQueriesAsTheWalk(const BoxTree& tree, const std::vector<const Thing*>& held, RandomSource& random) {
     const uint32_t masks[] = {~0u, 1u << 0, 1u << 3, (1u << 1) | (1u << 4), 0u, 1u << 7};
     for (int q = 0; q < 300; ++q) {
         float lo[3], hi[3];
@@ -70,8 +70,8 @@ void expectQueriesAsTheWalk(const BoxTree& tree, const std::vector<Thing>& thing
             hi[a] = lo[a] + random.range(0.0f, size);
         }
         // Every fifth query ends exactly on an item's face.
-        if (q % 5 == 0 && !things.empty()) {
-            const Thing& t = things[std::size_t(random.range(0, int(things.size())))];
+        if (q % 5 == 0 && !held.empty()) {
+            const Thing& t = *held[std::size_t(random.range(0, int(held.size())))];
             hi[1] = t.lo[1];
             lo[1] = std::min(lo[1], hi[1]);
         }
@@ -79,15 +79,23 @@ void expectQueriesAsTheWalk(const BoxTree& tree, const std::vector<Thing>& thing
             SCOPED_TRACE(testing::Message() << "query " << q << " mask " << mask);
             std::vector<const void*> met, expected;
             tree.query(lo, hi, mask, [&](const void* p) { met.push_back(p); });
-            for (const Thing& t : things)
-                if ((t.layers & mask) && touches(t, lo, hi)) expected.push_back(&t);
+            for (const Thing* t : held)
+                if ((t->layers & mask) && touches(*t, lo, hi)) expected.push_back(t);
             std::sort(met.begin(), met.end());
+            std::sort(expected.begin(), expected.end());
             ASSERT_EQ(met, expected);  // each once: a duplicate would make two equal hits of one
         }
     }
 }
 
-TEST(BoxTree, QueriesMeetWhatAPlainWalkMeetsAfterBuildsAndRefits) {
+std::vector<const Thing*> every(const std::vector<Thing>& things, int skipEvery = 0) {
+    std::vector<const Thing*> out;
+    for (std::size_t i = 0; i < things.size(); ++i)
+        if (!skipEvery || i % std::size_t(skipEvery) != 1) out.push_back(&things[i]);
+    return out;
+}
+
+TEST(BoxTree, QueriesMeetWhatAPlainWalkMeetsAfterBuildsRefitsAndRemovals) {
     for (BoxTree::Split split : {BoxTree::Split::Median, BoxTree::Split::SurfaceArea})
         for (int n : {0, 1, 3, 4, 5, 16, 17, 140, 600}) {
             SCOPED_TRACE(testing::Message() << n << " items, split " << int(split));
@@ -96,7 +104,19 @@ TEST(BoxTree, QueriesMeetWhatAPlainWalkMeetsAfterBuildsAndRefits) {
             BoxTree tree;
             build(tree, things, split);
             ASSERT_EQ(tree.size(), things.size());
-            expectQueriesAsTheWalk(tree, things, random);
+            expectQueriesAsTheWalk(tree, every(things), random);
+            if (HasFatalFailure()) return;
+            // Every third item taken out (colliders that left; one asked twice, and one that was
+            // never in the tree): the rest are met as before.
+            for (std::size_t i = 1; i < things.size(); i += 3) {
+                EXPECT_TRUE(tree.remove(&things[i]));
+                EXPECT_FALSE(tree.remove(&things[i]));
+            }
+            const Thing stranger{};
+            EXPECT_FALSE(tree.remove(&stranger));
+            const std::vector<const Thing*> held = every(things, 3);
+            EXPECT_EQ(tree.size(), held.size());
+            expectQueriesAsTheWalk(tree, held, random);
             if (HasFatalFailure()) return;
             // The items wander off (some far, out of every node they were built in) and are
             // refitted in, twice; then the tree is built anew over fewer of them.
@@ -114,12 +134,12 @@ TEST(BoxTree, QueriesMeetWhatAPlainWalkMeetsAfterBuildsAndRefits) {
                     std::copy(t.lo, t.lo + 3, lo);
                     std::copy(t.hi, t.hi + 3, hi);
                 });
-                expectQueriesAsTheWalk(tree, things, random);
+                expectQueriesAsTheWalk(tree, held, random);
                 if (HasFatalFailure()) return;
             }
             things.resize(things.size() / 2);
             build(tree, things, split);
-            expectQueriesAsTheWalk(tree, things, random);
+            expectQueriesAsTheWalk(tree, every(things), random);
             if (HasFatalFailure()) return;
         }
 }

@@ -5,15 +5,36 @@
 
 namespace gloam {
 
+namespace {
+constexpr float kEmptyLo = std::numeric_limits<float>::infinity();
+}  // namespace
+
 void BoxTree::clear() {
     nodes_.clear();
     payloads_.clear();
+    slotOf_.clear();
+    live_ = 0;
+}
+
+bool BoxTree::remove(const void* payload) {
+    const auto it = std::find(payloads_.begin(), payloads_.end(), payload);
+    if (!payload || it == payloads_.end()) return false;
+    const std::size_t item = std::size_t(it - payloads_.begin());
+    Node& n = nodes_[slotOf_[item] / kSlots];
+    const uint32_t s = slotOf_[item] % kSlots;
+    for (int a = 0; a < 3; ++a) n.lo[a][s] = kEmptyLo, n.hi[a][s] = -kEmptyLo;
+    n.layers[s] = 0;
+    n.link[s] = 0;
+    *it = nullptr;
+    --live_;
+    return true;
 }
 
 void BoxTree::reserve(std::size_t items) {
     building_.reserve(items);
     nodes_.reserve(items / 2 + 1);
     payloads_.reserve(items);
+    slotOf_.reserve(items);
 }
 
 void BoxTree::build(std::vector<Item>&& items, Split split) {
@@ -26,14 +47,14 @@ void BoxTree::build(std::vector<Item>&& items, Split split) {
     // A node of four slots for about every three items (each node but the root fills a parent's
     // slot), and at most one for every item and a half.
     nodes_.reserve(building_.size() / 2 + 1);
+    slotOf_.resize(building_.size());
     buildNode(0, uint32_t(building_.size()), 0);
     payloads_.reserve(building_.size());
     for (const Item& it : building_) payloads_.push_back(it.payload);
+    live_ = payloads_.size();
 }
 
 namespace {
-
-constexpr float kEmptyLo = std::numeric_limits<float>::infinity();
 
 float halfArea(const float lo[3], const float hi[3]) {
     const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
@@ -93,7 +114,12 @@ uint32_t BoxTree::buildNode(uint32_t begin, uint32_t end, int depth) {
             layers |= it.layers;
         }
         n.layers[s] = layers;
-        n.link[s] = parts[s + 1] - parts[s] == 1 ? parts[s] | kItem : buildNode(parts[s], parts[s + 1], depth + 1);
+        if (parts[s + 1] - parts[s] == 1) {
+            n.link[s] = parts[s] | kItem;
+            slotOf_[parts[s]] = index * kSlots + uint32_t(s);
+        } else {
+            n.link[s] = buildNode(parts[s], parts[s + 1], depth + 1);
+        }
     }
     nodes_[index] = n;
     return index;

@@ -32,8 +32,11 @@ public:
     /// trades with its own), so that they allocate nothing.
     void reserve(std::size_t items);
     void clear();
-    bool empty() const { return payloads_.empty(); }
-    std::size_t size() const { return payloads_.size(); }
+    bool empty() const { return live_ == 0; }
+    std::size_t size() const { return live_; }
+    /// Takes the item of `payload` out (a collider that left the world), leaving the nodes' boxes
+    /// as they are (still around every item left); false when no item has it.
+    bool remove(const void* payload);
 
     /// Sets every item's box anew, bounds(payload, lo, hi) filling it in, and the nodes' boxes
     /// around them; the tree's shape and the items' layers stay (it fits the items worse as they
@@ -78,7 +81,9 @@ private:
     Split split_ = Split::Median;
     std::vector<Item> building_;
     std::vector<Node> nodes_;
-    std::vector<const void*> payloads_;  // by item index
+    std::vector<const void*> payloads_;  // by item index; null for one taken out
+    std::vector<uint32_t> slotOf_;       // by item index: its node's index times kSlots, plus its slot's
+    std::size_t live_ = 0;
 };
 
 template <class Bounds>

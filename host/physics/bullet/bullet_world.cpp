@@ -891,25 +891,45 @@ std::optional<BuiltShape> buildShape(const Shape& s, Vec3 scale) {
 // what they were (`bounds`). Shrinking bounds (Bullet moving a resting proxy to its fixed tree)
 // keep the trees good, since they only need to hold each collider's bounds. Set 0 counts the
 // static colliders, set 1 the others (a collider's motion changes only by leaving and re-entering
-// the world).
+// the world). The colliders that came are counted apart (`comings`), and the last few that went
+// are kept with the count they made, so that a tree can take out a few that went rather than be
+// built anew (a door that opens leaves the static set).
 struct WatchedBroadphase : btDbvtBroadphase {
     uint64_t members[2] = {0, 0};
+    uint64_t comings[2] = {0, 0};
     uint64_t bounds[2] = {0, 0};
     bool plain = false;  // Bullet's own setAabb (the tests' reference)
     // Room for the pair search through the deepest tree (a node a level, and one).
     std::vector<const btDbvtNode*> searchStack = std::vector<const btDbvtNode*>(256);
+    static constexpr int kGoneKept = 8;
+    struct Gone {
+        uint64_t members = 0;  // the set's count once it went
+        const void* client = nullptr;
+    };
+    Gone gone[2][kGoneKept];
 
     static int setOf(const void* client) { return static_cast<const btCollisionObject*>(client)->isStaticObject() ? 0 : 1; }
 
+    // The collider that made the set's count `members` by going; null when it came, or when that
+    // is too long ago to be kept.
+    const void* goneAt(int set, uint64_t count) const {
+        const Gone& g = gone[set][count % kGoneKept];
+        return g.members == count ? g.client : nullptr;
+    }
+
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* client, int group,
                                    int mask, btDispatcher* dispatcher) override {
-        ++members[setOf(client)];
+        const int set = setOf(client);
+        ++members[set];
+        ++comings[set];
         const size_t room = size_t(m_sets[0].m_leaves + m_sets[1].m_leaves) + 3;
         if (searchStack.size() < room) searchStack.resize(2 * room);
         return btDbvtBroadphase::createProxy(lo, hi, shapeType, client, group, mask, dispatcher);
     }
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
-        ++members[setOf(proxy->m_clientObject)];
+        const int set = setOf(proxy->m_clientObject);
+        ++members[set];
+        gone[set][members[set] % kGoneKept] = {members[set], proxy->m_clientObject};
         btDbvtBroadphase::destroyProxy(proxy, dispatcher);
     }
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
@@ -1060,14 +1080,15 @@ struct PhysicsWorld::Impl {
     mutable btCollisionObject probe;
 
     // The short-ray trees: the broadphase bounds of the static colliders and of the others. A
-    // tree is built anew when a collider of its set came or went, and after kRayTreeRefits
-    // refits; a collider's bounds grown (one moved) are refitted in, about once a step while
-    // something moves. The broadphase counts they are up to date with. Off: every ray takes
-    // Bullet's walk.
+    // tree is built anew when a collider of its set came or many went, and after kRayTreeRefits
+    // refits; a few that went are taken out; a collider's bounds grown (one moved) are refitted
+    // in, about once a step while something moves. The broadphase counts they are up to date
+    // with. Off: every ray takes Bullet's walk.
     static constexpr int kRayTreeRefits = 30;
     bool shortRays = true;
     mutable BoxTree rayTrees[2];
     mutable uint64_t rayTreeMembers[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable uint64_t rayTreeComings[2] = {~uint64_t(0), ~uint64_t(0)};
     mutable uint64_t rayTreeBounds[2] = {~uint64_t(0), ~uint64_t(0)};
     mutable int rayTreeRefits[2] = {0, 0};
     mutable std::vector<BoxTree::Item> rayTreeScratch;
@@ -1578,6 +1599,13 @@ struct PhysicsWorld::Impl {
 
     void refreshRayTrees() const {
         for (int set = 0; set < 2; ++set) {
+            // Only a few went since the tree was built: they are taken out of it.
+            if (rayTreeMembers[set] != broadphase.members[set] && rayTreeComings[set] == broadphase.comings[set] &&
+                broadphase.members[set] - rayTreeMembers[set] <= uint64_t(WatchedBroadphase::kGoneKept)) {
+                for (uint64_t k = rayTreeMembers[set] + 1; k <= broadphase.members[set]; ++k)
+                    rayTrees[set].remove(broadphase.goneAt(set, k));
+                rayTreeMembers[set] = broadphase.members[set];
+            }
             if (rayTreeMembers[set] == broadphase.members[set]) {
                 if (rayTreeBounds[set] == broadphase.bounds[set]) continue;
                 if (rayTreeRefits[set] < kRayTreeRefits) {
@@ -1623,6 +1651,7 @@ struct PhysicsWorld::Impl {
             // is rebuilt about every step.
             rayTrees[set].build(std::move(rayTreeScratch), set == 0 ? BoxTree::Split::SurfaceArea : BoxTree::Split::Median);
             rayTreeMembers[set] = broadphase.members[set];
+            rayTreeComings[set] = broadphase.comings[set];
             rayTreeBounds[set] = broadphase.bounds[set];
             rayTreeRefits[set] = 0;
         }
