@@ -428,6 +428,7 @@ SwitchFilter::Verdict SwitchFilter::admit(double t, std::string_view type, std::
     }
     if (g.flickering) {
         ++g.left;
+        earliestLast_ = std::min(earliestLast_, t);
         return Verdict::Drop;
     }
     if (++g.quick >= 2) {
@@ -435,6 +436,7 @@ SwitchFilter::Verdict SwitchFilter::admit(double t, std::string_view type, std::
         g.left = 0;
         g.type.assign(type);
         g.object.assign(object);
+        earliestLast_ = flickering_.empty() ? t : std::min(earliestLast_, t);
         flickering_.push_back(&g);
         return Verdict::Flicker;
     }
@@ -456,6 +458,9 @@ bool SwitchFilter::pass(TraceEvent& e) {
 }
 
 void SwitchFilter::settle(double now, int64_t frame, const EventEmit& emit) {
+    // None has rested while the one switched longest ago has not (a later switch is no nearer
+    // its rest): most frames end here.
+    if (flickering_.empty() || now - earliestLast_ < kRest - 1e-6) return;
     std::erase_if(flickering_, [&](Gate* g) {
         if (now - g->last < kRest - 1e-6) return false;
         g->flickering = false;
@@ -466,6 +471,7 @@ void SwitchFilter::settle(double now, int64_t frame, const EventEmit& emit) {
         emit(EventView{now, frame, "flickering", fields});
         return true;
     });
+    for (const Gate* g : flickering_) earliestLast_ = g == flickering_.front() ? g->last : std::min(earliestLast_, g->last);
 }
 
 bool RepeatFilter::pass(const TraceEvent& event) {

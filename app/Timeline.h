@@ -97,6 +97,7 @@ private:
     unsigned recentNext_ = 0;  // the entry to be taken next
     std::vector<std::unordered_map<std::string, Gate>::node_type> spare_;  // gates gone, for reuse
     std::vector<Gate*> flickering_;                // gates told as flickering, not yet at rest
+    double earliestLast_ = 0;                      // no gate of flickering_ switched last before this
     std::string key_;                              // reused for look-ups
 };
 

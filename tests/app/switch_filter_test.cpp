@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <vector>
 
 using namespace gloam::app;
@@ -143,6 +145,43 @@ TEST(SwitchFilter, JudgesEachLampAsAFilterOfItsOwnWouldWhateverSwitchesBesideIt)
             ASSERT_EQ(a, b) << lamps[i] << " at frame " << frame;
         }
     }
+}
+
+// Each flickering lamp is told at rest in the first frame a second after its last switch, whichever
+// lamps flicker beside it and in whatever order they come to rest (the filter looks at them all
+// only once the one switched longest ago may have rested).
+TEST(SwitchFilter, EachFlickerIsToldAtRestInTheFrameASecondAfterItsLastSwitch) {
+    struct Lamp {
+        const char* name;
+        std::vector<double> switches;
+        double rest;  // the last switch of its flicker, told at rest a second later
+    };
+    const Lamp lamps[] = {
+        {"A", {1.0, 1.1, 1.2, 1.3}, 1.3},
+        {"B", {1.05, 1.15, 1.25, 1.35, 1.45, 1.55, 1.65, 1.75, 1.85}, 1.85},
+        {"C", {1.2, 1.3, 1.4, 1.5}, 1.5},
+        {"D", {2.0, 2.1, 2.2, 2.3, 2.4, 4.0, 4.1, 4.2, 4.3}, 2.4},  // rests, then flickers again
+    };
+    SwitchFilter filter;
+    std::map<std::string, std::vector<double>> rests;
+    auto emit = [&](const EventView& e) {
+        for (const gloam::TraceField& f : e.fields)
+            if (f.key == "object") rests[std::string(f.value.text())].push_back(e.t);
+    };
+    for (int frame = 0; frame <= 6 * 60; ++frame) {
+        const double t = frame / 60.0;
+        for (const Lamp& l : lamps)
+            for (size_t i = 0; i < l.switches.size(); ++i)
+                if (std::fabs(l.switches[i] - t) < 0.5 / 60) filter.admit(t, "light", l.name, i % 2 == 0);
+        filter.settle(t, frame, emit);
+    }
+    for (const Lamp& l : lamps) {
+        SCOPED_TRACE(l.name);
+        ASSERT_FALSE(rests[l.name].empty());
+        EXPECT_NEAR(rests[l.name].front(), l.rest + 1, 1.0 / 60);
+    }
+    EXPECT_EQ(rests["D"].size(), 2u) << "its second flicker rests too";
+    if (rests["D"].size() == 2) EXPECT_NEAR(rests["D"][1], 4.3 + 1, 1.0 / 60);
 }
 
 TEST(SwitchFilter, ALampOfANameWhoseGateWentStartsAfresh) {
