@@ -281,7 +281,14 @@ bool NavigationSystem::rebuild() {
     carvers_.clear();
     bool haveSettings = false;
     std::string first;
+    // Room for every agent the scene holds, switched on or not, so that one switched on for the
+    // first time in a quiet frame (a chaser's, at its first ask) joins the list without growing it.
+    size_t agentCount = 0;
+    std::vector<Ref<NavAgent>> agentsHere;
     engine_.forEachObject([&](SceneObject& o) {
+        agentsHere.clear();
+        o.getComponents(agentsHere);
+        agentCount += agentsHere.size();
         if (!o.activeInHierarchy()) return;
         if (auto s = o.getComponent<NavMeshSettings>(); s && s->enabled()) {
             if (!haveSettings) {
@@ -325,6 +332,7 @@ bool NavigationSystem::rebuild() {
             engine_.log().error("navigation mesh not built: {}", error);
         }
     }
+    agents_.reserve(agentCount);
     for (SlotId id : agents_)
         if (auto* a = Ref<NavAgent>::fromSlot(id).get()) a->bind(mesh_);
     return mesh_ != nullptr;
