@@ -2196,7 +2196,8 @@ struct TwinWorlds {
             w.setPose(ids[i], p);
         });
     }
-    void stepAndCompare() {
+    // Volumes' velocities are read only when `readVolumes` (they are worked out when asked for).
+    void stepAndCompare(bool readVolumes = true) {
         both([](PhysicsWorld& w) { w.step(); });
         EXPECT_EQ(kept.broadphaseDigest(), plain.broadphaseDigest());
         std::vector<PhysicsEvent> a = kept.takeEvents(), b = plain.takeEvents();
@@ -2213,6 +2214,7 @@ struct TwinWorlds {
             const Pose pa = *kept.pose(id), pb = *plain.pose(id);
             EXPECT_EQ(std::memcmp(&pa.position, &pb.position, sizeof(Vec3)), 0) << id.index;
             EXPECT_EQ(std::memcmp(&pa.rotation, &pb.rotation, sizeof(Quat)), 0) << id.index;
+            if (kept.isTrigger(id) && !readVolumes) continue;
             const Vec3 va = kept.velocity(id), vb = plain.velocity(id);
             const Vec3 wa = kept.angularVelocity(id), wb = plain.angularVelocity(id);
             EXPECT_EQ(std::memcmp(&va, &vb, sizeof(Vec3)), 0) << id.index;
@@ -2256,6 +2258,8 @@ TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
     ColliderDesc wide = volume({12, 1, 12}, {3.2f, 1.5f, 4.5f});
     wide.motion = Motion::Kinematic;
     const size_t seer = t.create(wide);
+    sensor.pose.position = {6, 1, 6};
+    const size_t glancer = t.create(sensor);    // a volume that stands, steps there and back, stands
 
     for (int s = 0; s < 420; ++s) {
         SCOPED_TRACE(s);
@@ -2268,6 +2272,8 @@ TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
         if (s % 40 == 10) t.moveBy(shaker, {0.3f, 0, 0}, 20);
         if (s % 40 == 20) t.moveBy(shaker, {0.1f, 0, 0});
         if (s % 40 == 21) t.moveBy(shaker, {-0.1f, 0, 0});
+        if (s % 40 == 20) t.moveBy(glancer, {0.1f, 0, 0}, 10);
+        if (s % 40 == 21) t.moveBy(glancer, {-0.1f, 0, 0}, -10);
         if (s == 150) t.both([&](PhysicsWorld& w) { w.setShape(t.ids[stander], Shape::box({0.8f, 0.8f, 0.8f})); });
         if (s == 180)
             t.both([&](PhysicsWorld& w) {
@@ -2283,7 +2289,7 @@ TEST(PhysicsStepShortcuts, KeptBoundsAndVelocitiesAreThoseBulletWorksOut) {
         if (s == 250) t.both([&](PhysicsWorld& w) { w.setVelocity(t.ids[prop], {-1, 0, 0}); });
         if (s == 300) t.create(kinematicSphere({-3, 0.4f, -3}, 0.4f));
         if (s == 340) t.both([&](PhysicsWorld& w) { w.destroy(t.ids[jumper]); });
-        t.stepAndCompare();
+        t.stepAndCompare(s % 4 == 2);
         if (HasFatalFailure()) return;
         if (s == 240) EXPECT_TRUE(t.kept.isSleeping(t.ids[prop]));  // it did sleep before it was woken
     }

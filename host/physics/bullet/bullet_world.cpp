@@ -407,6 +407,23 @@ struct Body : btRigidBody {
     btScalar stillStep = 0;
     bool stillKept = false;
 
+    // A kinematic volume's velocities (which nothing in the step reads: it meets nothing with a
+    // response) are worked out when asked for, from the two transforms of the step that moved it.
+    btTransform velocityFrom, velocityTo;
+    btScalar velocityStep = 0;
+    bool velocityPending = false;
+
+    void settleVelocity() {
+        if (!velocityPending) return;
+        velocityPending = false;
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(velocityFrom, velocityTo, velocityStep, linear, angular);
+        setLinearVelocity(linear);
+        setAngularVelocity(angular);
+        setInterpolationLinearVelocity(linear);
+        setInterpolationAngularVelocity(angular);
+    }
+
     void boundsSet() {
         boundsAt = getWorldTransform();
         boundsKept = getActivationState() != DISABLE_SIMULATION;  // too large: Bullet set none
@@ -595,7 +612,8 @@ protected:
     // Bullet walks every collision object here; only kinematic ones (never static) save a state.
     // A kinematic body that stood still through the last step and stays (its transform is its
     // interpolation transform, where it was worked out before) takes the velocities Bullet gave
-    // it there again.
+    // it there again. A kinematic volume that moved keeps the two transforms, and its velocities
+    // are worked out from them (as Bullet would here) only when asked for.
     void saveKinematicState(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             auto* body = static_cast<Body*>(m_nonStaticRigidBodies[i]);
@@ -603,12 +621,22 @@ protected:
             const btTransform& now = body->getWorldTransform();
             const bool still = same(body->getInterpolationWorldTransform(), now);
             if (still && !plain && body->stillKept && body->stillStep == timeStep && same(body->stillAt, now)) {
+                body->velocityPending = false;
                 body->setLinearVelocity(body->stillLinear);
                 body->setAngularVelocity(body->stillAngular);
                 body->setInterpolationLinearVelocity(body->stillLinear);
                 body->setInterpolationAngularVelocity(body->stillAngular);
                 continue;
             }
+            if (!still && !plain && !body->hasContactResponse() && timeStep != 0) {
+                body->velocityFrom = body->getInterpolationWorldTransform();
+                body->velocityTo = now;
+                body->velocityStep = timeStep;
+                body->velocityPending = true;
+                body->setInterpolationWorldTransform(now);
+                continue;
+            }
+            body->velocityPending = false;
             body->saveKinematicState(timeStep);
             if (still) {
                 body->stillAt = now;
@@ -1173,7 +1201,7 @@ struct PhysicsWorld::Impl {
         Body& b = *s.body;
         movingStale = true;
         world.islands->stale = true;  // its flags may change
-        b.boundsKept = b.stillKept = false;  // its velocities are set below
+        b.boundsKept = b.stillKept = b.velocityPending = false;  // its velocities are set below
         // Only dynamic bodies are counted (and recounted every step); a static one stays at none.
         if (s.motion != Motion::Dynamic) b.dynamicPairs = 0;
         int flags = b.getCollisionFlags() &
@@ -2044,12 +2072,14 @@ void PhysicsWorld::setAngularVelocity(ColliderId id, Vec3 w) {
 Vec3 PhysicsWorld::velocity(ColliderId id) const {
     const Slot* s = impl_->get(id);
     if (!s || s->motion == Motion::Static) return {};
+    s->body->settleVelocity();
     return fromBt(s->body->getLinearVelocity());
 }
 
 Vec3 PhysicsWorld::angularVelocity(ColliderId id) const {
     const Slot* s = impl_->get(id);
     if (!s || s->motion == Motion::Static) return {};
+    s->body->settleVelocity();
     return fromBt(s->body->getAngularVelocity());
 }
 
