@@ -433,20 +433,23 @@ bool GameSession::admit(double t, int64_t frame, std::string_view type, TraceFie
     // The filters key on the object and the action as the timeline shows them.
     const std::string_view object = shownText(fields, "object", objectText_);
     const std::string_view action = type == "ai" ? shownText(fields, "action", actionText_) : std::string_view();
-    bool on = false;
-    if (switching)
+    if (switching) {
+        // Its state is its "active" field, or "enabled" for lights and renderers.
+        const std::string_view stateKey = type == "active" ? "active" : "enabled";
+        bool on = false;
         for (const TraceField& f : fields)
-            if (f.key == (type == "active" ? "active" : "enabled"))
-                on = f.value.kind() == TraceValue::Kind::Bool && f.value.boolean();
-    switch (switches_.admit(t, type, object, on)) {
-        case SwitchFilter::Verdict::Drop: return false;
-        case SwitchFilter::Verdict::Flicker: {
-            const TraceField flicker[] = {{"object", object}, {"switch", type}, {"on", on}};
-            write(EventView{t, frame, "flickering", flicker});
-            return false;
+            if (f.key == stateKey) on = f.value.kind() == TraceValue::Kind::Bool && f.value.boolean();
+        switch (switches_.admitSwitch(t, type, object, on)) {
+            case SwitchFilter::Verdict::Drop: return false;
+            case SwitchFilter::Verdict::Flicker: {
+                const TraceField flicker[] = {{"object", object}, {"switch", type}, {"on", on}};
+                write(EventView{t, frame, "flickering", flicker});
+                return false;
+            }
+            case SwitchFilter::Verdict::Pass: return true;  // the repeat filter folds only "ai" events
         }
-        case SwitchFilter::Verdict::Pass: break;
     }
+    switches_.admit(t, type, object, false);  // a scene or a destroyed object: its gates go
     return repeats_.admit(t, type, object, action);
 }
 

@@ -394,6 +394,10 @@ SwitchFilter::Verdict SwitchFilter::admit(double t, std::string_view type, std::
         return Verdict::Pass;
     }
     if (!isSwitch(type)) return Verdict::Pass;
+    return admitSwitch(t, type, object, on);
+}
+
+SwitchFilter::Verdict SwitchFilter::admitSwitch(double t, std::string_view type, std::string_view object, bool on) {
     Gate* found = recentGate(type, object);
     if (!found) {
         auto it = gates_.find(keyOf(type, object));

@@ -66,6 +66,8 @@ public:
     /// nothing once the object's gate exists.
     enum class Verdict { Pass, Drop, Flicker };
     Verdict admit(double t, std::string_view type, std::string_view object, bool on);
+    /// admit() for an event known to be a switch (isSwitch(type)).
+    Verdict admitSwitch(double t, std::string_view type, std::string_view object, bool on);
     /// The switch events this filter gates.
     static bool isSwitch(std::string_view type) { return type == "active" || type == "light" || type == "renderer"; }
     /// Tells (through `emit`) each flickering object that has rested `kRest` by game time `now`.
