@@ -628,10 +628,9 @@ TEST(PhysicsVolumes, KeptAnswersFollowEveryChangeAsTestingEveryStepDoes) {
              if (n == 5) w.setVelocity(ids[1], {3, 0, 0.5f});
          },
          120, "X 3 2"},
-        {"a ball at rest knocked out by another",
+        {"a box at rest knocked out by a ball",
          [](PhysicsWorld& w, Ids& ids) {
-             ids.push_back(w.create(staticBox({0, -0.5f, 0}, {40, 1, 40})));
-             ids.push_back(w.create(dynamicSphere({0, 0.5f, 0})));
+             restingBox(w, ids);
              ids.push_back(w.create(volume({0, 1, 0}, {4, 2, 4})));
              settle(w, ids[1]);
              ids.push_back(w.create(dynamicSphere({-6, 0.5f, 0})));
@@ -643,10 +642,11 @@ TEST(PhysicsVolumes, KeptAnswersFollowEveryChangeAsTestingEveryStepDoes) {
         {"a collider deep inside switched off and on, re-layered, made not to collide",
          [](PhysicsWorld& w, Ids& ids) {
              ids.push_back(w.create(volume({0, 0, 0}, {10, 10, 10})));
-             ColliderDesc d = dynamicSphere({0, 0, 0});
-             d.body.useGravity = false;
+             ColliderDesc d = dynamicSphereFor(Shape::box({1, 1, 1}));
              ids.push_back(w.create(d));
-             ids.push_back(w.create(kinematicSphere({1, 0, 0})));
+             ColliderDesc k = kinematicSphere({1, 0, 0});
+             k.shape = Shape::box({1, 1, 1});
+             ids.push_back(w.create(k));
          },
          [](PhysicsWorld& w, const Ids& ids, int n) {
              w.setVelocity(ids[1], {0.3f, 0, 0});
@@ -664,9 +664,7 @@ TEST(PhysicsVolumes, KeptAnswersFollowEveryChangeAsTestingEveryStepDoes) {
         {"teleports out and back",
          [](PhysicsWorld& w, Ids& ids) {
              ids.push_back(w.create(volume({0, 0, 0}, {10, 10, 10})));
-             ColliderDesc d = dynamicSphere({0, 0, 0});
-             d.body.useGravity = false;
-             ids.push_back(w.create(d));
+             ids.push_back(w.create(dynamicSphereFor(Shape::box({1, 1, 1}))));
              ColliderDesc k = kinematicSphere({1, 0, 0});
              k.shape = Shape::box({1, 1, 1});
              ids.push_back(w.create(k));
@@ -700,7 +698,9 @@ TEST(PhysicsVolumes, KeptAnswersFollowEveryChangeAsTestingEveryStepDoes) {
         {"a volume shrunk and scaled down around a body",
          [](PhysicsWorld& w, Ids& ids) {
              ids.push_back(w.create(volume({0, 0, 0}, {4, 4, 4})));
-             ids.push_back(w.create(kinematicSphere({1.2f, 0, 0}, 0.3f)));
+             ColliderDesc k = kinematicSphere({1.2f, 0, 0});
+             k.shape = Shape::box({0.6f, 0.6f, 0.6f});
+             ids.push_back(w.create(k));
          },
          [](PhysicsWorld& w, const Ids& ids, int n) {
              moveTo(w, ids[1], {1.2f + 0.001f * float(n), 0, 0});

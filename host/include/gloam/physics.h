@@ -295,8 +295,8 @@ public:
     /// The colliders inside `volume` after the last step, in collider order.
     std::vector<ColliderId> overlaps(ColliderId volume) const;
     /// The last step's volume pairs of boxes and spheres: decided by an overlap test, and kept
-    /// from the step before because neither of the two had moved since or because they overlapped
-    /// by more than the two have moved since (for tests and benchmarks).
+    /// from the step before because neither of the two had moved since or (two boxes) because
+    /// they overlapped by more than the two have moved since (for tests and benchmarks).
     struct VolumePairCounts {
         uint32_t tested = 0, kept = 0;
     };

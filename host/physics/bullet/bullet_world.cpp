@@ -220,8 +220,7 @@ int simpleOverlap(const btCollisionObject* a, const btCollisionObject* b, int& a
 // them) still overlap after each has moved by less than δ together, every point of each counted:
 // along any direction the two shadows' overlap shrinks by no more than the two moves. With δ well
 // above the rounding of the test, the test finds no parting axis then either, whichever axes it
-// tries. The same holds for a sphere's centre within its radius of a box or of another centre.
-// The reach below is δ reckoned in double (exact but for the last bits), less a safety of a
+// tries. The reach below is δ reckoned in double (exact but for the last bits), less a safety of a
 // ten thousandth of the pair's size and distance (the test's rounding is some hundred times
 // less); 0 where there is no overlap to speak of.
 
@@ -239,7 +238,7 @@ constexpr double kReachSafety = 1e-4;
 // A pair of boxes: δ is the distance from the centres' offset to the boundary of the set of
 // offsets at which the boxes overlap, a polytope whose faces are crossways to two of the six
 // edge directions (each pair not parallel), so the least over those fifteen faces.
-double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb, double least) {
     const Vec3d ha = toD(a.getHalfExtentsWithMargin()), hb = toD(b.getHalfExtentsWithMargin());
     Vec3d e[6];  // the edge directions: a's axes, then b's
     for (int i = 0; i < 3; ++i) e[i] = toD(ta.getBasis().getColumn(i)), e[i + 3] = toD(tb.getBasis().getColumn(i));
@@ -247,7 +246,7 @@ double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
     const Vec3d d = toD(tb.getOrigin() - ta.getOrigin());
     double size = 0;
     for (int k = 0; k < 3; ++k) size += ha[k] + hb[k] + std::fabs(d[k]);
-    const double safety = kReachSafety * size;
+    const double safety = kReachSafety * size, floor = safety + least;
     // Each face by its two edges and the other four (the face's own edges lie in it: their terms
     // are zeros but for the last bits).
     static constexpr int kFaces[15][6] = {
@@ -263,44 +262,20 @@ double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
                               h[f[4]] * std::fabs(dotD(e[f[4]], n)) + h[f[5]] * std::fabs(dotD(e[f[5]], n)) -
                               std::fabs(dotD(d, n));
         depth = std::min(depth, extent / std::sqrt(len2));
-        if (depth <= safety) return 0;
+        if (depth <= floor) return 0;
     }
     return depth - safety;
 }
 
-// A sphere and a box (the centre's distance from the box, reckoned as the test does, in the box's
-// frame) or two spheres.
-double sphereBoxReach(const btVector3& centre, btScalar radius, const btBoxShape& box, const btTransform& where) {
-    const Vec3d half = toD(box.getHalfExtentsWithMargin());
-    const Vec3d rel = toD(centre - where.getOrigin());
-    double outside2 = 0, size = radius;
-    for (int i = 0; i < 3; ++i) {
-        const double p = dotD(toD(where.getBasis().getColumn(i)), rel);
-        const double out = std::max(0.0, std::fabs(p) - half[i]);
-        outside2 += out * out;
-        size += half[i] + std::fabs(rel[i]);
-    }
-    return std::max(0.0, double(radius) - std::sqrt(outside2) - kReachSafety * size);
-}
-
-// The reach of a pair that simpleOverlap found overlapping.
-double simpleReach(const btCollisionObject* a, const btCollisionObject* b) {
-    if (a->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
-        b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        std::swap(a, b);
+// The reach of a pair that simpleOverlap found overlapping; 0 for one of `least` or less (one that
+// the two bodies' last moves would use up is not worth reckoning). A sphere's pairs are not kept by
+// their reach: their test costs less than keeping its answer would.
+double simpleReach(const btCollisionObject* a, const btCollisionObject* b, double least) {
     const auto* sa = a->getCollisionShape();
     const auto* sb = b->getCollisionShape();
-    const btTransform& ta = a->getWorldTransform();
-    const btTransform& tb = b->getWorldTransform();
-    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        return boxesReach(*static_cast<const btBoxShape*>(sa), ta, *static_cast<const btBoxShape*>(sb), tb);
-    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        return sphereBoxReach(tb.getOrigin(), static_cast<const btSphereShape*>(sb)->getRadius(),
-                              *static_cast<const btBoxShape*>(sa), ta);
-    const double r = double(static_cast<const btSphereShape*>(sa)->getRadius()) + static_cast<const btSphereShape*>(sb)->getRadius();
-    const Vec3d d = toD(tb.getOrigin() - ta.getOrigin());
-    const double dist = std::sqrt(dotD(d, d));
-    return std::max(0.0, r - dist - kReachSafety * (r + std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2])));
+    if (sa->getShapeType() != BOX_SHAPE_PROXYTYPE || sb->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0;
+    return boxesReach(*static_cast<const btBoxShape*>(sa), a->getWorldTransform(), *static_cast<const btBoxShape*>(sb),
+                      b->getWorldTransform(), least);
 }
 
 // How far any point of a box or sphere can have moved from transform `from` to `to`: its
@@ -435,6 +410,7 @@ struct Body : btRigidBody {
     // For the volume pairs' reach (VolumeDispatcher): a bound on how far any point of the collider
     // has moved in all, over the transforms the dispatcher has seen it at, and the last of those.
     double travelled = 0;
+    double lastMove = 0;  // the bound of the move to `seen` from the one before
     btTransform seen;
     uint64_t seenStep = 0;  // the dispatcher's step that saw it last (0: none)
 };
@@ -715,8 +691,8 @@ struct PairFilter : btOverlapFilterCallback {
 // ten times that test. Other pairs (solid ones, meshes, capsules) go on as usual.
 //
 // The answer of such a pair is kept without a test in two cases. Neither side has moved since the
-// last step decided it (their change stamps are no newer than that step's). Or the two overlapped
-// by a reach (simpleReach) that their moves since have not used up: each body keeps a running
+// last step decided it (their change stamps are no newer than that step's). Or two boxes
+// overlapped by a reach (simpleReach) that their moves since have not used up: each body keeps a running
 // bound on how far it has moved (Body::travelled, from the world transforms the callback sees), and
 // the pair the sum of the two bounds up to which the overlap holds. The pair's word (Bullet's
 // broadphase pair has one for its user, zero when the pair is made) keeps the answer, the step
@@ -752,9 +728,9 @@ struct VolumeDispatcher : btCollisionDispatcher {
         if (body.seenStep == step) return body.travelled;
         const btTransform& now = body.getWorldTransform();
         // Bit for bit: a transform that differs only in a zero's sign (or in the padding) moves by 0.
-        if (body.seenStep != 0 && !same(now, body.seen))
-            // The bump keeps the sum growing by at least the move, whatever its rounding.
-            body.travelled += moveBound(*body.getCollisionShape(), body.seen, now) + body.travelled * 1e-15;
+        body.lastMove = body.seenStep != 0 && !same(now, body.seen) ? moveBound(*body.getCollisionShape(), body.seen, now) : 0;
+        // The bump keeps the sum growing by at least the move, whatever its rounding.
+        if (body.lastMove > 0) body.travelled += body.lastMove + body.travelled * 1e-15;
         body.seen = now;
         body.seenStep = step;
         return body.travelled;
@@ -783,9 +759,9 @@ struct VolumeDispatcher : btCollisionDispatcher {
                 if (inside >= 0) ++self.counts.tested;
                 until = 0;
                 if (inside > 0 && self.keep) {
-                    const double reach = simpleReach(a, b);
+                    const double sum = self.travelled(ba) + self.travelled(bb);
+                    const double reach = simpleReach(a, b, ba.lastMove + bb.lastMove);
                     if (reach > 0) {
-                        const double sum = self.travelled(ba) + self.travelled(bb);
                         // Rounded down, and past the sum by more than the sums' own rounding.
                         const double limit = sum + reach - sum * 1e-14;
                         until = float(limit);
