@@ -740,7 +740,11 @@ struct VolumeDispatcher : btCollisionDispatcher {
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto& self = static_cast<VolumeDispatcher&>(d);
-        if ((!a->hasContactResponse() || !b->hasContactResponse()) && d.needsCollision(a, b)) {
+        // Whether Bullet would collide the two (the dispatcher's needsCollision, which this one
+        // does not override), without the call: one of them awake, neither ignoring the other.
+        if ((!a->hasContactResponse() || !b->hasContactResponse()) && (a->isActive() || b->isActive()) &&
+            a->checkCollideWith(b) && b->checkCollideWith(a)) {
+            assert(d.needsCollision(a, b));
             auto& ba = *static_cast<Body*>(a);
             auto& bb = *static_cast<Body*>(b);
             const uint64_t kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
