@@ -267,15 +267,18 @@ double boxesReach(const btBoxShape& a, const btTransform& ta, const btBoxShape& 
     return depth - safety;
 }
 
-// The reach of a pair that simpleOverlap found overlapping; 0 for one of `least` or less (one that
-// the two bodies' last moves would use up is not worth reckoning). A sphere's pairs are not kept by
-// their reach: their test costs less than keeping its answer would.
-double simpleReach(const btCollisionObject* a, const btCollisionObject* b, double least) {
-    const auto* sa = a->getCollisionShape();
-    const auto* sb = b->getCollisionShape();
-    if (sa->getShapeType() != BOX_SHAPE_PROXYTYPE || sb->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0;
-    return boxesReach(*static_cast<const btBoxShape*>(sa), a->getWorldTransform(), *static_cast<const btBoxShape*>(sb),
-                      b->getWorldTransform(), least);
+// Whether a volume's pair is kept by its reach: two boxes. A sphere's test costs less than keeping
+// its answer would.
+bool keptByReach(const btCollisionObject* a, const btCollisionObject* b) {
+    return a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+           b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
+// The reach of two boxes that simpleOverlap found overlapping; 0 for one of `least` or less (one
+// that the two bodies' last moves would use up is not worth reckoning).
+double boxesReach(const btCollisionObject* a, const btCollisionObject* b, double least) {
+    return boxesReach(*static_cast<const btBoxShape*>(a->getCollisionShape()), a->getWorldTransform(),
+                      *static_cast<const btBoxShape*>(b->getCollisionShape()), b->getWorldTransform(), least);
 }
 
 // How far any point of a box or sphere can have moved from transform `from` to `to`: its
@@ -692,7 +695,7 @@ struct PairFilter : btOverlapFilterCallback {
 //
 // The answer of such a pair is kept without a test in two cases. Neither side has moved since the
 // last step decided it (their change stamps are no newer than that step's). Or two boxes
-// overlapped by a reach (simpleReach) that their moves since have not used up: each body keeps a running
+// overlapped by a reach (boxesReach) that their moves since have not used up: each body keeps a running
 // bound on how far it has moved (Body::travelled, from the world transforms the callback sees), and
 // the pair the sum of the two bounds up to which the overlap holds. The pair's word (Bullet's
 // broadphase pair has one for its user, zero when the pair is made) keeps the answer, the step
@@ -762,9 +765,9 @@ struct VolumeDispatcher : btCollisionDispatcher {
                 inside = simpleOverlap(a, b, axis);
                 if (inside >= 0) ++self.counts.tested;
                 until = 0;
-                if (inside > 0 && self.keep) {
+                if (inside > 0 && self.keep && keptByReach(a, b)) {
                     const double sum = self.travelled(ba) + self.travelled(bb);
-                    const double reach = simpleReach(a, b, ba.lastMove + bb.lastMove);
+                    const double reach = boxesReach(a, b, ba.lastMove + bb.lastMove);
                     if (reach > 0) {
                         // Rounded down, and past the sum by more than the sums' own rounding.
                         const double limit = sum + reach - sum * 1e-14;
