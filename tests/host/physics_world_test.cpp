@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
 
@@ -956,6 +958,59 @@ TEST(PhysicsContacts, AHeapAtOnePointPairsEachBodyWithBoundedlyMany) {
         EXPECT_GT(w.pose(b)->position.y, 0.1f) << "a box sank into the floor";
         EXPECT_LT(w.pose(b)->position.y, 3.0f) << "a box hangs in the air or was flung away";
     }
+}
+
+// The worlds of a process share one collision configuration and its pools of manifolds and
+// algorithms: worlds alive together, and one torn down between steps, must not disturb each
+// other's contacts.
+TEST(PhysicsContacts, WorldsAliveTogetherStepAsAWorldAlone) {
+    auto heap = [](PhysicsWorld& w) {
+        w.create(staticBox({0, -0.5f, 0}, {20, 1, 20}));
+        std::vector<ColliderId> boxes;
+        for (int i = 0; i < 40; ++i) {
+            ColliderDesc d;
+            d.shape = Shape::box({0.4f, 0.4f, 0.4f});
+            d.pose.position = {0.1f * float(i % 5), 0.5f + 0.45f * float(i), 0.07f * float(i % 3)};
+            d.motion = Motion::Dynamic;
+            boxes.push_back(w.create(d));
+        }
+        return boxes;
+    };
+    auto record = [](PhysicsWorld& w, const std::vector<ColliderId>& boxes, std::vector<float>& out, int& began) {
+        w.step();
+        for (const PhysicsEvent& e : w.takeEvents()) began += e.kind == Kind::ContactBegan;
+        for (ColliderId b : boxes) {
+            const Pose p = *w.pose(b);
+            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.w});
+        }
+    };
+    constexpr int kSteps = 150;
+    std::vector<float> alone;
+    int aloneBegan = 0;
+    {
+        PhysicsWorld w;
+        const auto boxes = heap(w);
+        for (int i = 0; i < kSteps; ++i) record(w, boxes, alone, aloneBegan);
+    }
+    std::vector<float> a, b;
+    int aBegan = 0, bBegan = 0;
+    PhysicsWorld wa;
+    const auto boxesA = heap(wa);
+    auto wb = std::make_unique<PhysicsWorld>();
+    const auto boxesB = heap(*wb);
+    std::unique_ptr<PhysicsWorld> passing;
+    for (int i = 0; i < kSteps; ++i) {
+        record(wa, boxesA, a, aBegan);
+        record(*wb, boxesB, b, bBegan);
+        if (i == 40) heap(*(passing = std::make_unique<PhysicsWorld>()));
+        if (passing) passing->step();
+        if (i == 90) passing.reset();
+    }
+    EXPECT_GT(aloneBegan, 40);
+    EXPECT_EQ(aBegan, aloneBegan);
+    EXPECT_EQ(bBegan, aloneBegan);
+    EXPECT_TRUE(a == alone) << "a world beside others moved differently";
+    EXPECT_TRUE(b == alone) << "a world beside others moved differently";
 }
 
 TEST(PhysicsContacts, BeganAgainAfterSeparation) {

@@ -1027,11 +1027,21 @@ struct WatchedBroadphase : btDbvtBroadphase {
 // by Bullet's walk, which follows the ray where the trees would be asked for its whole bounds.
 constexpr float kShortRayLength = 2.0f;
 
+// One collision configuration for every world of the process. Its constructor allocates and
+// clears the pools of contact manifolds and collision algorithms (some megabytes), which a level
+// load paid for each fresh world; a world gives back what it took when it goes, so the next one
+// starts from empty pools. The worlds are used from one thread. Never destroyed: a world may
+// outlive static destruction's order.
+btDefaultCollisionConfiguration& sharedCollisionConfig() {
+    static auto* config = new btDefaultCollisionConfiguration();
+    return *config;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     PhysicsSettings settings;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration& config = sharedCollisionConfig();
     VolumeDispatcher dispatcher{&config};
     WatchedBroadphase broadphase;
     Solver solver;
