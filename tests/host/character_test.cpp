@@ -253,5 +253,48 @@ TEST_F(CharacterTest, ChangesAroundAStandingWalkerAreSeenAndOthersAreNot) {
     EXPECT_FALSE(changed()) << "the body asleep on the floor";
 }
 
+// What moved away from under a standing walker counts as much as what moved in: a kinematic
+// platform set to a pose 10 m off, a static one, and a dynamic crate knocked away in one step.
+// Each time the walker's next move must be the one it would make without the stamps (it falls),
+// so the stamps must say something changed.
+TEST_F(CharacterTest, WhatMovesAwayFromUnderAStandingWalkerIsSeen) {
+    struct Case {
+        const char* what;
+        Motion motion;
+        bool knocked;  // pushed off by its velocity in a step, not set to a pose
+    };
+    for (const Case& c : {Case{"a kinematic platform set 10 m away", Motion::Kinematic, false},
+                          Case{"a static platform set 10 m away", Motion::Static, false},
+                          Case{"a dynamic crate set 10 m away", Motion::Dynamic, false},
+                          Case{"a dynamic crate knocked away in a step", Motion::Dynamic, true}}) {
+        SCOPED_TRACE(c.what);
+        reset();
+        // A 2 m crate on the floor (whose top is y = 0), its top at y = 2.
+        ColliderDesc d;
+        d.shape = Shape::box({2, 2, 2});
+        d.pose.position = {0, 1, 0};
+        d.motion = c.motion;
+        ColliderId crate = world->create(d);
+        feet = {0, 2, 0};
+        CharacterMove stand = tick({});
+        ASSERT_TRUE(stand.grounded);
+        ASSERT_NEAR(feet.y, 2, 2e-3);
+        const uint64_t stamp = world->changeStamp();
+        const Vec3 lo = feet + Vec3{-0.75f, -0.4f, -0.75f}, hi = feet + Vec3{0.75f, 2.2f, 0.75f};
+        if (c.knocked) {
+            world->setVelocity(crate, {600, 0, 0});  // 10 m in one step
+            world->step();
+        } else {
+            Pose away;
+            away.position = {10, 1, 0};
+            world->setPose(crate, away);
+        }
+        ASSERT_GT(world->pose(crate)->position.x, 5.0f);
+        const CharacterMove next = world->moveCharacter(shape, feet, {0, -9.81f * kDt * kDt, 0}, true);
+        ASSERT_LT(next.feet.y, feet.y - 1e-4f) << "with nothing under it the walker falls";
+        EXPECT_TRUE(world->changedSince(stamp, lo, hi)) << "what it stood on went";
+    }
+}
+
 }  // namespace
 }  // namespace gloam

@@ -278,6 +278,21 @@ TEST_F(FirstPersonTest, StandingStillItStillFeelsWhatMovesAroundIt) {
     e().find("Platform")->getComponent<Collider>()->setEnabled(false);
     seconds(1);
     EXPECT_NEAR(feet().y, 0, 1e-3) << "fell to the floor";
+
+    // A platform carried away from under it (set 10 m off in one frame) lets it fall the next
+    // (nudged first: a static collider a script moves becomes a moving one, which changes it).
+    e().find("Platform")->getComponent<Collider>()->setEnabled(true);
+    e().find("Platform")->transform().setPosition({15, 0.45f, 2.05f});
+    kit().place({15, 0.5f, 2});
+    seconds(1);
+    ASSERT_NEAR(feet().y, 0.5f, 1e-3);
+    e().find("Platform")->transform().setPosition({15, 0.45f, 12});
+    frames(1);
+    frames(1);
+    EXPECT_FALSE(kit().isGrounded()) << "nothing under it";
+    EXPECT_LT(feet().y, 0.5f - 1e-4f) << "falling";
+    seconds(1);
+    EXPECT_NEAR(feet().y, 0, 1e-3) << "fell to the floor";
 }
 
 // Handles and items are on the touch layer: the walk passes through them, rays (taps, the gaze)
