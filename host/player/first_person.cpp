@@ -103,7 +103,9 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
     Vec3 lift = cc ? Vec3{cc->center.x, cc->center.y - cc->height * 0.5f, cc->center.z} : Vec3{};
     PhysicsWorld& world = physics.world();
     // Standing still where nothing around changed since the last move, the move would find the
-    // capsule where it is: skip its queries (the velocity is still the real one, zero).
+    // capsule where it is: skip its queries (the velocity is still the real one, zero). What is
+    // around is then as it was at that move, so the stamp moves on to now (the world's changes
+    // walked next frame are this frame's only).
     const float reach = shape.radius + shape.stepHeight + 0.1f;
     const Vec3 lo = start + lift - Vec3{reach, reach, reach};
     const Vec3 hi = start + lift + Vec3{reach, shape.height + reach, reach};
@@ -113,6 +115,7 @@ void FirstPersonKit::moveAsCharacter(PhysicsSystem& physics, Vec3 motion, float 
         lift == still_->lift && mask == still_->mask && !world.changedSince(still_->stamp, lo, hi, self, mask)) {
         blocked_.set = false;
         if (cc) cc->setVelocity({});
+        still_->stamp = world.changeStamp();
         return;
     }
     CharacterMove m = world.moveCharacter(shape, start + lift, motion, grounded_, self, mask);

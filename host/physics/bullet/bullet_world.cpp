@@ -372,6 +372,9 @@ struct Body : btRigidBody {
     uint64_t group = 0;
     int dynamicPairs = 0;  // broadphase pairs with other dynamic solid bodies, now
     uint64_t changed = 0;  // the world's change stamp when it last came, moved or was awake
+    // Its shape's bounds where it was put as of `changed` (PhysicsWorld::changedSince): where it
+    // stays until it changes again, whatever its broadphase bounds lag or lead.
+    btVector3 keptLo{0, 0, 0}, keptHi{0, 0, 0};
 
     // The transform the broadphase bounds were last worked out from (updateSingleAabb), while
     // `boundsKept`: a kinematic body still there has those bounds (its shape does not change in
@@ -1067,6 +1070,32 @@ struct PhysicsWorld::Impl {
     static constexpr std::size_t kGoneKept = 64;
     std::vector<Gone> gone;
     uint64_t goneFloor = 0;
+    // And every change of a collider in the world (it came, was moved, was awake in a step) after
+    // `changesFloor`, the latest kChangesKept of them, newest last: the collider (by slot and
+    // serial), what it was to a character then and the bounds it had until then (none when it
+    // came). A collider that moved away is found by where it was, one that came by where it is.
+    struct Change {
+        uint64_t stamp;
+        uint32_t slot, serial;
+        uint32_t filterGroup;
+        bool response, before;
+        btVector3 lo, hi;
+    };
+    static constexpr std::size_t kChangesKept = 1024;
+    std::vector<Change> changes = std::vector<Change>(kChangesKept);
+    uint64_t changeCount = 0;
+    uint64_t changesFloor = 0;
+
+    // Notes the change of `s` (in the world) at `at`, from where it was (`before`) to where it is.
+    void noteChange(Slot& s, uint64_t at, bool before) {
+        Body& b = *s.body;
+        Change& c = changes[changeCount % kChangesKept];
+        if (changeCount >= kChangesKept) changesFloor = c.stamp;
+        ++changeCount;
+        c = {at, b.slot, s.serial, uint32_t(b.getBroadphaseHandle()->m_collisionFilterGroup), b.hasContactResponse(),
+             before, b.keptLo, b.keptHi};
+        b.getCollisionShape()->getAabb(b.getWorldTransform(), b.keptLo, b.keptHi);
+    }
 
     // The ray memo (raycast): the answers of the last few rays, each with the stamp as of which it
     // is the world's answer (see findRay, memoRay). `staticsChanged`: the stamp when a static
@@ -1270,6 +1299,7 @@ struct PhysicsWorld::Impl {
         applyGravity(s);  // addRigidBody overwrites a body's gravity with the world's
         s.inWorld = true;
         s.body->changed = ++stamp;
+        noteChange(s, stamp, false);
         if (s.motion == Motion::Static) staticsChanged = stamp;
     }
 
@@ -1979,6 +2009,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
         s->body->boundsSet();
     }
     s->body->changed = ++w.stamp;
+    if (s->inWorld) w.noteChange(*s, w.stamp, true);
     if (s->motion == Motion::Static) w.staticsChanged = w.stamp;
 }
 
@@ -2109,7 +2140,10 @@ void PhysicsWorld::step() {
     w.world.stepSimulation(kFixedStep, 0, kFixedStep);
     for (uint32_t i : w.movingSlots())
         if (Slot& s = w.slots[i]; s.inWorld && s.motion == Motion::Dynamic) {
-            if (s.body->isActive()) s.body->changed = moved;
+            if (s.body->isActive()) {
+                s.body->changed = moved;
+                w.noteChange(s, moved, true);
+            }
             // Awake after the last step and put to sleep in this one before it moved: its bounds
             // were refreshed as the step began (rays may meet it where they did not).
             else if (s.body->changed == w.lastStep) s.body->refreshed = moved;
@@ -2681,32 +2715,28 @@ uint64_t PhysicsWorld::changeStamp() const { return impl_->stamp; }
 bool PhysicsWorld::changedSince(uint64_t stamp, Vec3 lo, Vec3 hi, ColliderId self, LayerMask mask) const {
     const Impl& w = *impl_;
     if (stamp >= w.stamp) return false;
-    if (stamp < w.goneFloor) return true;
+    if (stamp < w.goneFloor || stamp < w.changesFloor) return true;
     const btVector3 a = toBt(lo), b = toBt(hi);
     for (const Impl::Gone& g : w.gone)
         if (g.stamp > stamp && TestAabbAgainstAabb2(a, b, g.lo, g.hi)) return true;
     const Slot* me = w.get(self);
-    struct Cb : btBroadphaseAabbCallback {
-        const Impl* w;
-        uint64_t since;
-        const btCollisionObject* self;
-        uint64_t group;
-        LayerMask mask;
-        bool found = false;
-        bool process(const btBroadphaseProxy* proxy) override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (characterMeets(o, self, group, mask) && static_cast<const Body*>(o)->changed > since)
-                found = true;
-            return !found;
-        }
-    } cb;
-    cb.w = &w;
-    cb.since = stamp;
-    cb.self = me ? me->body.get() : nullptr;
-    cb.group = me ? me->body->group : 0;
-    cb.mask = mask;
-    const_cast<WatchedBroadphase&>(w.broadphase).aabbTest(a, b, cb);
-    return cb.found;
+    const btCollisionObject* selfBody = me ? me->body.get() : nullptr;
+    const uint64_t group = me ? me->body->group : 0;
+    // The changes since the stamp, newest first: each collider where it was before (as it was
+    // then) and where it is now (as it is now).
+    for (uint64_t k = w.changeCount; k > 0; --k) {
+        const Impl::Change& c = w.changes[(k - 1) % Impl::kChangesKept];
+        if (c.stamp <= stamp) break;
+        const Slot& s = w.slots[c.slot];
+        const bool same = s.live && s.serial == c.serial;
+        if (same && (s.body.get() == selfBody || (group != 0 && s.body->group == group))) continue;
+        if (c.before && c.response && (mask.bits & c.filterGroup) != 0 && TestAabbAgainstAabb2(a, b, c.lo, c.hi))
+            return true;
+        if (same && s.inWorld && characterMeets(s.body.get(), selfBody, group, mask) &&
+            TestAabbAgainstAabb2(a, b, s.body->keptLo, s.body->keptHi))
+            return true;
+    }
+    return false;
 }
 
 CharacterMove PhysicsWorld::moveCharacter(const CharacterShape& shape, Vec3 feet, Vec3 motion, bool snap,
