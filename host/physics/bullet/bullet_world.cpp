@@ -1086,15 +1086,21 @@ struct PhysicsWorld::Impl {
     uint64_t changeCount = 0;
     uint64_t changesFloor = 0;
 
-    // Notes the change of `s` (in the world) at `at`, from where it was (`before`) to where it is.
-    void noteChange(Slot& s, uint64_t at, bool before) {
+    // Notes the change of `s` (in the world) at `at`, from where it was (`before`) to where it is;
+    // `fresh`: its broadphase bounds were just worked out where it is (they hold the shape).
+    void noteChange(Slot& s, uint64_t at, bool before, bool fresh = false) {
         Body& b = *s.body;
         Change& c = changes[changeCount % kChangesKept];
         if (changeCount >= kChangesKept) changesFloor = c.stamp;
         ++changeCount;
-        c = {at, b.slot, s.serial, uint32_t(b.getBroadphaseHandle()->m_collisionFilterGroup), b.hasContactResponse(),
-             before, b.keptLo, b.keptHi};
-        b.getCollisionShape()->getAabb(b.getWorldTransform(), b.keptLo, b.keptHi);
+        const btBroadphaseProxy* proxy = b.getBroadphaseHandle();
+        c = {at, b.slot, s.serial, uint32_t(proxy->m_collisionFilterGroup), b.hasContactResponse(), before, b.keptLo, b.keptHi};
+        if (fresh) {
+            b.keptLo = proxy->m_aabbMin;
+            b.keptHi = proxy->m_aabbMax;
+        } else {
+            b.getCollisionShape()->getAabb(b.getWorldTransform(), b.keptLo, b.keptHi);
+        }
     }
 
     // The ray memo (raycast): the answers of the last few rays, each with the stamp as of which it
@@ -2009,7 +2015,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& p) {
         s->body->boundsSet();
     }
     s->body->changed = ++w.stamp;
-    if (s->inWorld) w.noteChange(*s, w.stamp, true);
+    if (s->inWorld) w.noteChange(*s, w.stamp, true, s->body->boundsKept);
     if (s->motion == Motion::Static) w.staticsChanged = w.stamp;
 }
 
