@@ -1,6 +1,7 @@
 // The replaced global operator new behind AllocCounter, and its optional stack recorder.
 #include "alloc_counter.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -103,6 +104,19 @@ void gloam::bench::printAllocTrace(const char* title) {
     }
     g_stackCount = 0;
 }
+
+// Bullet allocates through its own allocator (btAlignedAlloc, then malloc), which operator new
+// never sees: its pools' overflow, its growing arrays, a world's first contacts. It is handed a
+// counting malloc before main, so that those count as the program's allocations too.
+namespace {
+void* bulletAlloc(size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    record();
+    return std::malloc(n ? n : 1);
+}
+void bulletFree(void* p) { std::free(p); }
+const bool g_bulletCounted = (btAlignedAllocSetCustom(bulletAlloc, bulletFree), true);
+}  // namespace
 
 // The replacements pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

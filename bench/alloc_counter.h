@@ -1,6 +1,6 @@
 #pragma once
-// Heap allocations of the benchmark program, counted by a replaced global operator new
-// (alloc_counter.cpp). A benchmark reports "allocs/frame": allocations per iteration.
+// Heap allocations of the benchmark program, counted by a replaced global operator new and by
+// the allocator handed to Bullet (alloc_counter.cpp). A benchmark reports "allocs/frame": allocations per iteration.
 //
 // To find where a steady frame allocates, run the program with GLOAM_BENCH_ALLOC_TRACE=1: while
 // an AllocCounter counts, every allocation's call stack is recorded, and the stacks are printed
