@@ -723,7 +723,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     else im.roots.push_back(this);
-    if (transform_.worldKnown_) transform_.forgetWorld();
+    transform_.forgetAll();
     if (!transform_.listed_) transform_.list();
     if (keepWorld) {
         transform_.setPosition(pos);

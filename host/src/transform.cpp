@@ -37,10 +37,19 @@ const TransformNode::World& TransformNode::workOutWorld() const {
         const TransformNode* p = i + 1 < n ? chain[i + 1] : known;
         if (!p) {
             t->world_ = {t->localPosition_, t->localRotation_, t->localScale_};
+            t->turnKnown_ = t->offsetKnown_ = true;
         } else {
             const World& w = p->world_;
-            t->world_ = {w.position + w.rotation * scale(w.scale, t->localPosition_),
-                         (w.rotation * t->localRotation_).normalized(), scale(w.scale, t->localScale_)};
+            if (!t->offsetKnown_) {
+                t->offset_ = w.rotation * scale(w.scale, t->localPosition_);
+                t->offsetKnown_ = true;
+            }
+            t->world_.position = w.position + t->offset_;
+            if (!t->turnKnown_) {
+                t->world_.rotation = (w.rotation * t->localRotation_).normalized();
+                t->world_.scale = scale(w.scale, t->localScale_);
+                t->turnKnown_ = true;
+            }
         }
         t->worldKnown_ = true;
         t->worldStamp_ = ++g_lastWorldStamp;
@@ -48,10 +57,20 @@ const TransformNode::World& TransformNode::workOutWorld() const {
     return world_;
 }
 
-void TransformNode::forgetWorld() {
+void TransformNode::forgetTurn() {
+    worldKnown_ = turnKnown_ = false;
+    for (SceneObject* child : owner_->children()) {
+        TransformNode& c = child->transform();
+        // The child's offset is its parent's rotation and scale applied: stale as well.
+        c.offsetKnown_ = false;
+        if (c.turnKnown_) c.forgetTurn();
+    }
+}
+
+void TransformNode::forgetPosition() {
     worldKnown_ = false;
     for (SceneObject* child : owner_->children())
-        if (child->transform().worldKnown_) child->transform().forgetWorld();
+        if (child->transform().worldKnown_) child->transform().forgetPosition();
 }
 
 void TransformNode::pose(Vec3& position, Quat& rotation) const {

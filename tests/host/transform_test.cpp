@@ -134,4 +134,50 @@ TEST_F(TransformCache, AChainDeeperThanTheWalksBufferReadsAsItsDefinition) {
     EXPECT_TRUE(p.x == want.x && p.y == want.y && p.z == want.z);
 }
 
+TEST_F(TransformCache, MixedChangesInAnyOrderReadAsTheDefinition) {
+    // Moves alone keep rotations, scales and the offsets under them: a long run of moves, turns,
+    // scalings and re-parentings on a small tree, read in between at random, checks every mix
+    // of what is kept against a fresh walk.
+    SceneObject* twin = &e().createObject("Twin", mid);
+    SceneObject* deep = &e().createObject("Deep", leaf);
+    twin->transform().setLocalPosition({-1, 0.25f, 0.5f});
+    deep->transform().setLocalPosition({0.3f, -0.2f, 0.1f});
+    const std::vector<SceneObject*> nodes{root, mid, leaf, other, twin, deep};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto value = [&] { return float(int(next(2001)) - 1000) / 250.0f; };
+    for (int step = 0; step < 3000; ++step) {
+        SceneObject* o = nodes[next(uint32_t(nodes.size()))];
+        TransformNode& t = o->transform();
+        const uint32_t kind = next(10);
+        std::string what;
+        switch (kind) {
+            case 0: case 1: t.setLocalPosition({value(), value(), value()}); what = "moved"; break;
+            case 2: t.translate({value(), 0, value()}, Space::World); what = "translated"; break;
+            case 3: t.setPosition({value(), value(), value()}); what = "placed"; break;
+            case 4: t.rotate({value() * 20, value() * 20, 0}); what = "turned"; break;
+            case 5: t.setRotation(Quat::euler({value() * 40, 0, value() * 40})); what = "turned in world space"; break;
+            case 6: t.setLocalScale({1 + std::abs(value()), 0.5f, 1.5f}); what = "scaled"; break;
+            case 7: {
+                // Under another node that is not below it (or made a root).
+                SceneObject* p = nodes[next(uint32_t(nodes.size()))];
+                for (SceneObject* a = p; a; a = a->parent())
+                    if (a == o) p = nullptr;
+                o->setParent(p, next(2) == 0);
+                what = "re-parented";
+                break;
+            }
+            default: what = "left"; break;
+        }
+        for (int reads = int(next(4)); reads > 0; --reads) {
+            SceneObject* r = nodes[next(uint32_t(nodes.size()))];
+            expectPlacement(r->transform(), "step " + std::to_string(step) + ", " + o->name() + " " + what + ", " + r->name());
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
 }  // namespace

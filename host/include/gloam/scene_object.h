@@ -29,7 +29,13 @@ public:
     TransformNode* parent() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++changes_;
+        offsetKnown_ = false;
+        if (worldKnown_) forgetPosition();
+        if (!listed_) list();
+    }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) { localRotation_ = q.normalized(); touch(); }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -81,9 +87,10 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    // A change of the local rotation or scale.
     void touch() {
         ++changes_;
-        if (worldKnown_) forgetWorld();
+        if (turnKnown_) forgetTurn();
         if (!listed_) list();
     }
     // Puts the object on the engine's list of moved objects (Engine::takeMovedObjects).
@@ -97,20 +104,35 @@ private:
     // or the parent changes. Each level is its parent's placement applied to its own local
     // values (position: the parent's point of the local position; rotation: the parent's times
     // the local one, normalised; scale: the product), so the values do not depend on when they
-    // were worked out.
+    // were worked out. A node only moved (a new local position, its own or an ancestor's) keeps
+    // its world rotation and scale, and a node under it the offset from its parent
+    // (parent rotation times parent scale times local position): its position is then the
+    // parent's plus that offset, the very sum a full working out ends with.
     const World& world() const { return worldKnown_ ? world_ : workOutWorld(); }
     const World& workOutWorld() const;
-    // Marks this node's placement and its whole subtree's as unknown. A node whose placement is
-    // known has known ancestors, so the walk stops at a node already unknown.
-    void forgetWorld();
+    // The local rotation or scale changed (or, with the offset, the parent): this node's world
+    // rotation and scale are unknown, and all of the placement of the nodes under it. A node
+    // whose rotation is not known has nothing known under it, so the walk stops there.
+    void forgetTurn();
+    // The node or an ancestor moved: the positions from here down are unknown (a node whose
+    // placement is known has known ancestors, so the walk stops at a node already unknown).
+    void forgetPosition();
+    // Nothing of the placement is known, the offset included (a new parent).
+    void forgetAll() {
+        offsetKnown_ = false;
+        if (turnKnown_) forgetTurn();
+    }
     SceneObject* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint32_t changes_ = 0;
     bool listed_ = false;  // on the moved list since it was last taken (or nobody takes it)
-    mutable bool worldKnown_ = false;
+    mutable bool worldKnown_ = false;   // world_ as a whole
+    mutable bool turnKnown_ = false;    // world_.rotation and world_.scale (known when worldKnown_ is)
+    mutable bool offsetKnown_ = false;  // offset_
     mutable World world_{};
+    mutable Vec3 offset_{};  // the parent's rotation of its scale times the local position
     mutable uint64_t worldStamp_ = 0;  // given anew each time world_ is worked out
 };
 
