@@ -267,8 +267,7 @@ void PhysicsSystem::fixedStep(float) {
         if (r.dead || r.motion != Motion::Dynamic || !r.id || !world_->isEnabled(r.id)) continue;
         Pose p = *world_->pose(r.id);
         TransformNode& t = r.collider->transform();
-        t.setPosition(p.position);
-        t.setRotation(p.rotation);
+        t.setPose(p.position, p.rotation);
         r.lastPose = poseOf(t);  // as read back, so that only a script's move counts as one
         r.stamp = chainStamp(t);
     }

@@ -84,6 +84,16 @@ void TransformNode::setPosition(Vec3 world) {
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
+void TransformNode::setPose(Vec3 position, Quat rotation) {
+    const TransformNode* p = parent();
+    localPosition_ = p ? p->inverseTransformPoint(position) : position;
+    localRotation_ = (p ? p->rotation().inverse() * rotation : rotation).normalized();
+    changes_ += 2;
+    offsetKnown_ = false;
+    if (turnKnown_) forgetTurn();  // the positions below too
+    if (!listed_) list();
+}
+
 void TransformNode::setRotation(Quat world) {
     const TransformNode* p = parent();
     setLocalRotation(p ? p->rotation().inverse() * world : world);

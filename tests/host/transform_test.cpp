@@ -161,6 +161,7 @@ TEST_F(TransformCache, MixedChangesInAnyOrderReadAsTheDefinition) {
             case 4: t.rotate({value() * 20, value() * 20, 0}); what = "turned"; break;
             case 5: t.setRotation(Quat::euler({value() * 40, 0, value() * 40})); what = "turned in world space"; break;
             case 6: t.setLocalScale({1 + std::abs(value()), 0.5f, 1.5f}); what = "scaled"; break;
+            case 8: t.setPose({value(), value(), value()}, Quat::euler({0, value() * 40, value() * 10})); what = "posed"; break;
             case 7: {
                 // Under another node that is not below it (or made a root).
                 SceneObject* p = nodes[next(uint32_t(nodes.size()))];
@@ -177,6 +178,34 @@ TEST_F(TransformCache, MixedChangesInAnyOrderReadAsTheDefinition) {
             expectPlacement(r->transform(), "step " + std::to_string(step) + ", " + o->name() + " " + what + ", " + r->name());
         }
         if (::testing::Test::HasFailure()) break;
+    }
+}
+
+TEST_F(TransformCache, SettingAPoseIsSettingThePositionThenTheRotation) {
+    const Vec3 at{2.5f, -1, 0.75f};
+    const Quat turn = Quat::euler({20, -35, 5});
+    for (SceneObject* o : {root, mid, leaf}) {
+        TransformNode& t = o->transform();
+        const Vec3 p0 = t.localPosition();
+        const Quat q0 = t.localRotation();
+        (void)leaf->transform().position();  // placements kept below, to be forgotten
+        const uint32_t c0 = t.changeCount();
+        t.setPosition(at);
+        t.setRotation(turn);
+        const Vec3 wantP = t.localPosition();
+        const Quat wantQ = t.localRotation();
+        const uint32_t wantChanges = t.changeCount() - c0;
+        t.setLocalPosition(p0);
+        t.setLocalRotation(q0);
+        (void)leaf->transform().position();
+        const uint32_t c1 = t.changeCount();
+        t.setPose(at, turn);
+        const Vec3 p = t.localPosition();
+        const Quat q = t.localRotation();
+        EXPECT_TRUE(p.x == wantP.x && p.y == wantP.y && p.z == wantP.z) << o->name();
+        EXPECT_TRUE(q.x == wantQ.x && q.y == wantQ.y && q.z == wantQ.z && q.w == wantQ.w) << o->name();
+        EXPECT_EQ(t.changeCount() - c1, wantChanges) << o->name();
+        for (SceneObject* r : {root, mid, leaf}) expectPlacement(r->transform(), o->name() + " posed, " + r->name());
     }
 }
 

@@ -55,6 +55,9 @@ public:
     Vec3 lossyScale() const { return world().scale; }
     /// World position and rotation at once (the same values as position() and rotation()).
     void pose(Vec3& position, Quat& rotation) const;
+    /// Sets both, as setPosition(position) then setRotation(rotation) would (the same locals and
+    /// change count), with one walk of the nodes below to forget their placements.
+    void setPose(Vec3 position, Quat rotation);
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
