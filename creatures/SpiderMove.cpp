@@ -252,7 +252,8 @@ void SpiderMove::PlayClip(std::string_view clip) {
 }
 
 void SpiderMove::PaceClip(std::string_view clip) {
-    if (HasClip(clip)) model->mixer().setSpeed(clip, _speed / (_size * 0.5f));
+    // A mixer without the clip leaves it: one look-up for both.
+    if (ClipPlayer* m = model.get()) m->mixer().setSpeed(clip, _speed / (_size * 0.5f));
 }
 
 void SpiderMove::Move(float speed) {
