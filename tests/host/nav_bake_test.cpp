@@ -16,23 +16,13 @@ namespace {
 
 using namespace gloam::testing;
 
-// A 40 m x 30 m room cut by a wall with two doorways, in 6.4 m tiles, with a monster door's cut
-// in the east doorway: cuts, several tiles and layers, obstacles to come.
+// The doorway room with a monster door's cut in the east doorway and a low platform (a second
+// height in some tiles): cuts, several tiles and layers, obstacles to come.
 NavGeometry room() {
-    NavGeometry g;
-    addSlab(g, 0, 0, 40, 30);
-    addBlock(g, 0, 14.8f, 3, 15.2f);
-    addBlock(g, 6, 14.8f, 34, 15.2f);
-    addBlock(g, 37, 14.8f, 40, 15.2f);
-    addSlab(g, 20, 20, 26, 26, 0.3f);  // a low platform: a second height in some tiles
+    NavGeometry g = doorwayRoom();
+    addSlab(g, 20, 20, 26, 26, 0.3f);
     g.cuts.push_back({{35.5f, 1.5f, 15}, {1.5f, 1.5f, 0.1f}, Quat{}});
     return g;
-}
-
-NavBuildSettings smallTiles() {
-    NavBuildSettings s;
-    s.tileSize = 32;
-    return s;
 }
 
 // Every tile of a Detour mesh in slot order: its reference and its bytes.

@@ -56,6 +56,24 @@ inline std::shared_ptr<NavMesh> corridor() {
     return buildOrDie(g);
 }
 
+// A 40 m x 30 m room with a wall across at z = 15 and two 3 m doorways in it, at x 3 to 6 (west)
+// and x 34 to 37 (east); in smallTiles() 7 x 5 tiles.
+inline NavGeometry doorwayRoom() {
+    NavGeometry g;
+    addSlab(g, 0, 0, 40, 30);
+    addBlock(g, 0, 14.8f, 3, 15.2f);
+    addBlock(g, 6, 14.8f, 34, 15.2f);
+    addBlock(g, 37, 14.8f, 40, 15.2f);
+    return g;
+}
+
+// 32 cells of 0.2 m: tiles of 6.4 m.
+inline NavBuildSettings smallTiles() {
+    NavBuildSettings s;
+    s.tileSize = 32;
+    return s;
+}
+
 // A 100 m x 100 m level: rooms of 10 m with walls and doorways, and crates (or `rooms` x `rooms`
 // of them).
 inline NavGeometry bigLevelGeometry(int rooms = 10) {

@@ -18,24 +18,6 @@ namespace {
 
 using namespace gloam::testing;
 
-// A 40 m x 30 m room with a wall across at z = 15 and two 3 m doorways in it, at x 3 to 6 (west)
-// and x 34 to 37 (east); 6.4 m tiles (32 cells of 0.2 m): 7 x 5 of them.
-NavGeometry doorwayRoom() {
-    NavGeometry g;
-    addSlab(g, 0, 0, 40, 30);
-    addBlock(g, 0, 14.8f, 3, 15.2f);
-    addBlock(g, 6, 14.8f, 34, 15.2f);
-    addBlock(g, 37, 14.8f, 40, 15.2f);
-    return g;
-}
-
-// 32 cells of 0.2 m: tiles of 6.4 m.
-NavBuildSettings smallTiles() {
-    NavBuildSettings s;
-    s.tileSize = 32;
-    return s;
-}
-
 // A door standing in the west doorway.
 constexpr NavBox kWestDoor{{4.5f, 1.5f, 15}, {1.5f, 1.5f, 0.1f}, Quat{}};
 

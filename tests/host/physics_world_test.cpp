@@ -67,6 +67,22 @@ void moveTo(PhysicsWorld& w, ColliderId id, Vec3 p) {
     w.setPose(id, pose);
 }
 
+// The crowds of the ray tests, over the 10 m x 10 m middle of their floor: a scenery box (turned,
+// up to 1.5 m a side, every seventh on layer 4) or a small box that moves (dynamic or kinematic).
+ColliderDesc crowdScenery(RandomSource& random, int i) {
+    ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.0f, 2.0f), random.range(-5.0f, 5.0f)},
+                               {random.range(0.1f, 1.5f), random.range(0.1f, 1.5f), random.range(0.1f, 1.5f)},
+                               i % 7 == 0 ? 4 : 0);
+    d.pose.rotation = random.rotation();
+    return d;
+}
+ColliderDesc crowdMover(RandomSource& random, int i) {
+    ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.5f, 3.0f), random.range(-5.0f, 5.0f)},
+                               {random.range(0.1f, 0.4f), random.range(0.1f, 0.4f), random.range(0.1f, 0.4f)});
+    d.motion = i % 2 ? Motion::Dynamic : Motion::Kinematic;
+    return d;
+}
+
 // Compact event log: "E(v,o) S(v,o) X(v,o)" in the order handed out.
 struct Log {
     PhysicsWorld& w;
@@ -1589,17 +1605,12 @@ TEST(PhysicsShortRays, AnswerAsBulletsWalkInAMovingCrowd) {
     w.create(staticBox({0, -0.1f, 0}, {12, 0.2f, 12}));
     std::vector<ColliderId> statics, kinematic, dynamic;
     for (int i = 0; i < 60; ++i) {
-        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.0f, 2.0f), random.range(-5.0f, 5.0f)},
-                                   {random.range(0.1f, 1.5f), random.range(0.1f, 1.5f), random.range(0.1f, 1.5f)},
-                                   i % 7 == 0 ? 4 : 0);
-        d.pose.rotation = random.rotation();
+        ColliderDesc d = crowdScenery(random, i);
         d.group = uint64_t(i % 5);
         statics.push_back(w.create(d));
     }
     for (int i = 0; i < 40; ++i) {
-        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.5f, 3.0f), random.range(-5.0f, 5.0f)},
-                                   {random.range(0.1f, 0.4f), random.range(0.1f, 0.4f), random.range(0.1f, 0.4f)});
-        d.motion = i % 2 ? Motion::Dynamic : Motion::Kinematic;
+        ColliderDesc d = crowdMover(random, i);
         d.group = uint64_t(i % 5);
         (i % 2 ? dynamic : kinematic).push_back(w.create(d));
     }
@@ -1806,19 +1817,14 @@ TEST(PhysicsRayMemo, AnswersAsTheWalkInAMovingCrowd) {
     w.create(staticBox({0, -0.1f, 0}, {12, 0.2f, 12}));
     std::vector<ColliderId> statics, kinematic, dynamic;
     for (int i = 0; i < 40; ++i) {
-        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.0f, 2.0f), random.range(-5.0f, 5.0f)},
-                                   {random.range(0.1f, 1.5f), random.range(0.1f, 1.5f), random.range(0.1f, 1.5f)},
-                                   i % 7 == 0 ? 4 : 0);
-        d.pose.rotation = random.rotation();
+        ColliderDesc d = crowdScenery(random, i);
         if (i % 9 == 4) d.trigger = true;
         statics.push_back(w.create(d));
     }
     for (int i = 0; i < 30; ++i) {
-        ColliderDesc d = staticBox({random.range(-5.0f, 5.0f), random.range(0.5f, 3.0f), random.range(-5.0f, 5.0f)},
-                                   {random.range(0.1f, 0.4f), random.range(0.1f, 0.4f), random.range(0.1f, 0.4f)});
+        ColliderDesc d = crowdMover(random, i);
         if (i % 5 == 2) d.shape = Shape::sphere(random.range(0.1f, 0.4f));
         if (i % 5 == 3) d.shape = Shape::capsule(random.range(0.1f, 0.3f), random.range(0.6f, 1.2f), i % 3);
-        d.motion = i % 2 ? Motion::Dynamic : Motion::Kinematic;
         (i % 2 ? dynamic : kinematic).push_back(w.create(d));
     }
     // A long plank turning slowly about its middle: far from its axis it moves a few centimetres
